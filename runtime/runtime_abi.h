@@ -1,0 +1,272 @@
+/* The runtime interface: how the application's code, the runtime kernel and the
+ * support-library modules talk to one another.
+ *
+ * This header is C, so that every module on either side of the boundary can
+ * include it. Nothing but plain integers, pointers and the structs below
+ * crosses it: no exception, no C++ or Qt type.
+ *
+ * Widths. The program image is bound for the target it runs on: a fix-up field,
+ * a routine cell and every address are pointer-sized (8 bytes on x86-64).
+ * Identifiers (window, unit, DLL-command, library, unit type code), property
+ * numbers and command offsets stay 32-bit.
+ *
+ * Argument cells. A command receives its arguments as a count and an array of
+ * cells, the first argument first. A cell is three 32-bit words: value low,
+ * value high, type tag. An address fills both value words (low half first), a
+ * real holds the low and high halves of its double, a unit reference holds the
+ * window ID in value low and the unit ID in value high with the unit type code
+ * as its tag. An omitted optional argument is a cell of three zero words. A
+ * text argument is never a null address: a text variable holding null is passed
+ * as the address of the image's const empty text.
+ *
+ * Results. Every slot that gives a result gives one 64-bit word: a 32-bit
+ * integer or logical (0/1) in its low half, sign-extended; an address or handle
+ * as it is; a real as the bits of its double. A text result is a new text value
+ * from the shared heap, owned by the caller.
+ *
+ * Routines. The application's routines are native functions. The program
+ * image's code section holds one routine cell per routine, a pointer-sized word
+ * holding the function's address. The image names a routine by its cell: event
+ * bindings and the header's entry word by the cell's code or image offset, a
+ * subroutine pointer (type tag QM_TAG_SUBROUTINE, a kind-3 fix-up) by the
+ * cell's absolute address. "To integer" of a subroutine pointer gives the
+ * callable address, the function address read from the cell.
+ */
+#ifndef QUILLMARK_RUNTIME_RUNTIME_ABI_H
+#define QUILLMARK_RUNTIME_RUNTIME_ABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define QM_EXPORT __attribute__((visibility("default")))
+#define QM_NORETURN __attribute__((noreturn))
+#else
+#define QM_EXPORT
+#define QM_NORETURN
+#endif
+
+/* ---- Argument cells ---------------------------------------------------- */
+
+typedef struct qm_cell {
+  uint32_t low;
+  uint32_t high;
+  uint32_t tag;
+} qm_cell;
+
+enum {
+  QM_TAG_OMITTED = 0x00000000u,
+  QM_TAG_INTEGER = 0x80000301u,
+  QM_TAG_REAL = 0x80000601u,
+  QM_TAG_TEXT = 0x80000004u,
+  QM_TAG_LOGICAL = 0x80000002u,
+  QM_TAG_SUBROUTINE = 0x80000006u
+  /* Any other tag is a unit type code: the cell is a unit reference. */
+};
+
+/* ---- Identifiers of this program -------------------------------------- */
+
+enum {
+  QM_WINDOW_ID = 0x52010001u,
+  QM_UNIT_WINDOW = 0x06010000u,   /* the main window's own unit */
+  QM_UNIT_MENU_OPTIONS = 0x260100DEu,
+  QM_UNIT_MENU_CLEAR = 0x260100DFu,
+  QM_UNIT_LABEL_KEEP = 0x1601005Fu,
+  QM_UNIT_LABEL_DELETE = 0x1601005Eu,
+  QM_UNIT_LABEL_SOURCE = 0x1601005Du,
+  QM_UNIT_BUTTON_DELETE = 0x1601005Au,
+  QM_UNIT_LIST_KEEP = 0x16010052u,
+  QM_UNIT_LIST_DELETE = 0x16010044u,
+  QM_UNIT_LIST_SOURCE = 0x1601003Bu,
+  QM_UNIT_DROP_OBJECT = 0x16010003u
+};
+
+/* Unit type codes: high half = library number counted from 1, low half = kind. */
+enum {
+  QM_TYPE_WINDOW = 0x00010001u,
+  QM_TYPE_MENU_ITEM = 0x00010003u,
+  QM_TYPE_BUTTON = 0x0001000Bu,
+  QM_TYPE_LIST_BOX = 0x0001000Fu,
+  QM_TYPE_DROP_OBJECT = 0x00020001u,
+  QM_TYPE_TRANSPARENT_LABEL = 0x00030005u
+};
+
+/* ---- Unit properties (slots 0x10 and 0x14) ----------------------------- */
+
+enum {
+  QM_PROP_WINDOW_CAPTION = 1,     /* window: caption text */
+  QM_PROP_MENU_DISABLED = 2,      /* menu item: 1 = disabled */
+  QM_PROP_DISABLED = 6,           /* button: 1 = disabled */
+  QM_PROP_WINDOW_FOLDER_TEXT = 8, /* window: a text the program keeps there; not shown */
+  QM_PROP_DROP_SETTING = 11,      /* drop object: a setting, stored and not used */
+  QM_PROP_LIST_CURRENT = 16       /* list box: current item index, -1 for none */
+};
+
+/* ---- Kernel commands (slot 0x0C), by command-table offset -------------- */
+
+enum {
+  QM_CMD_INTEGER_QUOTIENT = 0x44,
+  QM_CMD_REMAINDER = 0x48,
+  QM_CMD_MAGNITUDE = 0x5C,
+  QM_CMD_TEXT_LENGTH = 0x130,
+  QM_CMD_LEFT_TEXT = 0x134,
+  QM_CMD_RIGHT_TEXT = 0x138,
+  QM_CMD_MIDDLE_TEXT = 0x13C,
+  QM_CMD_FIND_TEXT = 0x148,
+  QM_CMD_FIND_SUB_TEXT = 0x14C,
+  QM_CMD_INTEGER_TO_TEXT = 0x168,
+  QM_CMD_REPLACE_TEXT = 0x180,
+  QM_CMD_DELETE_FILE = 0x244,
+  QM_CMD_DELETE_FILE_UNDER = 0x248, /* folder, path below it -> QM_DELETE_* outcome */
+  QM_CMD_FILE_EXISTS = 0x24C,
+  QM_CMD_FILE_SIZE = 0x258,       /* 64-bit byte count in the result word */
+  QM_CMD_MESSAGE_BOX = 0x300,
+  QM_CMD_ALERT = 0x304,
+  QM_CMD_CONTROL_HANDLE = 0x35C,
+  QM_CMD_POP_UP_MENU = 0x394,
+  QM_CMD_LIST_COUNT = 0x3E0,
+  QM_CMD_LIST_ITEM_TEXT = 0x3EC,
+  QM_CMD_LIST_ITEM_DATA = 0x3F0,     /* list box, index -> the item's data text (new text) */
+  QM_CMD_SET_LIST_ITEM_DATA = 0x3F4, /* list box, index, text: the kernel keeps a copy */
+  QM_CMD_ADD_LIST_ITEM = 0x40C,
+  QM_CMD_CLEAR_LIST = 0x418,
+  QM_CMD_TO_INTEGER = 0x9DC
+};
+
+/* Outcome of QM_CMD_DELETE_FILE_UNDER. The folder is opened as given; every
+ * directory below it is opened without following symbolic links and the last
+ * name is unlinked, never followed. */
+enum {
+  QM_DELETE_DONE = 0,
+  QM_DELETE_GONE = 1,   /* nothing was there */
+  QM_DELETE_FAILED = 2  /* there, but could not be deleted (or refused as outside) */
+};
+
+/* ---- Support-library commands (slot 0x08) ------------------------------ */
+
+enum {
+  QM_LIB_EDROPTARGET = 1, /* library index, counting the image's table from 0 */
+  QM_LIB_ETHREAD = 3,
+  QM_EDROP_REGISTER = 0x00,
+  QM_ETHREAD_START = 0x00,
+  QM_ETHREAD_CLOSE_HANDLE = 0x1C
+};
+
+/* ---- Runtime services (slot 0x30) -------------------------------------- */
+
+enum {
+  QM_SERVICE_DIR_SEARCH = 0,        /* pattern text or 0, attribute mask, flag, &handle -> text */
+  QM_SERVICE_DIR_CLOSE = 1,         /* handle */
+  QM_SERVICE_PREPARE_ARRAY = 2,     /* element size, &array variable */
+  QM_SERVICE_REGISTER_EXIT = 3,     /* routine cell address */
+  QM_SERVICE_TAKE_SKIPPED_NAMES = 4 /* -> count of names the calling thread's searches
+                                       left out (not representable), then reset to 0 */
+};
+
+/* ---- Run-time error codes (slot 0x00) ---------------------------------- */
+
+enum {
+  QM_ERROR_INDEX_ABOVE = 1,
+  QM_ERROR_INDEX_BELOW = 4,
+  QM_ERROR_STACK = 6
+};
+
+/* ---- The thirteen runtime slots ---------------------------------------- */
+
+enum {
+  QM_SLOT_RUNTIME_ERROR = 0x00,
+  QM_SLOT_DLL_COMMAND = 0x04,
+  QM_SLOT_LIBRARY_COMMAND = 0x08,
+  QM_SLOT_KERNEL_COMMAND = 0x0C,
+  QM_SLOT_PROPERTY_READ = 0x10,
+  QM_SLOT_PROPERTY_WRITE = 0x14,
+  QM_SLOT_ALLOCATE = 0x18,
+  QM_SLOT_RESIZE = 0x1C,
+  QM_SLOT_FREE = 0x20,
+  QM_SLOT_EXIT_PROGRAM = 0x24,
+  QM_SLOT_RUN_MESSAGE_LOOP = 0x28,
+  QM_SLOT_LOAD_START_WINDOW = 0x2C,
+  QM_SLOT_RUNTIME_SERVICE = 0x30,
+  QM_SLOT_COUNT = 13
+};
+
+typedef void (*qm_slot_runtime_error)(uint32_t code, uint32_t routine, uint32_t position);
+/* words: the platform function's own arguments, pointer-sized, first first. */
+typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words);
+typedef uint64_t (*qm_slot_library_command)(uint32_t library, uint32_t offset, uint32_t count,
+                                            const qm_cell* cells);
+typedef uint64_t (*qm_slot_kernel_command)(uint32_t offset, uint32_t count, const qm_cell* cells);
+typedef uint64_t (*qm_slot_property_read)(uint32_t window, uint32_t unit, uint32_t property,
+                                          int32_t minus_one);
+typedef void (*qm_slot_property_write)(uint32_t window, uint32_t unit, uint32_t property,
+                                       int32_t minus_one, uint32_t low, uint32_t high);
+typedef void* (*qm_slot_allocate)(uint32_t size);
+typedef void* (*qm_slot_resize)(void* block, uint32_t size);
+typedef void (*qm_slot_free)(void* block);
+typedef void (*qm_slot_exit_program)(int32_t code);
+typedef void (*qm_slot_run_message_loop)(void);
+typedef void (*qm_slot_load_start_window)(uint32_t window);
+typedef uint64_t (*qm_slot_runtime_service)(uint32_t service, uint32_t count, const uintptr_t* items);
+
+/* A routine of the application, as the runtime calls it: event handlers get
+ * their event's arguments as cells (event -5: three integers; drop event 3: one
+ * text); the entry routine, exit routines and thread start routines get none. */
+typedef void (*qm_routine)(uint32_t count, const qm_cell* args);
+
+/* ---- The kernel module -------------------------------------------------- */
+
+enum { QM_KERNEL_INTERFACE = 1000 };
+
+/* Exported by the kernel module: the entry for interface 1000, else 0. */
+typedef uintptr_t (*qm_get_new_sock)(uint32_t interface_number);
+/* The kernel entry: binds and runs the program image at image_address. */
+typedef void (*qm_kernel_entry)(uintptr_t image_address);
+
+/* ---- Support-library modules ------------------------------------------- */
+
+/* A support-library module exports "qm_support_library" returning its
+ * description. The kernel loads the module named by the image's library table
+ * from its own folder ("<file name>.qml", e.g. "EThread.qml") and checks the
+ * identifier (compared without braces, ignoring letter case) and the major
+ * version against the table. */
+typedef struct qm_support_library qm_support_library;
+
+/* What the kernel offers a support module: calls back into the kernel's unit
+ * model and event dispatch. Opaque handles only. */
+typedef struct qm_kernel_services {
+  uint32_t version; /* 1 */
+  /* Raises event `event` of unit `unit` of window `window` on the window's
+   * thread, with `count` argument cells (copied before the call returns). */
+  void (*raise_event)(uint32_t window, uint32_t unit, int32_t event, uint32_t count,
+                      const qm_cell* args);
+  /* Calls a routine given as a subroutine pointer (routine cell address). */
+  void (*call_routine)(uintptr_t routine_cell, uint32_t count, const qm_cell* args);
+  /* Native view object (QWidget*) of a unit, or null in a headless run. */
+  void* (*unit_view)(uint32_t window, uint32_t unit);
+  /* Allocates from / frees to the shared heap. */
+  void* (*allocate)(uint32_t size);
+  void (*free)(void* block);
+} qm_kernel_services;
+
+struct qm_support_library {
+  const char* identifier; /* 32 hex digits */
+  uint32_t major;
+  uint32_t minor;
+  /* Called once after loading, before any command. */
+  void (*attach)(const qm_kernel_services* kernel);
+  /* Command by offset in the library's command table; returns the result word. */
+  uint64_t (*command)(uint32_t offset, uint32_t count, const qm_cell* cells);
+  /* Unit kinds the library provides (low half of the unit type code); 0-terminated. */
+  const uint32_t* unit_kinds;
+};
+
+typedef const qm_support_library* (*qm_support_library_fn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
