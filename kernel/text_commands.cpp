@@ -123,9 +123,7 @@ std::int32_t textToInteger(std::string_view text) {
 
 double integerQuotient(double x, double d) { return d == 0 ? 0.0 : std::trunc(x / d); }
 
-double integerRemainder(double x, double d) {
-  return d == 0 ? 0.0 : x - d * std::trunc(x / d);
-}
+double integerRemainder(double x, double d) { return d == 0 ? 0.0 : x - d * std::trunc(x / d); }
 
 double magnitude(double x) { return std::fabs(x); }
 

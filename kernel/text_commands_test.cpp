@@ -54,8 +54,8 @@ TEST(TextCommands, MiddleText) {
     std::string expected;
   };
   const Case cases[] = {
-      {1, 3, "abc"}, {2, 2, "bc"},  {5, 1, "e"},  {5, 10, "e"}, {6, 1, ""},
-      {100, 1, ""},  {0, 2, "ab"},  {-4, 2, "ab"}, {3, 0, ""},  {3, -1, ""},
+      {1, 3, "abc"}, {2, 2, "bc"}, {5, 1, "e"},   {5, 10, "e"}, {6, 1, ""},
+      {100, 1, ""},  {0, 2, "ab"}, {-4, 2, "ab"}, {3, 0, ""},   {3, -1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.length));
@@ -92,8 +92,8 @@ TEST(TextCommands, FindText) {
       {"trail byte is not a letter", kTrailA, "A", 1, LetterCase::Exact, -1},
       {"trail byte is never folded", kTrailA + "a", "A", 1, LetterCase::IgnoreAscii, 3},
       {"four-byte digits skipped", kFourByte + "0", "0", 1, LetterCase::Exact, 5},
-      {"start inside a character", kHistory + kHistory, kHistory.substr(0, 2), 2,
-       LetterCase::Exact, 5},
+      {"start inside a character", kHistory + kHistory, kHistory.substr(0, 2), 2, LetterCase::Exact,
+       5},
       {"truncated lead at the end", "ab\xC0", "\xC0", 1, LetterCase::Exact, 3},
   };
   for (const auto& c : cases) {
@@ -214,11 +214,9 @@ TEST(TextCommands, QuotientAndRemainderTruncateTowardZero) {
     double remainder;
   };
   const Case cases[] = {
-      {0, 1024, 0, 0},         {1, 1024, 0, 1},        {1023, 1024, 0, 1023},
-      {1024, 1024, 1, 0},      {1025, 1024, 1, 1},     {1536, 1024, 1, 512},
-      {-1, 1024, 0, -1},       {-1025, 1024, -1, -1},  {7, -2, -3, 1},
-      {5.5, 2, 2, 1.5},        {3e9, 1024, 2929687, 512},
-      {5, 0, 0, 0},
+      {0, 1024, 0, 0},    {1, 1024, 0, 1},      {1023, 1024, 0, 1023},     {1024, 1024, 1, 0},
+      {1025, 1024, 1, 1}, {1536, 1024, 1, 512}, {-1, 1024, 0, -1},         {-1025, 1024, -1, -1},
+      {7, -2, -3, 1},     {5.5, 2, 2, 1.5},     {3e9, 1024, 2929687, 512}, {5, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + " / " + std::to_string(c.d));

@@ -58,11 +58,14 @@ const Invalid kInvalid[] = {
     {"lone continuation", utf8ToGb18030, "ab\x80", "cannot convert the text from UTF-8 to GB18030"},
     {"overlong slash", utf8ToGb18030, "\xC0\xAF", "cannot convert the text from UTF-8 to GB18030"},
     {"surrogate", utf8ToGb18030, "\xED\xA0\x80", "cannot convert the text from UTF-8 to GB18030"},
-    {"truncated UTF-8", utf8ToGb18030, "a\xE5\x8E", "cannot convert the text from UTF-8 to GB18030"},
+    {"truncated UTF-8", utf8ToGb18030, "a\xE5\x8E",
+     "cannot convert the text from UTF-8 to GB18030"},
     {"truncated lead", gb18030ToUtf8, "a\xC0", "cannot convert the text from GB18030 to UTF-8"},
     {"invalid byte", gb18030ToUtf8, "\xFF", "cannot convert the text from GB18030 to UTF-8"},
-    {"emoji not in GBK", utf8ToGbk, "\xF0\x9F\x98\x80", "cannot convert the text from UTF-8 to GBK"},
-    {"GB18030 four-byte form in GBK", gbkToUtf8, "\x94\x39\xFC\x36", "cannot convert the text from GBK to UTF-8"},
+    {"emoji not in GBK", utf8ToGbk, "\xF0\x9F\x98\x80",
+     "cannot convert the text from UTF-8 to GBK"},
+    {"GB18030 four-byte form in GBK", gbkToUtf8, "\x94\x39\xFC\x36",
+     "cannot convert the text from GBK to UTF-8"},
 };
 
 TEST(CodePage, InvalidInputIsAnErrorNeverAMangledText) {
