@@ -1,6 +1,5 @@
 #include "kernel/headless_view.h"
 
-#include <cstdio>
 #include <future>
 
 namespace qm::kernel {
@@ -102,7 +101,6 @@ void HeadlessView::alert() {
 void HeadlessView::popUpMenu(uint32_t menu) { poppedMenu_.store(menu); }
 
 void HeadlessView::showFatal(const std::string& text) {
-  std::fprintf(stderr, "Quillmark: %s\n", text.c_str());
   messageBox(text, Buttons::Ok, "Quillmark");
 }
 

@@ -8,6 +8,7 @@ add_library(qm_kernel_core STATIC
   cells.cpp
   code_page.cpp
   commands.cpp
+  headless_view.cpp
   heap.cpp
   list_model.cpp
   qt_view.cpp
@@ -18,7 +19,7 @@ add_library(qm_kernel_core STATIC
   unit_model.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_kernel_core PUBLIC qm_result Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
@@ -27,3 +28,5 @@ target_link_libraries(krnln PRIVATE qm_kernel_core)
 set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)

@@ -189,11 +189,8 @@ void Runtime::runtimeError(uint32_t code, uint32_t routine, uint32_t position) {
 }
 
 void Runtime::fail(const std::string& message) {
-  if (view_) {
-    view_->showFatal(message);
-  } else {
-    std::fprintf(stderr, "Quillmark: %s\n", message.c_str());
-  }
+  std::fprintf(stderr, "Quillmark: %s\n", message.c_str());
+  if (view_) view_->showFatal(message);
   std::fflush(nullptr);
   std::_Exit(EXIT_FAILURE);
 }
