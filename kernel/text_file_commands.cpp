@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/directory_search.h"
 #include "platform/file_ops.h"
+#include "platform/platform_functions.h"
 
 namespace qm::kernel {
 namespace {
@@ -159,6 +160,19 @@ uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items)
       return 0;
   }
 }
-uint64_t Runtime::dllCommand(uint32_t, uint32_t, const uintptr_t*) { return 0; }
+uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words) {
+  if (number >= program_.dllCommands.size())
+    fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
+  const DllCommand& named = program_.dllCommands[number];
+  auto function = platform::findPlatformFunction(named.library, named.function);
+  if (!function)
+    fail("The program calls " + named.function + " of " + named.library +
+         ", which this system does not provide.");
+  // A call that passes another number of words than the function takes would
+  // leave the caller's stack out of place: the run ends as the stack check
+  // would end it.
+  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, 0, 0);
+  return function->call(words);
+}
 
 }  // namespace qm::kernel
