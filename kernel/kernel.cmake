@@ -31,3 +31,6 @@ set_target_properties(krnln PROPERTIES
 
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_core Qt6::Test)
+add_dependencies(kernel_qt_view_test EThread edroptarget iext)
