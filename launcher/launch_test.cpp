@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "launcher/child_process_for_tests.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
 #include "launcher/payload_test_support.h"
@@ -182,6 +183,27 @@ TEST_F(LaunchTest, RunLauncherGivesExitStatusZeroAndShowsNothingOnSuccess) {
   writeExecutable(executableHolding(standardModules()));
   EXPECT_EQ(runLauncher(platform, reinterpret_cast<std::uintptr_t>(kImage)), 0);
   EXPECT_TRUE(platform.shown.empty());
+}
+
+// A running instance maps the kernel it loaded; a new start that brings a
+// different kernel must not pull the file out from under it.
+TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
+  // The first start brings a kernel without the interface; its failure
+  // unloads it from this process again.
+  writeExecutable(executableHolding({{"krnln.fnr", zeroSockKernel()}}));
+  ASSERT_EQ(launchOutcome(), messages::kKernelInterfaceInvalid);
+  testing::ChildProcess holder({QM_TEST_MODULE_HOLDER, unpackDir() + "/krnln.fnr"}, {});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "loaded");
+
+  writeExecutable(executableHolding({{"krnln.fnr", goodKernel()}}));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+
+  // The holder now reads all of its mapping: still the old module's data.
+  holder.writeLine("go");
+  EXPECT_EQ(holder.readLine(), "2");
+  EXPECT_EQ(holder.finish(), 0) << holder.errors();
 }
 
 // Each row damages one thing of a good executable, built by our writer, or of
