@@ -1,0 +1,20 @@
+# The runtime's platform layer: code pages, directory search, file operations,
+# message queues and the platform-function stand-ins. No Qt here.
+
+add_library(qm_code_page STATIC code_page.cpp)
+target_link_libraries(qm_code_page PUBLIC qm_result)
+qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
+
+add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
+target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)
+qm_test(wildcard_test SOURCES wildcard_test.cpp LIBS qm_directory_search)
+qm_test(directory_search_test SOURCES directory_search_test.cpp LIBS qm_directory_search)
+
+add_library(qm_file_ops STATIC file_ops.cpp)
+target_include_directories(qm_file_ops PUBLIC ${PROJECT_SOURCE_DIR})
+qm_test(file_ops_test SOURCES file_ops_test.cpp LIBS qm_file_ops)
+
+add_library(qm_platform_functions STATIC message_queue.cpp platform_functions.cpp)
+target_include_directories(qm_platform_functions PUBLIC ${PROJECT_SOURCE_DIR})
+qm_test(message_queue_test SOURCES message_queue_test.cpp LIBS qm_platform_functions)
+qm_test(platform_functions_test SOURCES platform_functions_test.cpp LIBS qm_platform_functions)
