@@ -1,0 +1,130 @@
+#include "kernel/text_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace qm::kernel {
+namespace {
+
+std::size_t clampedCount(std::string_view text, std::int32_t n) {
+  if (n <= 0) return 0;
+  return std::min(static_cast<std::size_t>(n), text.size());
+}
+
+// Byte length of the GB18030 character that starts at offset.
+std::size_t characterLength(std::string_view text, std::size_t offset) {
+  const auto lead = static_cast<unsigned char>(text[offset]);
+  std::size_t length = 1;
+  if (lead >= 0x81 && lead <= 0xFE && offset + 1 < text.size()) {
+    const auto second = static_cast<unsigned char>(text[offset + 1]);
+    length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
+  }
+  return std::min(length, text.size() - offset);
+}
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether sought occurs at offset, comparing character by character so that a
+// trail byte that happens to be an ASCII letter is never folded.
+bool matchesAt(std::string_view text, std::size_t offset, std::string_view sought,
+               LetterCase letterCase) {
+  if (text.size() - offset < sought.size()) return false;
+  std::size_t i = 0;
+  while (i < sought.size()) {
+    const std::size_t length = characterLength(sought, i);
+    if (characterLength(text, offset + i) != length) return false;
+    if (length == 1 && letterCase == LetterCase::IgnoreAscii) {
+      if (foldAscii(text[offset + i]) != foldAscii(sought[i])) return false;
+    } else if (text.substr(offset + i, length) != sought.substr(i, length)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Byte offset of the first match at a character boundary at or after `from`,
+// or npos.
+std::size_t findOffset(std::string_view text, std::string_view sought, std::size_t from,
+                       LetterCase letterCase) {
+  if (sought.empty()) return std::string_view::npos;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    if (offset >= from && matchesAt(text, offset, sought, letterCase)) return offset;
+    offset += characterLength(text, offset);
+  }
+  return std::string_view::npos;
+}
+
+std::int32_t positionOf(std::size_t offset) {
+  return offset == std::string_view::npos ? -1 : static_cast<std::int32_t>(offset + 1);
+}
+
+}  // namespace
+
+std::int32_t textLength(std::string_view text) { return static_cast<std::int32_t>(text.size()); }
+
+std::string leftText(std::string_view text, std::int32_t n) {
+  return std::string(text.substr(0, clampedCount(text, n)));
+}
+
+std::string rightText(std::string_view text, std::int32_t n) {
+  return std::string(text.substr(text.size() - clampedCount(text, n)));
+}
+
+std::string middleText(std::string_view text, std::int32_t start, std::int32_t length) {
+  const std::size_t offset = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+  if (length <= 0 || offset >= text.size()) return {};
+  return std::string(text.substr(offset, static_cast<std::size_t>(length)));
+}
+
+std::int32_t findText(std::string_view text, std::string_view sought, std::int32_t start,
+                      LetterCase letterCase) {
+  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+  return positionOf(findOffset(text, sought, from, letterCase));
+}
+
+std::int32_t findSubText(std::string_view text, std::string_view sought, LetterCase letterCase) {
+  return positionOf(findOffset(text, sought, 0, letterCase));
+}
+
+std::string integerToText(std::int32_t value) { return std::to_string(value); }
+
+std::string replaceText(std::string_view text, std::string_view old, std::string_view replacement,
+                        LetterCase letterCase) {
+  std::string result;
+  std::size_t copied = 0;
+  std::size_t found = findOffset(text, old, 0, letterCase);
+  while (found != std::string_view::npos) {
+    result.append(text.substr(copied, found - copied));
+    result.append(replacement);
+    copied = found + old.size();
+    found = findOffset(text, old, copied, letterCase);
+  }
+  result.append(text.substr(copied));
+  return result;
+}
+
+std::int32_t textToInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitudeSoFar = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitudeSoFar = std::min(kLimit, magnitudeSoFar * 10 + (text[i] - '0'));
+  }
+  const std::int64_t value = negative ? -magnitudeSoFar : std::min(magnitudeSoFar, kLimit - 1);
+  return static_cast<std::int32_t>(value);
+}
+
+double integerQuotient(double x, double d) { return d == 0 ? 0.0 : std::trunc(x / d); }
+
+double integerRemainder(double x, double d) { return d == 0 ? 0.0 : x - d * std::trunc(x / d); }
+
+double magnitude(double x) { return std::fabs(x); }
+
+}  // namespace qm::kernel

@@ -1,0 +1,71 @@
+// The directory search behind the runtime service of the same name.
+//
+// A search is started with a pattern path in the program's code page (GB18030):
+// the folder, "/", then a file-name pattern (see wildcard.h), for instance
+// "/home/me/History/*.*". It then yields bare entry names, converted to
+// GB18030, one at a time, in the order the file system gives them; nothing is
+// sorted. It yields either the folder's files or its sub-folders:
+//
+// - Files: every entry that is not a directory by lstat: regular files,
+//   symbolic links of any kind (listed as themselves, never followed), and
+//   other non-directories.
+// - Directories: "." and ".." first, then the real sub-directories by lstat; a
+//   symbolic link to a directory is not a sub-directory, so a walk over this
+//   search never leaves the tree nor runs in a cycle.
+//
+// A folder that cannot be opened yields nothing. A name that is not valid
+// UTF-8 has no GB18030 form: it is left out and counted, in the search and in
+// the calling thread's running count.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm::platform {
+
+enum class EntryKind { Files, Directories };
+
+// The runtime service's attribute mask and flag as this program passes them:
+// mask 0 with flag 1 asks for files, mask 0x10 (the directory attribute) with
+// flag 0 for sub-folders. Any other pair selects nothing.
+std::optional<EntryKind> entryKindFor(std::uint32_t attributeMask, std::uint32_t flag);
+
+class DirectorySearch {
+ public:
+  // Never fails: a folder that cannot be opened, or a pattern path that is not
+  // valid GB18030, gives a search that yields nothing.
+  static DirectorySearch start(std::string_view patternPath, EntryKind kind);
+
+  // The next entry's bare name in GB18030, or nothing when none is left.
+  std::optional<std::string> next();
+
+  // Names this search has left out so far.
+  std::uint64_t skippedNames() const { return skippedNames_; }
+
+ private:
+  struct CloseDirectory {
+    void operator()(DIR* directory) const { closedir(directory); }
+  };
+
+  DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory, std::string pattern,
+                  EntryKind kind);
+
+  bool wanted(const dirent& entry) const;
+
+  std::unique_ptr<DIR, CloseDirectory> directory_;
+  std::string pattern_;  // UTF-8
+  EntryKind kind_;
+  int dotEntriesGiven_ = 0;
+  std::uint64_t skippedNames_ = 0;
+};
+
+// The count of names that the calling thread's searches have left out since
+// the last call, then reset to 0.
+std::uint64_t takeSkippedNameCount();
+
+}  // namespace qm::platform

@@ -1,0 +1,11 @@
+# The runtime's platform layer: code pages, directory search, file operations,
+# message queues and the platform-function stand-ins. No Qt here.
+
+add_library(qm_code_page STATIC code_page.cpp)
+target_link_libraries(qm_code_page PUBLIC qm_result)
+qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
+
+add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
+target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)
+qm_test(wildcard_test SOURCES wildcard_test.cpp LIBS qm_directory_search)
+qm_test(directory_search_test SOURCES directory_search_test.cpp LIBS qm_directory_search)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the shipped quillmark executable on a virtual X display, as a user
+# would: checks that it shows its window titled "Quillmark" with the whole
+# layout visible, that it unpacked its runtime into a private folder, then
+# closes the window and checks that the program ends with status 0.
+#   shipped_under_xvfb_test.sh QUILLMARK WINDOW_PROBE
+set -euo pipefail
+exe=$1
+probe=$2
+
+if [ -z "${QM_UNDER_XVFB:-}" ]; then
+  export QM_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+"$exe" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+
+if ! size=$("$probe" wait Quillmark 30); then
+  echo "FAIL: no window titled Quillmark appeared" >&2
+  cat "$work/stderr" >&2
+  exit 1
+fi
+width=${size%x*}
+height=${size#*x}
+if ((width < 678 || height < 515)); then
+  echo "FAIL: client area ${size} is smaller than 678x515" >&2
+  exit 1
+fi
+
+unpack=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 -type d)
+if [ "$(printf '%s\n' "$unpack" | wc -l)" -ne 1 ] || [ ! -f "$unpack/krnln.fnr" ]; then
+  echo "FAIL: expected one unpack folder holding krnln.fnr, found: $unpack" >&2
+  exit 1
+fi
+mode=$(stat -c %a "$unpack")
+if [ "$mode" != 700 ]; then
+  echo "FAIL: unpack folder $unpack has mode $mode, not 700" >&2
+  exit 1
+fi
+
+"$probe" close Quillmark
+status=0
+wait "$pid" || status=$?
+pid=
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: quillmark ended with status $status" >&2
+  cat "$work/stderr" >&2
+  exit 1
+fi
+if [ -s "$work/stdout" ]; then
+  echo "FAIL: quillmark printed to standard output:" >&2
+  cat "$work/stdout" >&2
+  exit 1
+fi
+echo "quillmark showed its window (${size}), unpacked privately and closed with status 0"
