@@ -22,3 +22,6 @@ add_library(qm_app OBJECT
 )
 target_link_libraries(qm_app PUBLIC qm_runtime_abi)
 target_include_directories(qm_app PUBLIC ${PROJECT_SOURCE_DIR})
+
+qm_test(qm_app_run_state_test SOURCES worker/run_state_test.cpp worker/run_state.cpp LIBS qm_runtime_abi)
+target_include_directories(qm_app_run_state_test PRIVATE ${PROJECT_SOURCE_DIR})
