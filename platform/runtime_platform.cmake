@@ -9,3 +9,7 @@ add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
 target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)
 qm_test(wildcard_test SOURCES wildcard_test.cpp LIBS qm_directory_search)
 qm_test(directory_search_test SOURCES directory_search_test.cpp LIBS qm_directory_search)
+
+add_library(qm_file_ops STATIC file_ops.cpp)
+target_include_directories(qm_file_ops PUBLIC ${PROJECT_SOURCE_DIR})
+qm_test(file_ops_test SOURCES file_ops_test.cpp LIBS qm_file_ops)

@@ -166,6 +166,12 @@ enum {
                                        left out (not representable), then reset to 0 */
 };
 
+/* Answers of QM_CMD_MESSAGE_BOX. */
+enum { QM_ANSWER_OK = 0, QM_ANSWER_CANCEL = 1 };
+
+/* The search handle variable of QM_SERVICE_DIR_SEARCH is pointer-sized
+ * (uintptr_t); 0 means no search is open. */
+
 /* ---- Run-time error codes (slot 0x00) ---------------------------------- */
 
 enum {
@@ -249,7 +255,26 @@ typedef struct qm_kernel_services {
   /* Allocates from / frees to the shared heap. */
   void* (*allocate)(uint32_t size);
   void (*free)(void* block);
+  /* The unit that a handle from "get control window handle" names: 1 and the
+   * window and unit IDs written, or 0 for an unknown handle. */
+  int (*unit_of_handle)(uintptr_t handle, uint32_t* window, uint32_t* unit);
+  /* A new heap text in the runtime's code page from UTF-8; the caller frees it. */
+  char* (*text_from_utf8)(const char* utf8);
+  /* A thread started for the program begins / has ended (a host waits for
+   * every such thread to end). thread_begins is called before the thread is
+   * started, thread_ends after its routine has returned. */
+  void (*thread_begins)(void);
+  void (*thread_ends)(void);
 } qm_kernel_services;
+
+/* What the kernel tells a unit kind's view factory about the unit. */
+typedef struct qm_unit_view_info {
+  uint32_t window;
+  uint32_t unit;
+  int32_t left, top, width, height; /* in the window's client area */
+  const char* text;                 /* UTF-8: the label's text or the caption */
+  int shown;
+} qm_unit_view_info;
 
 struct qm_support_library {
   const char* identifier; /* 32 hex digits */
@@ -261,9 +286,23 @@ struct qm_support_library {
   uint64_t (*command)(uint32_t offset, uint32_t count, const qm_cell* cells);
   /* Unit kinds the library provides (low half of the unit type code); 0-terminated. */
   const uint32_t* unit_kinds;
+  /* Creates the view of a unit of one of its kinds as a child of `parent`
+   * (QWidget*), placed and shown as `info` says; returns the QWidget*, or null
+   * for a kind with no presence in the window. May be null. Window thread. */
+  void* (*create_view)(uint32_t kind, void* parent, const qm_unit_view_info* info);
+  /* A drop of `path` (runtime code page) onto unit `unit`: raises what the
+   * library's registrations say and returns 1, or returns 0 when nothing is
+   * registered on that unit. May be null. Window thread. */
+  int (*deliver_drop)(uint32_t window, uint32_t unit, const char* path);
 };
 
 typedef const qm_support_library* (*qm_support_library_fn)(void);
+
+/* The export's symbol name. The name is also the struct's, so a module
+ * defines the function under a name of its own and gives it this symbol:
+ *   QM_EXPORT const qm_support_library* describe(void) QM_SUPPORT_LIBRARY_EXPORT; */
+#define QM_SUPPORT_LIBRARY_SYMBOL "qm_support_library"
+#define QM_SUPPORT_LIBRARY_EXPORT __asm__(QM_SUPPORT_LIBRARY_SYMBOL)
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,13 @@
+// The kernel is the one boundary between the program's texts (GB18030 bytes)
+// and the outside world (UTF-8: the display, drops, file names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm::kernel {
+
+std::string utf8FromText(std::string_view text);
+std::string textFromUtf8(std::string_view utf8);
+
+}  // namespace qm::kernel

@@ -1,0 +1,38 @@
+// The kernel module's exports: GetNewSock hands out the kernel entry, which
+// runs the program image with the Qt view.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/image_binding.h"
+#include "kernel/qt_view.h"
+#include "kernel/support_loader.h"
+#include "runtime/runtime_abi.h"
+
+namespace {
+
+void kernelEntry(uintptr_t imageAddress) {
+  static int argc = 1;
+  static char name[] = "quillmark";
+  static char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
+  if (!run) {
+    std::fprintf(stderr, "Quillmark: %s\n", run.error().message.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Quillmark"),
+                          QString::fromStdString(run.error().message));
+    std::_Exit(EXIT_FAILURE);
+  }
+  qm::kernel::Runtime& runtime = **run;
+  runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
+  runtime.runEntryRoutine();
+  runtime.runExitRoutines();
+}
+
+}  // namespace
+
+extern "C" QM_EXPORT uintptr_t GetNewSock(uint32_t interfaceNumber) {
+  if (interfaceNumber != QM_KERNEL_INTERFACE) return 0;
+  return reinterpret_cast<uintptr_t>(static_cast<qm_kernel_entry>(kernelEntry));
+}

@@ -1,0 +1,107 @@
+#include "kernel/headless_view.h"
+
+#include <future>
+
+namespace qm::kernel {
+
+HeadlessView::HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks)
+    : runtime_(runtime), callbacks_(callbacks) {}
+
+void HeadlessView::loadWindow() {
+  const UnitSpec* own = runtime_.model().spec().windowUnit();
+  if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  std::lock_guard lock(queueMutex_);
+  loaded_ = true;
+  queueChanged_.notify_all();
+}
+
+bool HeadlessView::windowLoaded() {
+  std::unique_lock lock(queueMutex_);
+  queueChanged_.wait(lock, [this] { return loaded_ || ended_; });
+  return loaded_;
+}
+
+void HeadlessView::runMessageLoop() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(queueMutex_);
+      queueChanged_.wait(lock, [this] { return closed_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+void HeadlessView::post(std::function<void()> task) {
+  if (runtime_.onWindowThread()) {
+    task();
+    return;
+  }
+  std::lock_guard lock(queueMutex_);
+  if (ended_) return;
+  tasks_.push_back(std::move(task));
+  queueChanged_.notify_all();
+}
+
+bool HeadlessView::runOnWindowThread(const std::function<void()>& task) {
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> finished = done->get_future();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (ended_ || closed_) return false;
+    tasks_.push_back([task, done] {
+      task();
+      done->set_value(true);
+    });
+    queueChanged_.notify_all();
+  }
+  try {
+    return finished.get();
+  } catch (const std::future_error&) {
+    return false;  // the run ended before the task could run
+  }
+}
+
+void HeadlessView::closeWindow() {
+  std::lock_guard lock(queueMutex_);
+  closed_ = true;
+  queueChanged_.notify_all();
+}
+
+// Tasks still queued when the window thread ends are dropped; a host waiting
+// for one of them learns that the run is over.
+void HeadlessView::windowThreadEnded() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(queueMutex_);
+    ended_ = true;
+    dropped.swap(tasks_);
+    queueChanged_.notify_all();
+  }
+}
+
+Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
+                                const std::string& title) {
+  std::lock_guard lock(boxMutex_);
+  if (callbacks_.message_box == nullptr) return Answer::Ok;
+  int answer = callbacks_.message_box(callbacks_.context, title.c_str(), text.c_str(),
+                                      buttons == Buttons::OkCancel ? QM_HOST_BUTTONS_OK_CANCEL
+                                                                   : QM_HOST_BUTTONS_OK);
+  return answer == QM_ANSWER_OK ? Answer::Ok : Answer::Cancel;
+}
+
+void HeadlessView::alert() {
+  std::lock_guard lock(boxMutex_);
+  if (callbacks_.alert != nullptr) callbacks_.alert(callbacks_.context);
+}
+
+void HeadlessView::popUpMenu(uint32_t menu) { poppedMenu_.store(menu); }
+
+void HeadlessView::showFatal(const std::string& text) {
+  messageBox(text, Buttons::Ok, "Quillmark");
+}
+
+}  // namespace qm::kernel

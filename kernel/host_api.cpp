@@ -1,0 +1,153 @@
+// The host interface over the headless view.
+#include "kernel/host_api.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "kernel/code_page.h"
+#include "kernel/headless_view.h"
+#include "kernel/image_binding.h"
+#include "kernel/support_loader.h"
+
+using qm::kernel::HeadlessView;
+using qm::kernel::Runtime;
+
+struct qm_host {
+  std::unique_ptr<Runtime> runtime;
+  HeadlessView* view = nullptr;
+  std::thread windowThread;
+};
+
+namespace {
+
+char* copyOut(const std::string& text) {
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+bool onWindow(qm_host* host, const std::function<void()>& task) {
+  return host->view->runOnWindowThread(task);
+}
+
+}  // namespace
+
+qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callbacks, char* error,
+                       size_t errorSize) {
+  auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
+  if (!run) {
+    if (error != nullptr && errorSize > 0)
+      std::snprintf(error, errorSize, "%s", run.error().message.c_str());
+    return nullptr;
+  }
+  auto host = std::make_unique<qm_host>();
+  host->runtime = std::move(*run);
+  Runtime& runtime = *host->runtime;
+  auto view = std::make_unique<HeadlessView>(
+      runtime, callbacks != nullptr ? *callbacks : qm_host_callbacks{nullptr, nullptr, nullptr});
+  host->view = view.get();
+  runtime.setView(std::move(view));
+  HeadlessView* headless = host->view;
+  host->windowThread = std::thread([&runtime, headless] {
+    runtime.adoptWindowThread();
+    runtime.runEntryRoutine();
+    headless->windowThreadEnded();
+  });
+  headless->windowLoaded();
+  return host.release();
+}
+
+int qm_host_drop(qm_host* host, uint32_t unit, const char* path) {
+  std::string text = qm::kernel::textFromUtf8(path == nullptr ? "" : path);
+  int delivered = 0;
+  onWindow(host, [&] {
+    Runtime& runtime = *host->runtime;
+    for (const auto& module : runtime.supportModules()) {
+      if (module.library == nullptr || module.library->deliver_drop == nullptr) continue;
+      if (module.library->deliver_drop(runtime.program().window.windowId, unit, text.c_str())) {
+        delivered = 1;
+        break;
+      }
+    }
+  });
+  return delivered;
+}
+
+int qm_host_activate(qm_host* host, uint32_t button) {
+  int activated = 0;
+  onWindow(host, [&] {
+    if (!host->runtime->model().enabled(button)) return;
+    activated = 1;
+    host->runtime->raiseEvent(button, 0, 0, nullptr);
+  });
+  return activated;
+}
+
+void qm_host_right_release(qm_host* host, uint32_t list, int32_t x, int32_t y,
+                           int32_t modifiers) {
+  onWindow(host, [&] {
+    const qm_cell args[3] = {qm::kernel::integerCell(x), qm::kernel::integerCell(y),
+                             qm::kernel::integerCell(modifiers)};
+    host->runtime->raiseEvent(list, -5, 3, args);
+  });
+}
+
+uint32_t qm_host_popped_menu(qm_host* host) { return host->view->poppedMenu(); }
+
+int qm_host_choose(qm_host* host, uint32_t menuItem) {
+  int chosen = 0;
+  onWindow(host, [&] {
+    if (!host->runtime->model().enabled(menuItem)) return;
+    chosen = 1;
+    host->runtime->selectMenuItem(menuItem);
+  });
+  return chosen;
+}
+
+void qm_host_wait_threads(qm_host* host) { host->runtime->waitForThreads(); }
+
+uint32_t qm_host_item_count(qm_host* host, uint32_t list) {
+  return static_cast<uint32_t>(host->runtime->model().itemCount(list));
+}
+
+char* qm_host_item_text(qm_host* host, uint32_t list, uint32_t index) {
+  auto text = host->runtime->model().itemText(list, index);
+  return text ? copyOut(qm::kernel::utf8FromText(*text)) : nullptr;
+}
+
+char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index) {
+  auto data = host->runtime->model().itemData(list, index);
+  return data ? copyOut(qm::kernel::utf8FromText(*data)) : nullptr;
+}
+
+int qm_host_enabled(qm_host* host, uint32_t unit) {
+  return host->runtime->model().enabled(unit) ? 1 : 0;
+}
+
+int qm_host_visible(qm_host* host, uint32_t unit) {
+  return host->runtime->model().visible(unit) ? 1 : 0;
+}
+
+int32_t qm_host_integer_property(qm_host* host, uint32_t unit, uint32_t property) {
+  return host->runtime->model().integerProperty(unit, property);
+}
+
+char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t property) {
+  return copyOut(qm::kernel::utf8FromText(host->runtime->model().textProperty(unit, property)));
+}
+
+void* qm_host_var_memory(qm_host* host) { return host->runtime->varMemory(); }
+
+void qm_host_free(char* text) { std::free(text); }
+
+int32_t qm_host_end(qm_host* host) {
+  std::unique_ptr<qm_host> owned(host);
+  owned->runtime->waitForThreads();
+  owned->view->closeWindow();
+  owned->windowThread.join();
+  owned->runtime->runExitRoutines();
+  return owned->runtime->exitCode();
+}

@@ -1,0 +1,86 @@
+/* The host interface of the kernel module: runs a program image without a
+ * display, for the command-line runner and for tests. A host drives the run
+ * the way a user drives the window: it drops a path onto a unit, presses a
+ * button, chooses a menu item, reads the lists and ends the run. The kernel
+ * shows message boxes and the alert signal through the host's callbacks.
+ *
+ * Threads. The program's window thread is a thread of the kernel's own,
+ * started by qm_host_start; every qm_host_* call that acts like the user is
+ * carried out there and returns when the program's handler has returned.
+ * Message boxes are answered by the host's callback on the thread that shows
+ * the box (the window's thread or a worker's), one at a time, so a host that
+ * is waiting in qm_host_wait_threads or qm_host_activate still answers a box a
+ * worker shows. A callback must not call back into the host interface.
+ *
+ * One run per process. Texts crossing this interface are UTF-8; a text the
+ * kernel hands out is freed with qm_host_free. */
+#ifndef QUILLMARK_KERNEL_HOST_API_H
+#define QUILLMARK_KERNEL_HOST_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "runtime/runtime_abi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct qm_host qm_host;
+
+enum { QM_HOST_BUTTONS_OK = 0, QM_HOST_BUTTONS_OK_CANCEL = 1 };
+
+typedef struct qm_host_callbacks {
+  void* context;
+  /* A message box; returns QM_ANSWER_OK or QM_ANSWER_CANCEL. Null: every box
+   * is answered OK. */
+  int (*message_box)(void* context, const char* title, const char* text, int buttons);
+  /* The alert signal. May be null. */
+  void (*alert)(void* context);
+} qm_host_callbacks;
+
+/* Binds the program image at image_address, loads its support libraries from
+ * the kernel module's folder and starts the entry routine on the window
+ * thread. Returns null when the image or a library cannot be used, with the
+ * reason in `error` (UTF-8, NUL-terminated, cut to error_size). The run has
+ * shown its window (event 0 has been handled) when this returns. */
+QM_EXPORT qm_host* qm_host_start(uintptr_t image_address, const qm_host_callbacks* callbacks,
+                                 char* error, size_t error_size);
+
+/* Drops `path` onto `unit` as a file manager would: 1 when a drop target is
+ * registered on that unit (its drop object's event has been handled), else 0. */
+QM_EXPORT int qm_host_drop(qm_host* host, uint32_t unit, const char* path);
+/* Presses a button: 1 when it was enabled and its handler has run, else 0. */
+QM_EXPORT int qm_host_activate(qm_host* host, uint32_t button);
+/* Releases the right button over a list at (x, y): raises the list's event -5. */
+QM_EXPORT void qm_host_right_release(qm_host* host, uint32_t list, int32_t x, int32_t y,
+                                     int32_t modifiers);
+/* The menu the program last popped up, 0 when none. */
+QM_EXPORT uint32_t qm_host_popped_menu(qm_host* host);
+/* Chooses a menu item: 1 when it was enabled and its handler has run, else 0. */
+QM_EXPORT int qm_host_choose(qm_host* host, uint32_t menu_item);
+/* Waits until every thread the program started has ended. */
+QM_EXPORT void qm_host_wait_threads(qm_host* host);
+
+QM_EXPORT uint32_t qm_host_item_count(qm_host* host, uint32_t list);
+/* An item's text and its data text; null outside the list. */
+QM_EXPORT char* qm_host_item_text(qm_host* host, uint32_t list, uint32_t index);
+QM_EXPORT char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index);
+QM_EXPORT int qm_host_enabled(qm_host* host, uint32_t unit);
+QM_EXPORT int qm_host_visible(qm_host* host, uint32_t unit);
+QM_EXPORT int32_t qm_host_integer_property(qm_host* host, uint32_t unit, uint32_t property);
+QM_EXPORT char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t property);
+/* The var section's memory, for tests that look at the program's globals. */
+QM_EXPORT void* qm_host_var_memory(qm_host* host);
+QM_EXPORT void qm_host_free(char* text);
+
+/* Waits for the program's threads, closes the main window so that the message
+ * loop returns, lets the entry routine end the program (the exit routines run
+ * once) and returns the exit code. Frees `host`. */
+QM_EXPORT int32_t qm_host_end(qm_host* host);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

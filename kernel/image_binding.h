@@ -1,0 +1,26 @@
+// From a program image in memory to a run: the image is read and checked,
+// its window definition turned into the kernel's window, its fix-ups bound
+// to this run's slot table, var memory, const and code data, and its support
+// libraries loaded and checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kernel/runtime.h"
+#include "platform/result.h"
+
+namespace qm {
+class WindowDefinition;
+}
+
+namespace qm::kernel {
+
+WindowSpec windowSpecOf(const WindowDefinition& definition);
+
+// `libraryFolder` holds the support modules ("<file name>.qml").
+Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,
+                                            const std::string& libraryFolder);
+
+}  // namespace qm::kernel

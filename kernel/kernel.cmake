@@ -1,0 +1,32 @@
+find_package(Threads REQUIRED)
+# The runtime kernel: a static core (also linked by the tests) and the module
+# krnln.fnr that the launcher loads. Only the module's C entry points are
+# exported; everything else is hidden.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+
+add_library(qm_kernel_core STATIC
+  cells.cpp
+  code_page.cpp
+  commands.cpp
+  headless_view.cpp
+  heap.cpp
+  list_model.cpp
+  qt_view.cpp
+  runtime.cpp
+  slots.cpp
+  support_loader.cpp
+  text_file_commands.cpp
+  unit_model.cpp
+)
+target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+set_target_properties(qm_kernel_core PROPERTIES
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(krnln MODULE entry.cpp)
+target_link_libraries(krnln PRIVATE qm_kernel_core)
+set_target_properties(krnln PROPERTIES
+  OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)

@@ -1,0 +1,38 @@
+#include "kernel/list_model.h"
+
+#include "kernel/code_page.h"
+
+namespace qm::kernel {
+
+ListModel::ListModel(const UnitModel& units, uint32_t list, QObject* parent)
+    : QAbstractListModel(parent), units_(units), list_(list) {}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return static_cast<int>(shown_.size);
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  // The items may have changed since the last refresh; a row that is gone
+  // reads as empty until the next one.
+  std::optional<std::string> text = units_.itemText(list_, static_cast<std::size_t>(index.row()));
+  if (!text) return {};
+  return QString::fromStdString(utf8FromText(*text));
+}
+
+void ListModel::refresh() {
+  ListVersion now = units_.listVersion(list_);
+  if (now == shown_) return;
+  if (now.generation == shown_.generation && now.size > shown_.size) {
+    beginInsertRows(QModelIndex(), static_cast<int>(shown_.size), static_cast<int>(now.size) - 1);
+    shown_ = now;
+    endInsertRows();
+  } else {
+    beginResetModel();
+    shown_ = now;
+    endResetModel();
+  }
+}
+
+}  // namespace qm::kernel

@@ -1,0 +1,286 @@
+#include "kernel/qt_view.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThread>
+
+#include "kernel/code_page.h"
+
+namespace qm::kernel {
+
+// The main window: closing it ends the message loop.
+class MainWindow : public QWidget {
+ public:
+  MainWindow() = default;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    QCoreApplication::quit();
+  }
+};
+
+namespace {
+
+QColor colourOf(uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+QString displayText(std::string_view text) { return QString::fromStdString(utf8FromText(text)); }
+
+// The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
+int32_t modifierState(Qt::KeyboardModifiers modifiers) {
+  int32_t state = 0;
+  if (modifiers & Qt::ShiftModifier) state |= 1;
+  if (modifiers & Qt::ControlModifier) state |= 2;
+  if (modifiers & Qt::AltModifier) state |= 4;
+  return state;
+}
+
+// Raises a list box's event -5 when the right button is released over it.
+class RightReleaseFilter : public QObject {
+ public:
+  RightReleaseFilter(Runtime& runtime, uint32_t unit, QObject* parent)
+      : QObject(parent), runtime_(runtime), unit_(unit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::RightButton) {
+        QPoint at = mouse->position().toPoint();
+        const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
+                                 integerCell(modifierState(mouse->modifiers()))};
+        runtime_.raiseEvent(unit_, -5, 3, args);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Runtime& runtime_;
+  uint32_t unit_;
+};
+
+}  // namespace
+
+QtView::QtView(Runtime& runtime) : runtime_(runtime), window_(std::make_unique<MainWindow>()) {
+  refreshTimer_.setInterval(kRefreshMilliseconds);
+  QObject::connect(&refreshTimer_, &QTimer::timeout, [this] { refresh(); });
+}
+
+QtView::~QtView() = default;
+
+QWidget* QtView::window() const { return window_.get(); }
+
+QMenu* QtView::menu(uint32_t menu) const {
+  auto found = menus_.find(menu);
+  return found == menus_.end() ? nullptr : found->second;
+}
+
+void QtView::loadWindow() {
+  const WindowSpec& spec = runtime_.model().spec();
+  const UnitSpec* own = spec.windowUnit();
+  // The client area holds every shown control at its stored rectangle.
+  int clientWidth = 0;
+  int clientHeight = 0;
+  for (const UnitSpec& unit : spec.units) {
+    if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
+    buildUnit(unit);
+    if (!unit.shown) continue;
+    clientWidth = std::max(clientWidth, unit.rect.left + unit.rect.width);
+    clientHeight = std::max(clientHeight, unit.rect.top + unit.rect.height);
+  }
+  buildMenus();
+  if (own != nullptr) {
+    widgets_[own->id] = window_.get();
+    window_->move(own->rect.left, own->rect.top);
+  }
+  window_->setFixedSize(clientWidth, clientHeight);
+  applyState();
+  window_->show();
+  refreshTimer_.start();
+  if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+}
+
+void QtView::buildUnit(const UnitSpec& spec) {
+  QWidget* widget = nullptr;
+  QWidget* parent = window_.get();
+  if (isKernelType(spec.type, kKindButton)) {
+    auto* button = new QPushButton(displayText(spec.text), parent);
+    uint32_t id = spec.id;
+    QObject::connect(button, &QPushButton::clicked,
+                     [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
+    widget = button;
+  } else if (isKernelType(spec.type, kKindListBox)) {
+    auto* list = new QListView(parent);
+    auto* model = new ListModel(runtime_.model(), spec.id, list);
+    list->setModel(model);
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::PreventContextMenu);
+    QPalette palette = list->palette();
+    if (spec.textColour) palette.setColor(QPalette::Text, colourOf(*spec.textColour));
+    if (spec.backColour) palette.setColor(QPalette::Base, colourOf(*spec.backColour));
+    list->setPalette(palette);
+    if (spec.cursor == kHandCursor) {
+      list->setCursor(Qt::PointingHandCursor);
+      list->viewport()->setCursor(Qt::PointingHandCursor);
+    }
+    list->viewport()->installEventFilter(new RightReleaseFilter(runtime_, spec.id, list));
+    lists_[spec.id] = model;
+    widget = list;
+  } else if (libraryOfType(spec.type) >= 2) {
+    const auto& modules = runtime_.supportModules();
+    std::size_t index = libraryOfType(spec.type) - 1;
+    if (index < modules.size() && modules[index].library != nullptr &&
+        modules[index].library->create_view != nullptr) {
+      std::string text = utf8FromText(spec.text);
+      qm_unit_view_info info{runtime_.program().window.windowId,
+                             spec.id,
+                             spec.rect.left,
+                             spec.rect.top,
+                             spec.rect.width,
+                             spec.rect.height,
+                             text.c_str(),
+                             spec.shown ? 1 : 0};
+      widget = static_cast<QWidget*>(
+          modules[index].library->create_view(kindOfType(spec.type), parent, &info));
+    }
+    if (widget == nullptr) return;
+  } else {
+    return;
+  }
+  widget->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
+  widget->setVisible(spec.shown);
+  if (spec.cursor == kHandCursor) widget->setCursor(Qt::PointingHandCursor);
+  widgets_[spec.id] = widget;
+}
+
+// Menus: a top-level entry is a QMenu, its items are actions. A hidden
+// top-level menu stays off the menu bar and serves as a pop-up only; this
+// window has no menu bar at all.
+void QtView::buildMenus() {
+  QMenu* current = nullptr;
+  for (const UnitSpec& unit : runtime_.model().spec().units) {
+    if (!isKernelType(unit.type, kKindMenuItem)) continue;
+    if (unit.menuLevel == 0) {
+      current = new QMenu(displayText(unit.text), window_.get());
+      menus_[unit.id] = current;
+      continue;
+    }
+    if (current == nullptr) continue;
+    QAction* action = current->addAction(displayText(unit.text));
+    uint32_t id = unit.id;
+    QObject::connect(action, &QAction::triggered, [this, id] { runtime_.selectMenuItem(id); });
+    actions_[id] = action;
+  }
+}
+
+void QtView::applyState() {
+  uint64_t revision = runtime_.model().stateRevision();
+  if (revision == appliedState_) return;
+  appliedState_ = revision;
+  UnitModel& model = runtime_.model();
+  for (const UnitSpec& unit : model.spec().units) {
+    if (isKernelType(unit.type, kKindWindow)) {
+      window_->setWindowTitle(displayText(model.caption(unit.id)));
+    } else if (isKernelType(unit.type, kKindMenuItem)) {
+      auto action = actions_.find(unit.id);
+      if (action != actions_.end()) action->second->setEnabled(model.enabled(unit.id));
+    } else if (isKernelType(unit.type, kKindButton)) {
+      auto widget = widgets_.find(unit.id);
+      if (widget != widgets_.end() && widget->second)
+        widget->second->setEnabled(model.enabled(unit.id));
+    } else if (isKernelType(unit.type, kKindListBox)) {
+      auto widget = widgets_.find(unit.id);
+      auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QListView*>(widget->second);
+      if (list == nullptr) continue;
+      int current = model.integerProperty(unit.id, QM_PROP_LIST_CURRENT);
+      if (current >= 0 && current < list->model()->rowCount())
+        list->setCurrentIndex(list->model()->index(current, 0));
+      else
+        list->clearSelection();
+    }
+  }
+}
+
+void QtView::refresh() {
+  for (auto& [unit, model] : lists_) model->refresh();
+  applyState();
+}
+
+void QtView::runMessageLoop() {
+  refresh();
+  QApplication::exec();
+  refreshTimer_.stop();
+}
+
+void QtView::post(std::function<void()> task) {
+  if (runtime_.onWindowThread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(window_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+void QtView::runOnWindowThread(const std::function<void()>& task) {
+  if (runtime_.onWindowThread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(window_.get(), task, Qt::BlockingQueuedConnection);
+}
+
+Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::string& title) {
+  Answer answer = Answer::Cancel;
+  runOnWindowThread([&] {
+    // The lists may have grown since the last refresh; show the box over the
+    // current state.
+    refresh();
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
+                    QString::fromStdString(text),
+                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                 : QMessageBox::Ok,
+                    window_.get());
+    answer = box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+  });
+  return answer;
+}
+
+void QtView::alert() {
+  post([] { QApplication::beep(); });
+}
+
+void QtView::popUpMenu(uint32_t menu) {
+  QMenu* popUp = this->menu(menu);
+  if (popUp == nullptr) return;
+  applyState();
+  popUp->popup(QCursor::pos());
+}
+
+void QtView::stateChanged() {
+  if (runtime_.onWindowThread()) applyState();
+}
+
+void* QtView::unitWidget(uint32_t unit) {
+  auto found = widgets_.find(unit);
+  return found == widgets_.end() ? nullptr : found->second.data();
+}
+
+void QtView::showFatal(const std::string& text) {
+  runOnWindowThread([&] {
+    QMessageBox::critical(window_.get(), QStringLiteral("Quillmark"), QString::fromStdString(text));
+  });
+}
+
+}  // namespace qm::kernel

@@ -1,0 +1,122 @@
+// The runtime of one program run: the bound program, its unit model, its view,
+// the support libraries, the exit routines and the worker-thread count. The
+// slots reach it through Runtime::current(); one run exists per process.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/cells.h"
+#include "kernel/program.h"
+#include "kernel/unit_model.h"
+#include "kernel/view.h"
+#include "runtime/runtime_abi.h"
+
+namespace qm::kernel {
+
+struct SupportModule {
+  const qm_support_library* library = nullptr;  // null for the kernel's own entry
+  std::shared_ptr<void> module;                 // keeps the module loaded
+};
+
+class Runtime {
+ public:
+  explicit Runtime(Program program);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The run the slots serve, or null.
+  static Runtime* current();
+
+  const Program& program() const { return program_; }
+  UnitModel& model() { return model_; }
+  View& view() { return *view_; }
+  void setView(std::unique_ptr<View> view);
+  // Libraries of the image's table by index; entry 0 (the kernel) stays empty.
+  void setSupportModules(std::vector<SupportModule> modules);
+  const std::vector<SupportModule>& supportModules() const { return modules_; }
+
+  // The thirteen slot cells, filled with the services' addresses.
+  const std::array<uintptr_t, QM_SLOT_COUNT>& slotTable() const { return slotTable_; }
+  // The var section's memory, zeroed; provided once, before binding.
+  std::byte* provideVarMemory(std::size_t size);
+  std::byte* varMemory() { return varMemory_.get(); }
+  static const qm_kernel_services& services();
+
+  // The window's thread: the one that loads the start window.
+  void adoptWindowThread() { windowThread_.store(std::this_thread::get_id()); }
+  bool onWindowThread() const { return std::this_thread::get_id() == windowThread_.load(); }
+
+  // Routines, by the code offset of their routine cell or by its address.
+  void callRoutineAt(uint32_t codeOffset, uint32_t count, const qm_cell* args);
+  static void callRoutineCell(uintptr_t cell, uint32_t count, const qm_cell* args);
+  void runEntryRoutine();
+
+  // Calls the handler bound to `event` of `unit`, on the window's thread.
+  // From another thread the cells (and the texts they point to) are copied
+  // and the call is queued.
+  void raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args);
+  void selectMenuItem(uint32_t menuItem);
+
+  // The slots' work.
+  uint64_t kernelCommand(uint32_t offset, const Arguments& args);
+  uint64_t libraryCommand(uint32_t library, uint32_t offset, uint32_t count, const qm_cell* cells);
+  uint64_t propertyRead(uint32_t unit, uint32_t property);
+  void propertyWrite(uint32_t unit, uint32_t property, uint64_t value);
+  uint64_t runtimeService(uint32_t service, uint32_t count, const uintptr_t* items);
+  uint64_t dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words);
+  [[noreturn]] void runtimeError(uint32_t code, uint32_t routine, uint32_t position);
+  // A fatal message (UTF-8) shown in a box; the process ends with a failure status.
+  [[noreturn]] void fail(const std::string& message);
+  void exitProgram(int32_t code);
+  void registerExitRoutine(uintptr_t routineCell);
+  void runExitRoutines();
+  int32_t exitCode() const { return exitCode_; }
+
+  // Control handles: opaque integers that name a unit.
+  uintptr_t controlHandle(uint32_t unit) const;
+  bool unitOfHandle(uintptr_t handle, uint32_t& unit) const;
+
+  // Threads started through the thread library.
+  void threadBegins();
+  void threadEnds();
+  void waitForThreads();
+
+  // Observers for tests: the number of alert signals given.
+  int alertCount() const { return alerts_; }
+  void alert();
+
+ private:
+  uint64_t messageBox(const Arguments& args);
+  uint64_t popUpMenu(const Arguments& args);
+
+  Program program_;
+  UnitModel model_;
+  // The modules outlive the view, whose widgets some of them made.
+  std::vector<SupportModule> modules_;
+  std::unique_ptr<View> view_;
+  std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
+  std::unique_ptr<std::byte[]> varMemory_;
+  std::atomic<std::thread::id> windowThread_;
+
+  std::mutex exitMutex_;
+  std::vector<uintptr_t> exitRoutines_;
+  bool exitRoutinesRan_ = false;
+  int32_t exitCode_ = 0;
+
+  std::mutex threadMutex_;
+  std::condition_variable threadsDone_;
+  int activeThreads_ = 0;
+
+  std::atomic<int> alerts_{0};
+};
+
+}  // namespace qm::kernel

@@ -1,0 +1,14 @@
+// The kernel commands over text, numbers and files, and the directory-search
+// services: the Qt-free part of the kernel, on top of the platform layer.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/cells.h"
+
+namespace qm::kernel {
+
+uint64_t textFileCommand(uint32_t offset, const Arguments& args);
+uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items);
+
+}  // namespace qm::kernel

@@ -1,0 +1,154 @@
+#include "kernel/unit_model.h"
+
+namespace qm::kernel {
+
+UnitModel::UnitModel(const WindowSpec& spec) : spec_(spec) {
+  for (const UnitSpec& unitSpec : spec_.units) {
+    Unit& entry = units_[unitSpec.id];
+    entry.spec = &unitSpec;
+    if (isKernelType(unitSpec.type, kKindWindow))
+      entry.texts[QM_PROP_WINDOW_CAPTION] = unitSpec.text;
+    if (isKernelType(unitSpec.type, kKindListBox)) entry.integers[QM_PROP_LIST_CURRENT] = -1;
+  }
+}
+
+bool UnitModel::isTextProperty(const UnitSpec& unit, uint32_t property) {
+  return isKernelType(unit.type, kKindWindow) &&
+         (property == QM_PROP_WINDOW_CAPTION || property == QM_PROP_WINDOW_FOLDER_TEXT);
+}
+
+const UnitModel::Unit* UnitModel::unit(uint32_t id) const {
+  auto found = units_.find(id);
+  return found == units_.end() ? nullptr : &found->second;
+}
+
+UnitModel::Unit* UnitModel::unit(uint32_t id) {
+  auto found = units_.find(id);
+  return found == units_.end() ? nullptr : &found->second;
+}
+
+int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(id);
+  if (entry == nullptr) return 0;
+  auto found = entry->integers.find(property);
+  return found == entry->integers.end() ? 0 : found->second;
+}
+
+void UnitModel::setIntegerProperty(uint32_t id, uint32_t property, int32_t value) {
+  {
+    std::lock_guard lock(mutex_);
+    Unit* entry = unit(id);
+    if (entry == nullptr) return;
+    entry->integers[property] = value;
+  }
+  touchState();
+}
+
+std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(id);
+  if (entry == nullptr) return {};
+  auto found = entry->texts.find(property);
+  return found == entry->texts.end() ? std::string() : found->second;
+}
+
+void UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string value) {
+  {
+    std::lock_guard lock(mutex_);
+    Unit* entry = unit(id);
+    if (entry == nullptr) return;
+    entry->texts[property] = std::move(value);
+  }
+  touchState();
+}
+
+bool UnitModel::enabled(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(id);
+  if (entry == nullptr) return false;
+  uint32_t property = isKernelType(entry->spec->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED
+                                                                     : QM_PROP_DISABLED;
+  auto found = entry->integers.find(property);
+  return found == entry->integers.end() || found->second == 0;
+}
+
+bool UnitModel::visible(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(id);
+  return entry != nullptr && entry->spec->shown;
+}
+
+std::string UnitModel::caption(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(id);
+  if (entry == nullptr) return {};
+  auto found = entry->texts.find(QM_PROP_WINDOW_CAPTION);
+  return found == entry->texts.end() ? entry->spec->text : found->second;
+}
+
+std::size_t UnitModel::itemCount(uint32_t list) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(list);
+  return entry == nullptr ? 0 : entry->items.size();
+}
+
+std::optional<std::string> UnitModel::itemText(uint32_t list, std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(list);
+  if (entry == nullptr || index >= entry->items.size()) return std::nullopt;
+  return entry->items[index].text;
+}
+
+std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(list);
+  if (entry == nullptr || index >= entry->items.size()) return std::nullopt;
+  return entry->items[index].data;
+}
+
+bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string data) {
+  std::lock_guard lock(mutex_);
+  Unit* entry = unit(list);
+  if (entry == nullptr || index >= entry->items.size()) return false;
+  entry->items[index].data = std::move(data);
+  return true;
+}
+
+void UnitModel::addItem(uint32_t list, std::string text) {
+  std::lock_guard lock(mutex_);
+  Unit* entry = unit(list);
+  if (entry == nullptr) return;
+  entry->items.push_back(ListItem{std::move(text), {}});
+}
+
+void UnitModel::clearList(uint32_t list) {
+  // Swapped out, so that a million items are released outside the lock.
+  std::vector<ListItem> released;
+  {
+    std::lock_guard lock(mutex_);
+    Unit* entry = unit(list);
+    if (entry == nullptr) return;
+    released.swap(entry->items);
+    ++entry->generation;
+    entry->integers[QM_PROP_LIST_CURRENT] = -1;
+  }
+  touchState();
+}
+
+ListVersion UnitModel::listVersion(uint32_t list) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(list);
+  if (entry == nullptr) return {};
+  return ListVersion{entry->generation, entry->items.size()};
+}
+
+void UnitModel::readItems(uint32_t list,
+                          const std::function<void(const std::vector<ListItem>&)>& read) const {
+  std::lock_guard lock(mutex_);
+  const Unit* entry = unit(list);
+  static const std::vector<ListItem> kNone;
+  read(entry == nullptr ? kNone : entry->items);
+}
+
+}  // namespace qm::kernel

@@ -1,0 +1,89 @@
+// The state of every unit of the window, callable from any thread. The views
+// never own state: they read from here and refresh in batches on the window's
+// thread, so a worker that fills a list never waits for the window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/window_spec.h"
+
+namespace qm::kernel {
+
+struct ListItem {
+  std::string text;  // GB18030
+  std::string data;  // GB18030; empty when never set
+};
+
+// A list's version as a view tracks it: `generation` changes whenever items
+// are removed, so a view that sees the same generation with a larger size
+// knows that items were only appended.
+struct ListVersion {
+  uint64_t generation = 0;
+  std::size_t size = 0;
+  bool operator==(const ListVersion&) const = default;
+};
+
+class UnitModel {
+ public:
+  explicit UnitModel(const WindowSpec& spec);
+  UnitModel(const UnitModel&) = delete;
+  UnitModel& operator=(const UnitModel&) = delete;
+
+  const WindowSpec& spec() const { return spec_; }
+  bool hasUnit(uint32_t unit) const { return units_.contains(unit); }
+
+  // Properties. Text properties (the window's caption and its stored text)
+  // are kept as copies; every other property is a 32-bit integer.
+  static bool isTextProperty(const UnitSpec& unit, uint32_t property);
+  int32_t integerProperty(uint32_t unit, uint32_t property) const;
+  void setIntegerProperty(uint32_t unit, uint32_t property, int32_t value);
+  std::string textProperty(uint32_t unit, uint32_t property) const;
+  void setTextProperty(uint32_t unit, uint32_t property, std::string value);
+
+  // Derived state the views show.
+  bool enabled(uint32_t unit) const;
+  bool visible(uint32_t unit) const;
+  std::string caption(uint32_t unit) const;
+
+  // Lists. Indexes count from 0; a read outside the list gives nothing.
+  std::size_t itemCount(uint32_t list) const;
+  std::optional<std::string> itemText(uint32_t list, std::size_t index) const;
+  std::optional<std::string> itemData(uint32_t list, std::size_t index) const;
+  bool setItemData(uint32_t list, std::size_t index, std::string data);
+  void addItem(uint32_t list, std::string text);
+  void clearList(uint32_t list);
+  ListVersion listVersion(uint32_t list) const;
+  // Calls `read` with the items under the model's lock; `read` must not call
+  // back into the model.
+  void readItems(uint32_t list, const std::function<void(const std::vector<ListItem>&)>& read) const;
+
+  // Grows on every change of a property or of enabled/visible state.
+  uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
+
+ private:
+  struct Unit {
+    const UnitSpec* spec = nullptr;
+    std::map<uint32_t, int32_t> integers;
+    std::map<uint32_t, std::string> texts;
+    std::vector<ListItem> items;
+    uint64_t generation = 0;
+  };
+
+  const Unit* unit(uint32_t id) const;
+  Unit* unit(uint32_t id);
+  void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
+
+  WindowSpec spec_;
+  mutable std::mutex mutex_;
+  std::map<uint32_t, Unit> units_;
+  std::atomic<uint64_t> stateRevision_{0};
+};
+
+}  // namespace qm::kernel

@@ -1,0 +1,128 @@
+// The drop-target library: registers a window (a unit, by its control handle)
+// as a drop target for a drop object. A drop of files from a file manager onto
+// that unit raises the drop object's event 3 with the first dropped path, in
+// the runtime's code page. Drops anywhere else raise nothing.
+#include <QAbstractScrollArea>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "runtime/runtime_abi.h"
+
+namespace {
+
+enum : uint32_t { kDropObject = QM_TYPE_DROP_OBJECT & 0xFFFFu };
+constexpr int32_t kDropEvent = 3;
+
+const qm_kernel_services* kernel = nullptr;
+
+using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
+std::mutex registrationsMutex;
+std::map<UnitKey, UnitKey> dropObjectOfTarget;
+
+int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
+  UnitKey dropObject;
+  {
+    std::lock_guard lock(registrationsMutex);
+    auto found = dropObjectOfTarget.find({window, unit});
+    if (found == dropObjectOfTarget.end()) return 0;
+    dropObject = found->second;
+  }
+  uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
+  const qm_cell text{static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
+                     QM_TAG_TEXT};
+  kernel->raise_event(dropObject.first, dropObject.second, kDropEvent, 1, &text);
+  return 1;
+}
+
+// The first local path of a drag, or an empty text when it carries none.
+QString firstLocalPath(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+class DropFilter : public QObject {
+ public:
+  DropFilter(uint32_t window, uint32_t unit, QObject* parent)
+      : QObject(parent), window_(window), unit_(unit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (firstLocalPath(drag->mimeData()).isEmpty()) return false;
+        drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QString path = firstLocalPath(drop->mimeData());
+        if (path.isEmpty()) return false;
+        drop->acceptProposedAction();
+        char* text = kernel->text_from_utf8(path.toUtf8().constData());
+        deliverDrop(window_, unit_, text);
+        kernel->free(text);
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+
+ private:
+  uint32_t window_;
+  uint32_t unit_;
+};
+
+// Cells: the drop object (a unit reference) and the target's control handle.
+uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
+  if (count < 2) return 0;
+  uintptr_t handle = static_cast<uintptr_t>(static_cast<uint64_t>(cells[1].low) |
+                                            (static_cast<uint64_t>(cells[1].high) << 32));
+  uint32_t window = 0;
+  uint32_t unit = 0;
+  if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
+  {
+    std::lock_guard lock(registrationsMutex);
+    dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
+  }
+  if (auto* widget = static_cast<QWidget*>(kernel->unit_view(window, unit))) {
+    // A scroll area's drags arrive at its viewport.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    QWidget* target = area != nullptr ? area->viewport() : widget;
+    widget->setAcceptDrops(true);
+    target->setAcceptDrops(true);
+    target->installEventFilter(new DropFilter(window, unit, target));
+  }
+  return 1;
+}
+
+void attach(const qm_kernel_services* services) { kernel = services; }
+
+uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
+  return offset == QM_EDROP_REGISTER ? registerDropTarget(count, cells) : 0;
+}
+
+// The drop object has no presence in the window.
+void* createView(uint32_t, void*, const qm_unit_view_info*) { return nullptr; }
+
+const uint32_t kUnitKinds[] = {kDropObject, 0};
+
+const qm_support_library kLibrary = {
+    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}", 2, 0, attach, command, kUnitKinds, createView,
+    deliverDrop,
+};
+
+}  // namespace
+
+extern "C" QM_EXPORT const qm_support_library* describeDropLibrary(void) QM_SUPPORT_LIBRARY_EXPORT;
+
+const qm_support_library* describeDropLibrary(void) { return &kLibrary; }

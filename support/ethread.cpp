@@ -1,0 +1,83 @@
+// The thread support library: starts a thread that runs one of the program's
+// routines, and releases thread handles. Nobody joins these threads; the
+// kernel counts them so that a host can wait until they have all ended.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "runtime/runtime_abi.h"
+
+namespace {
+
+enum : uint32_t { kStartThread = QM_ETHREAD_START, kCloseHandle = QM_ETHREAD_CLOSE_HANDLE };
+
+const qm_kernel_services* kernel = nullptr;
+std::atomic<int32_t> nextHandle{1};
+std::mutex handlesMutex;
+std::set<int32_t> openHandles;
+
+uintptr_t addressOf(const qm_cell& cell) {
+  return static_cast<uintptr_t>(static_cast<uint64_t>(cell.low) |
+                                (static_cast<uint64_t>(cell.high) << 32));
+}
+
+// Cells: the routine as a subroutine pointer, a value (omitted here) and the
+// address of the integer variable that receives the handle. Gives 1 when the
+// thread was started.
+uint64_t startThread(uint32_t count, const qm_cell* cells) {
+  if (count < 1 || cells[0].tag != QM_TAG_SUBROUTINE) return 0;
+  uintptr_t routine = addressOf(cells[0]);
+  kernel->thread_begins();
+  try {
+    std::thread([routine] {
+      kernel->call_routine(routine, 0, nullptr);
+      kernel->thread_ends();
+    }).detach();
+  } catch (const std::system_error&) {
+    kernel->thread_ends();
+    return 0;
+  }
+  int32_t handle = nextHandle.fetch_add(1);
+  {
+    std::lock_guard lock(handlesMutex);
+    openHandles.insert(handle);
+  }
+  if (count >= 3 && addressOf(cells[2]) != 0)
+    std::memcpy(reinterpret_cast<void*>(addressOf(cells[2])), &handle, sizeof handle);
+  return 1;
+}
+
+uint64_t closeHandle(uint32_t count, const qm_cell* cells) {
+  if (count < 1) return 0;
+  std::lock_guard lock(handlesMutex);
+  return openHandles.erase(static_cast<int32_t>(cells[0].low)) == 1 ? 1 : 0;
+}
+
+void attach(const qm_kernel_services* services) { kernel = services; }
+
+uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
+  switch (offset) {
+    case kStartThread:
+      return startThread(count, cells);
+    case kCloseHandle:
+      return closeHandle(count, cells);
+    default:
+      return 0;
+  }
+}
+
+const uint32_t kNoUnitKinds[] = {0};
+
+const qm_support_library kLibrary = {
+    "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0, attach, command, kNoUnitKinds, nullptr, nullptr,
+};
+
+}  // namespace
+
+extern "C" QM_EXPORT const qm_support_library* describeThreadLibrary(void)
+    QM_SUPPORT_LIBRARY_EXPORT;
+
+const qm_support_library* describeThreadLibrary(void) { return &kLibrary; }

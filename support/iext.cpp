@@ -1,0 +1,36 @@
+// The interface extension library: provides the transparent label kind, a
+// text drawn straight on the window without a background of its own.
+#include <QLabel>
+
+#include "runtime/runtime_abi.h"
+
+namespace {
+
+enum : uint32_t { kTransparentLabel = QM_TYPE_TRANSPARENT_LABEL & 0xFFFFu };
+
+void attach(const qm_kernel_services*) {}
+
+uint64_t command(uint32_t, uint32_t, const qm_cell*) { return 0; }
+
+void* createView(uint32_t kind, void* parent, const qm_unit_view_info* info) {
+  if (kind != kTransparentLabel) return nullptr;
+  auto* label = new QLabel(QString::fromUtf8(info->text), static_cast<QWidget*>(parent));
+  label->setAutoFillBackground(false);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setGeometry(info->left, info->top, info->width, info->height);
+  label->setVisible(info->shown != 0);
+  return label;
+}
+
+const uint32_t kUnitKinds[] = {kTransparentLabel, 0};
+
+const qm_support_library kLibrary = {
+    "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0, attach, command, kUnitKinds, createView, nullptr,
+};
+
+}  // namespace
+
+extern "C" QM_EXPORT const qm_support_library* describeInterfaceLibrary(void)
+    QM_SUPPORT_LIBRARY_EXPORT;
+
+const qm_support_library* describeInterfaceLibrary(void) { return &kLibrary; }

@@ -1,0 +1,16 @@
+# The support-library modules, each "<name>.qml" beside the kernel module.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Threads REQUIRED)
+
+function(qm_support_module name)
+  add_library(${name} MODULE ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE Qt6::Widgets Threads::Threads)
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ".qml"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+qm_support_module(EThread ethread.cpp)
+qm_support_module(edroptarget edroptarget.cpp)
+qm_support_module(iext iext.cpp)
