@@ -48,6 +48,7 @@ int TestProgram::onMessageBox(void* context, const char* title, const char* text
   auto& program = *static_cast<TestProgram*>(context);
   std::lock_guard lock(program.mutex_);
   program.events_.push_back(std::string("[") + title + "] " + text);
+  std::fprintf(stderr, "[%s] %s\n", title, text);
   if (buttons != QM_HOST_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
   const int answer = program.answers_.front();
   program.answers_.pop_front();

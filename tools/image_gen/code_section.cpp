@@ -1,10 +1,12 @@
 #include "tools/image_gen/code_section.h"
 
-#include <cstring>
 
 namespace qm::image_gen {
 
 namespace {
+
+using image_format::FixupKind;
+using image_format::fixupWord;
 
 void storeWord(std::vector<uint8_t>& data, uint32_t offset, uint64_t value) {
   for (std::size_t i = 0; i < app::kCellSize; ++i) {
@@ -26,19 +28,19 @@ CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constO
         break;
       case CellKind::Slot:
         storeWord(section.data, offset, spec.value);
-        section.fixups.push_back(fixupWord(FixupKind::Slot, offset));
+        section.fixups.push_back(fixupWord(FixupKind::kSlot, offset));
         break;
       case CellKind::Const:
         storeWord(section.data, offset, constOffsets[static_cast<std::size_t>(spec.cell)]);
-        section.fixups.push_back(fixupWord(FixupKind::Const, offset));
+        section.fixups.push_back(fixupWord(FixupKind::kConst, offset));
         break;
       case CellKind::Var:
         storeWord(section.data, offset, spec.value);
-        section.fixups.push_back(fixupWord(FixupKind::Var, offset));
+        section.fixups.push_back(fixupWord(FixupKind::kVar, offset));
         break;
       case CellKind::Subroutine:
         storeWord(section.data, offset, app::codeOffset(spec.routine));
-        section.fixups.push_back(fixupWord(FixupKind::Code, offset));
+        section.fixups.push_back(fixupWord(FixupKind::kCode, offset));
         break;
       case CellKind::Id:
         storeWord(section.data, offset, spec.value);

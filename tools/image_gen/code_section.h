@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "app/code_layout.h"
+#include "image/image_format.h"
 
 namespace qm::image_gen {
-
-// Address fix-up word: kind in bits 0-2, code offset of the field in bits 3-31.
-enum class FixupKind : uint32_t { Slot = 0, Const = 1, Var = 2, Code = 3 };
-constexpr uint32_t fixupWord(FixupKind kind, uint32_t codeOffset) {
-  return static_cast<uint32_t>(kind) | (codeOffset << 3);
-}
 
 struct RoutineCell {
   uint32_t codeOffset;
@@ -27,7 +22,7 @@ struct CodeSection {
   std::vector<uint8_t> data;
   std::vector<uint32_t> fixups;
   // Code offsets of the ID cells, by group (unit, DLL command, library, unit type).
-  std::array<std::vector<uint32_t>, 4> idGroups;
+  std::array<std::vector<uint32_t>, image_format::kIdGroupCount> idGroups;
   // Routine cells stay zero in `data`; the linker fills them.
   std::vector<RoutineCell> routines;
 };
