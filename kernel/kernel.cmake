@@ -19,7 +19,7 @@ add_library(qm_kernel_core STATIC
   unit_model.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
@@ -30,3 +30,4 @@ set_target_properties(krnln PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
+qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)

@@ -1,8 +1,15 @@
 #include "kernel/text_file_commands.h"
 
+#include <map>
+#include <mutex>
+
 #include "kernel/heap.h"
 #include "kernel/runtime.h"
 #include "kernel/text_commands.h"
+#include "platform/code_page.h"
+#include "platform/directory_search.h"
+#include "platform/file_ops.h"
+#include "platform/platform_functions.h"
 
 namespace qm::kernel {
 namespace {
@@ -16,6 +23,75 @@ LetterCase ignoringWhenSet(const Arguments& args, uint32_t cell) {
 }
 LetterCase exactWhenSet(const Arguments& args, uint32_t cell) {
   return args.integer(cell) != 0 ? LetterCase::Exact : LetterCase::IgnoreAscii;
+}
+
+// A path from the program, for the file system. A text without a UTF-8 form
+// names no file there.
+std::optional<std::string> fileSystemPath(std::string_view text) {
+  auto utf8 = platform::gb18030ToUtf8(text);
+  if (!utf8) return std::nullopt;
+  return std::move(*utf8);
+}
+
+int32_t deleteOutcome(platform::DeleteOutcome outcome) {
+  switch (outcome) {
+    case platform::DeleteOutcome::Done:
+      return QM_DELETE_DONE;
+    case platform::DeleteOutcome::Gone:
+      return QM_DELETE_GONE;
+    case platform::DeleteOutcome::Failed:
+      break;
+  }
+  return QM_DELETE_FAILED;
+}
+
+// Open directory searches by handle. A handle is a number of the kernel's own,
+// never an address, so a stale handle from the program is recognised.
+class Searches {
+ public:
+  uintptr_t open(platform::DirectorySearch search) {
+    std::lock_guard lock(mutex_);
+    uintptr_t handle = nextHandle_++;
+    searches_.emplace(handle, std::move(search));
+    return handle;
+  }
+  std::optional<std::string> next(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    auto found = searches_.find(handle);
+    if (found == searches_.end()) return std::nullopt;
+    return found->second.next();
+  }
+  void close(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    searches_.erase(handle);
+  }
+
+ private:
+  std::mutex mutex_;
+  uintptr_t nextHandle_ = 1;
+  std::map<uintptr_t, platform::DirectorySearch> searches_;
+};
+
+Searches& searches() {
+  static Searches open;
+  return open;
+}
+
+// Items: the pattern text (0 to go on with the search in the handle
+// variable), the attribute mask, the flag, the handle variable's address.
+uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
+  if (count < 4 || items[3] == 0) return newText("");
+  auto* handle = reinterpret_cast<uintptr_t*>(items[3]);
+  if (items[0] != 0) {
+    if (*handle != 0) searches().close(*handle);
+    *handle = 0;
+    auto kind = platform::entryKindFor(static_cast<uint32_t>(items[1]),
+                                       static_cast<uint32_t>(items[2]));
+    if (!kind) return newText("");
+    *handle = searches().open(
+        platform::DirectorySearch::start(reinterpret_cast<const char*>(items[0]), *kind));
+  }
+  return newText(searches().next(*handle).value_or(std::string()));
 }
 
 }  // namespace
@@ -47,12 +123,56 @@ uint64_t textFileCommand(uint32_t offset, const Arguments& args) {
       return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
     case QM_CMD_TO_INTEGER:
       return integerResult(textToInteger(args.text(0)));
+    case QM_CMD_DELETE_FILE: {
+      auto path = fileSystemPath(args.text(0));
+      bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
+      return integerResult(done ? 1 : 0);
+    }
+    case QM_CMD_DELETE_FILE_UNDER: {
+      auto folder = fileSystemPath(args.text(0));
+      auto below = fileSystemPath(args.text(1));
+      if (!folder || !below) return integerResult(QM_DELETE_FAILED);
+      return integerResult(deleteOutcome(platform::removeFileUnder(*folder, *below).outcome));
+    }
+    case QM_CMD_FILE_EXISTS: {
+      auto path = fileSystemPath(args.text(0));
+      return integerResult(path && platform::fileExists(*path) ? 1 : 0);
+    }
+    case QM_CMD_FILE_SIZE: {
+      auto path = fileSystemPath(args.text(0));
+      return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
+    }
     default:
       return 0;
   }
 }
 
-uint64_t searchService(uint32_t, uint32_t, const uintptr_t*) { return 0; }
-uint64_t Runtime::dllCommand(uint32_t, uint32_t, const uintptr_t*) { return 0; }
+uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
+  switch (service) {
+    case QM_SERVICE_DIR_SEARCH:
+      return directorySearch(count, items);
+    case QM_SERVICE_DIR_CLOSE:
+      if (count >= 1) searches().close(items[0]);
+      return 0;
+    case QM_SERVICE_TAKE_SKIPPED_NAMES:
+      return platform::takeSkippedNameCount();
+    default:
+      return 0;
+  }
+}
+uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words) {
+  if (number >= program_.dllCommands.size())
+    fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
+  const DllCommand& named = program_.dllCommands[number];
+  auto function = platform::findPlatformFunction(named.library, named.function);
+  if (!function)
+    fail("The program calls " + named.function + " of " + named.library +
+         ", which this system does not provide.");
+  // A call that passes another number of words than the function takes would
+  // leave the caller's stack out of place: the run ends as the stack check
+  // would end it.
+  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, 0, 0);
+  return function->call(words);
+}
 
 }  // namespace qm::kernel

@@ -1,0 +1,97 @@
+#include "platform/message_queue.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace qm::platform {
+namespace {
+
+struct Queue {
+  std::mutex mutex;
+  std::deque<MessageRecord> messages;
+};
+
+class Registry {
+ public:
+  ThreadQueueId add(std::shared_ptr<Queue> queue) {
+    std::lock_guard lock(mutex_);
+    const ThreadQueueId id = ++lastId_;
+    queues_.emplace(id, std::move(queue));
+    return id;
+  }
+  void remove(ThreadQueueId id) {
+    std::lock_guard lock(mutex_);
+    queues_.erase(id);
+  }
+  std::shared_ptr<Queue> find(ThreadQueueId id) {
+    std::lock_guard lock(mutex_);
+    const auto found = queues_.find(id);
+    return found == queues_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  ThreadQueueId lastId_ = 0;
+  std::unordered_map<ThreadQueueId, std::shared_ptr<Queue>> queues_;
+};
+
+// Made before any thread's queue and so destroyed after the last of them.
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+// The calling thread's queue, registered for as long as the thread runs.
+class ThreadQueue {
+ public:
+  ThreadQueue() : queue_(std::make_shared<Queue>()), id_(registry().add(queue_)) {}
+  ~ThreadQueue() { registry().remove(id_); }
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  Queue& queue() { return *queue_; }
+  ThreadQueueId id() const { return id_; }
+
+ private:
+  std::shared_ptr<Queue> queue_;
+  ThreadQueueId id_;
+};
+
+ThreadQueue& threadQueue() {
+  thread_local ThreadQueue instance;
+  return instance;
+}
+
+bool passes(const MessageRecord& message, const MessageFilter& filter) {
+  if (filter.window != 0 && message.window != filter.window) return false;
+  if (filter.first == 0 && filter.last == 0) return true;
+  return message.message >= filter.first && message.message <= filter.last;
+}
+
+}  // namespace
+
+ThreadQueueId currentThreadQueue() { return threadQueue().id(); }
+
+bool postThreadMessage(ThreadQueueId queue, const MessageRecord& message) {
+  const auto target = registry().find(queue);
+  if (!target) return false;
+  std::lock_guard lock(target->mutex);
+  target->messages.push_back(message);
+  return true;
+}
+
+std::optional<MessageRecord> peekMessage(const MessageFilter& filter, bool remove) {
+  Queue& queue = threadQueue().queue();
+  std::lock_guard lock(queue.mutex);
+  for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
+    if (!passes(*it, filter)) continue;
+    const MessageRecord message = *it;
+    if (remove) queue.messages.erase(it);
+    return message;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qm::platform
