@@ -31,11 +31,13 @@ std::string imageCSource(const std::vector<uint8_t>& image, const std::vector<Ro
   std::string out =
       "/* The program image, written by quillmark-image-gen at build time. */\n"
       "#include <stdint.h>\n\n"
-      "#include \"runtime/runtime_abi.h\"\n\n";
+      "/* The routines, as the runtime calls them (runtime/runtime_abi.h). */\n"
+      "struct qm_cell;\n"
+      "typedef void (*qm_routine)(uint32_t count, const struct qm_cell* args);\n";
   std::set<std::string> declared;
   for (const RoutinePlace& routine : routines) {
     if (declared.insert(routine.symbol).second) {
-      out += "extern void " + routine.symbol + "(uint32_t count, const qm_cell* args);\n";
+      out += "extern void " + routine.symbol + "(uint32_t count, const struct qm_cell* args);\n";
     }
   }
 
