@@ -1,0 +1,17 @@
+# The program image library: formats, reader, writer, binder.
+add_library(qm_image STATIC
+  byte_reader.cpp
+  byte_writer.cpp
+  program_image.cpp
+  window_definition.cpp
+  binder.cpp
+  gbk_text.cpp)
+target_link_libraries(qm_image PUBLIC qm_result PRIVATE qm_runtime_abi)
+target_include_directories(qm_image PUBLIC ${PROJECT_SOURCE_DIR})
+
+add_library(qm_image_test_support STATIC test_image.cpp)
+target_link_libraries(qm_image_test_support PUBLIC qm_image PRIVATE qm_runtime_abi)
+
+qm_test(image_test
+  SOURCES program_image_test.cpp binder_test.cpp window_definition_test.cpp
+  LIBS qm_image qm_image_test_support qm_runtime_abi)
