@@ -136,12 +136,14 @@ TEST_F(WorkerTest, ScanEntersNoLinkedFolderAndListsSameNamesApart) {
   work.file("History/B/x.txt");
   fs::create_directory_symlink(outside.path(), work.path() / "History" / "link");
   program().dropAndWait((work.path() / "History").string());
+  // The link itself is listed as a file of History; its folder is not entered.
   const auto items = program().items(QM_UNIT_LIST_SOURCE);
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].text, "x.txt");
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0], (ListItem{"link", work.prefix("History")}));
   EXPECT_EQ(items[1].text, "x.txt");
-  EXPECT_NE(items[0].folder, items[1].folder);
-  EXPECT_EQ(keep().size(), 3u) << "two folders, two groups of one";
+  EXPECT_EQ(items[2].text, "x.txt");
+  EXPECT_NE(items[1].folder, items[2].folder);
+  EXPECT_EQ(keep().size(), 4u) << "three folders, three groups of one";
 }
 
 TEST_F(WorkerTest, ScanOfAFolderWithATrailingSlashAddsNoSecondOne) {
