@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "platform/code_page.h"
-#include "platform/wildcard.h"
 
 namespace qm::platform {
 namespace {
@@ -28,19 +27,19 @@ std::optional<EntryKind> entryKindFor(std::uint32_t attributeMask, std::uint32_t
 }
 
 DirectorySearch::DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory,
-                                 std::string pattern, EntryKind kind)
+                                 WildcardPattern pattern, EntryKind kind)
     : directory_(std::move(directory)), pattern_(std::move(pattern)), kind_(kind) {}
 
 DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind kind) {
   auto utf8Path = gb18030ToUtf8(patternPath);
-  if (!utf8Path.ok()) return DirectorySearch(nullptr, {}, kind);
+  if (!utf8Path.ok()) return DirectorySearch(nullptr, WildcardPattern(""), kind);
   const std::string_view path = *utf8Path;
   // The folder is everything before the last "/" ("/" itself for a file-system
   // root); with no "/" at all the pattern applies to the working folder.
   const std::size_t slash = path.rfind('/');
   const std::string folder(
       slash == std::string_view::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1)));
-  std::string pattern(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  WildcardPattern pattern(slash == std::string_view::npos ? path : path.substr(slash + 1));
   std::unique_ptr<DIR, CloseDirectory> directory(opendir(folder.c_str()));
   return DirectorySearch(std::move(directory), std::move(pattern), kind);
 }
@@ -62,7 +61,7 @@ std::optional<std::string> DirectorySearch::next() {
   if (kind_ == EntryKind::Directories) {
     while (dotEntriesGiven_ < 2) {
       const char* dotName = dotEntriesGiven_++ == 0 ? "." : "..";
-      if (matchesWildcard(pattern_, dotName)) return std::string(dotName);
+      if (pattern_.matches(dotName)) return std::string(dotName);
     }
   }
   while (const dirent* entry = readdir(directory_.get())) {
@@ -73,7 +72,7 @@ std::optional<std::string> DirectorySearch::next() {
       ++threadSkippedNames;
       continue;
     }
-    if (matchesWildcard(pattern_, entry->d_name)) return std::move(name).value();
+    if (pattern_.matches(entry->d_name)) return std::move(name).value();
   }
   return std::nullopt;
 }

@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wildcard.h"
+
 namespace qm::platform {
 
 enum class EntryKind { Files, Directories };
@@ -52,13 +54,13 @@ class DirectorySearch {
     void operator()(DIR* directory) const { closedir(directory); }
   };
 
-  DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory, std::string pattern,
+  DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory, WildcardPattern pattern,
                   EntryKind kind);
 
   bool wanted(const dirent& entry) const;
 
   std::unique_ptr<DIR, CloseDirectory> directory_;
-  std::string pattern_;  // UTF-8
+  WildcardPattern pattern_;
   EntryKind kind_;
   int dotEntriesGiven_ = 0;
   std::uint64_t skippedNames_ = 0;

@@ -18,3 +18,8 @@ add_library(qm_platform_functions STATIC message_queue.cpp platform_functions.cp
 target_include_directories(qm_platform_functions PUBLIC ${PROJECT_SOURCE_DIR})
 qm_test(message_queue_test SOURCES message_queue_test.cpp LIBS qm_platform_functions)
 qm_test(platform_functions_test SOURCES platform_functions_test.cpp LIBS qm_platform_functions)
+
+# Not a test: run by hand to see how the search scales.
+add_executable(directory_search_benchmark directory_search_benchmark.cpp)
+target_link_libraries(directory_search_benchmark PRIVATE qm_directory_search
+                      benchmark::benchmark benchmark::benchmark_main)

@@ -3,15 +3,29 @@
 // character for itself with ASCII letter case ignored. A pattern that ends in
 // ".*" also matches a name without a dot, so "*.*" matches every name.
 //
-// Pattern and name are UTF-8; characters are code points, so `?` stands for
+// Pattern and names are UTF-8; characters are code points, so `?` stands for
 // one character whatever its byte length.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace qm::platform {
 
-// REQUIRES: pattern and name are valid UTF-8.
-bool matchesWildcard(std::string_view pattern, std::string_view name);
+class WildcardPattern {
+ public:
+  // REQUIRES: pattern is valid UTF-8.
+  explicit WildcardPattern(std::string_view pattern);
+
+  // REQUIRES: name is valid UTF-8.
+  bool matches(std::string_view name) const;
+
+ private:
+  bool matchesUpTo(std::size_t patternEnd, std::string_view name) const;
+
+  std::vector<char32_t> pattern_;
+  bool endsInDotStar_;
+};
 
 }  // namespace qm::platform

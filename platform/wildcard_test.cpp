@@ -42,7 +42,7 @@ const Case kCases[] = {
 TEST(Wildcard, ClassicRules) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
-    EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches);
+    EXPECT_EQ(WildcardPattern(c.pattern).matches(c.name), c.matches);
   }
 }
 

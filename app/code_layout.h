@@ -1,0 +1,286 @@
+// The code section of Quillmark's program image.
+//
+// The code section holds no machine code. Its data is an array of
+// pointer-sized cells, in the order of `kCells` below, through which the
+// application's native routines and the runtime find each other:
+//
+//   routine cells      the address of one routine the runtime calls or the
+//                      program hands over as an address; filled in by the
+//                      linker. Event bindings and the header's entry word name
+//                      routines by these cells.
+//   slot cells         kind-0 fix-up: stored as the slot offset, bound to the
+//                      address of that slot's cell in the runtime's slot table.
+//   const cells        kind-1 fix-up: stored as a const offset, bound to the
+//                      address of that constant in the image's const section.
+//                      The routines take every text and real they use from here.
+//   var cells          kind-2 fix-up: stored as a var offset, bound to the
+//                      address of that global in the var memory.
+//   subroutine cells   kind-3 fix-up: stored as the code offset of a routine
+//                      cell, bound to that cell's address: what the program
+//                      hands over as a subroutine pointer.
+//   ID cells           an identifier in the first four bytes (the rest zero),
+//                      listed in the `@reloc1` group of its kind.
+//
+// The same table drives the image generator, which writes the cells, their
+// fix-up words and the ID groups, and the application's accessors
+// (app/runtime.h), which read the bound cells.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/runtime_abi.h"
+
+namespace qm::app {
+
+inline constexpr std::size_t kCellSize = sizeof(void*);
+
+enum class CellKind : uint8_t { Routine, Slot, Const, Var, Subroutine, Id };
+
+// The four ID groups of `@reloc1`.
+enum class IdGroup : uint8_t { Unit = 0, DllCommand = 1, Library = 2, UnitType = 3 };
+
+enum class Cell : uint16_t {
+  // Routine cells.
+  EntryRoutine,
+  WindowStartup,
+  ContextMenu,
+  ClearLists,
+  Drop,
+  Deletion,
+  PerFileEntry,
+  ThreadEntry,
+  ExitCleanup,
+  // Slot cells.
+  SlotExitProgram,
+  SlotRunMessageLoop,
+  SlotLoadStartWindow,
+  SlotRuntimeService,
+  SlotFree,
+  SlotPropertyWrite,
+  SlotLibraryCommand,
+  SlotKernelCommand,
+  SlotPropertyRead,
+  SlotAllocate,
+  SlotRuntimeError,
+  SlotDllCommand,
+  SlotResize,
+  // Var cells: the four globals.
+  VarDroppedPath,
+  VarSizeTotal,
+  VarGroupKey,
+  VarGroupCounter,
+  // Const cells for the constants the code uses, at their place in the
+  // const section.
+  ConstEmpty,
+  ConstHistory,
+  ConstAllFiles,
+  ConstReal1024,
+  ConstMebibyteSuffix,
+  ConstTotalLabel,
+  ConstTilde,
+  ConstArrayTemplate,
+  ConstCloseParen,
+  ConstOpenParen,
+  ConstKeepLabel,
+  ConstDeleteLabel,
+  ConstWarningTitle,
+  ConstNameMismatch,
+  ConstDot,
+  ConstQuote,
+  ConstQuoteEscape,
+  ConstNoticeTitle,
+  ConstDropFolderFirst,
+  ConstConfirmDelete,
+  ConstDone,
+  // Const cells for texts appended after the given constants.
+  ConstSeparator,
+  ConstLeftPrefix,
+  ConstLeftSuffix,
+  ConstNameJoiner,
+  ConstMoreNames,
+  ConstSkippedPrefix,
+  ConstSkippedSuffix,
+  ConstProgressPrefix,
+  ConstProgressSuffix,
+  // Subroutine cells: the routines handed over as addresses.
+  SubroutinePerFileEntry,
+  SubroutineThreadEntry,
+  SubroutineExitCleanup,
+  // ID cells.
+  IdWindow,
+  IdWindowUnit,
+  IdMenuOptions,
+  IdMenuClear,
+  IdButtonDelete,
+  IdListSource,
+  IdListDelete,
+  IdListKeep,
+  IdDropObject,
+  IdDllCopyText,
+  IdDllPeekMessage,
+  IdDllTranslateMessage,
+  IdDllDispatchMessage,
+  IdLibraryThreads,
+  IdLibraryDropTarget,
+  IdTypeWindow,
+  IdTypeMenuItem,
+  IdTypeListBox,
+  IdTypeDropObject,
+  Count
+};
+
+inline constexpr std::size_t kCellCount = static_cast<std::size_t>(Cell::Count);
+
+struct CellSpec {
+  Cell cell;
+  CellKind kind;
+  // Slot offset, var offset, const offset of a given constant, identifier.
+  uint32_t value = 0;
+  // Routine cells: the routine's C symbol.
+  const char* symbol = nullptr;
+  // Const cells for appended texts: the text, UTF-8 (stored in the image's
+  // code page).
+  const char* appendedText = nullptr;
+  // Subroutine cells: the routine cell they point at.
+  Cell routine = Cell::Count;
+  IdGroup group = IdGroup::Unit;
+};
+
+namespace layout_detail {
+constexpr CellSpec routine(Cell cell, const char* symbol) {
+  return {cell, CellKind::Routine, 0, symbol};
+}
+constexpr CellSpec slot(Cell cell, uint32_t offset) { return {cell, CellKind::Slot, offset}; }
+constexpr CellSpec var(Cell cell, uint32_t offset) { return {cell, CellKind::Var, offset}; }
+constexpr CellSpec given(Cell cell, uint32_t constOffset) {
+  return {cell, CellKind::Const, constOffset};
+}
+constexpr CellSpec appended(Cell cell, const char* text) {
+  return {cell, CellKind::Const, 0, nullptr, text};
+}
+constexpr CellSpec subroutine(Cell cell, Cell routineCell) {
+  return {cell, CellKind::Subroutine, 0, nullptr, nullptr, routineCell};
+}
+constexpr CellSpec id(Cell cell, IdGroup group, uint32_t value) {
+  return {cell, CellKind::Id, value, nullptr, nullptr, Cell::Count, group};
+}
+}  // namespace layout_detail
+
+// Var offsets of the four globals (pointer-sized cells; sizeTotal is a
+// 64-bit kilobyte sum, groupCounter a 32-bit integer).
+inline constexpr uint32_t kVarDroppedPath = 0;
+inline constexpr uint32_t kVarSizeTotal = 8;
+inline constexpr uint32_t kVarGroupKey = 16;
+inline constexpr uint32_t kVarGroupCounter = 24;
+inline constexpr uint32_t kVarSize = 32;
+
+inline constexpr std::array<CellSpec, kCellCount> kCells = [] {
+  using namespace layout_detail;
+  return std::array<CellSpec, kCellCount>{{
+      routine(Cell::EntryRoutine, "qm_app_entry"),
+      routine(Cell::WindowStartup, "qm_app_window_startup"),
+      routine(Cell::ContextMenu, "qm_app_context_menu"),
+      routine(Cell::ClearLists, "qm_app_clear_lists"),
+      routine(Cell::Drop, "qm_app_drop"),
+      routine(Cell::Deletion, "qm_app_deletion"),
+      routine(Cell::PerFileEntry, "qm_app_per_file_entry"),
+      routine(Cell::ThreadEntry, "qm_app_thread_entry"),
+      routine(Cell::ExitCleanup, "qm_app_exit_cleanup"),
+
+      slot(Cell::SlotExitProgram, QM_SLOT_EXIT_PROGRAM),
+      slot(Cell::SlotRunMessageLoop, QM_SLOT_RUN_MESSAGE_LOOP),
+      slot(Cell::SlotLoadStartWindow, QM_SLOT_LOAD_START_WINDOW),
+      slot(Cell::SlotRuntimeService, QM_SLOT_RUNTIME_SERVICE),
+      slot(Cell::SlotFree, QM_SLOT_FREE),
+      slot(Cell::SlotPropertyWrite, QM_SLOT_PROPERTY_WRITE),
+      slot(Cell::SlotLibraryCommand, QM_SLOT_LIBRARY_COMMAND),
+      slot(Cell::SlotKernelCommand, QM_SLOT_KERNEL_COMMAND),
+      slot(Cell::SlotPropertyRead, QM_SLOT_PROPERTY_READ),
+      slot(Cell::SlotAllocate, QM_SLOT_ALLOCATE),
+      slot(Cell::SlotRuntimeError, QM_SLOT_RUNTIME_ERROR),
+      slot(Cell::SlotDllCommand, QM_SLOT_DLL_COMMAND),
+      slot(Cell::SlotResize, QM_SLOT_RESIZE),
+
+      var(Cell::VarDroppedPath, kVarDroppedPath),
+      var(Cell::VarSizeTotal, kVarSizeTotal),
+      var(Cell::VarGroupKey, kVarGroupKey),
+      var(Cell::VarGroupCounter, kVarGroupCounter),
+
+      given(Cell::ConstEmpty, 0x00),
+      given(Cell::ConstHistory, 0x01),
+      given(Cell::ConstAllFiles, 0x09),
+      given(Cell::ConstReal1024, 0x0D),
+      given(Cell::ConstMebibyteSuffix, 0x15),
+      given(Cell::ConstTotalLabel, 0x17),
+      given(Cell::ConstTilde, 0x2B),
+      given(Cell::ConstArrayTemplate, 0x35),
+      given(Cell::ConstCloseParen, 0x3D),
+      given(Cell::ConstOpenParen, 0x3F),
+      given(Cell::ConstKeepLabel, 0x41),
+      given(Cell::ConstDeleteLabel, 0x4F),
+      given(Cell::ConstWarningTitle, 0x5B),
+      given(Cell::ConstNameMismatch, 0x60),
+      given(Cell::ConstDot, 0x7B),
+      given(Cell::ConstQuote, 0x85),
+      given(Cell::ConstQuoteEscape, 0x87),
+      given(Cell::ConstNoticeTitle, 0x8D),
+      given(Cell::ConstDropFolderFirst, 0x92),
+      given(Cell::ConstConfirmDelete, 0xB5),
+      given(Cell::ConstDone, 0xDD),
+
+      appended(Cell::ConstSeparator, "/"),
+      appended(Cell::ConstLeftPrefix, "未能删除 "),
+      appended(Cell::ConstLeftSuffix, " 个文件："),
+      appended(Cell::ConstNameJoiner, "、"),
+      appended(Cell::ConstMoreNames, " 等"),
+      appended(Cell::ConstSkippedPrefix, "有 "),
+      appended(Cell::ConstSkippedSuffix, " 个文件名无法识别，已略过，这些文件不会被删除。"),
+      appended(Cell::ConstProgressPrefix, " - 已找到 "),
+      appended(Cell::ConstProgressSuffix, " 个文件 - "),
+
+      subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
+      subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),
+      subroutine(Cell::SubroutineExitCleanup, Cell::ExitCleanup),
+
+      id(Cell::IdWindow, IdGroup::Unit, QM_WINDOW_ID),
+      id(Cell::IdWindowUnit, IdGroup::Unit, QM_UNIT_WINDOW),
+      id(Cell::IdMenuOptions, IdGroup::Unit, QM_UNIT_MENU_OPTIONS),
+      id(Cell::IdMenuClear, IdGroup::Unit, QM_UNIT_MENU_CLEAR),
+      id(Cell::IdButtonDelete, IdGroup::Unit, QM_UNIT_BUTTON_DELETE),
+      id(Cell::IdListSource, IdGroup::Unit, QM_UNIT_LIST_SOURCE),
+      id(Cell::IdListDelete, IdGroup::Unit, QM_UNIT_LIST_DELETE),
+      id(Cell::IdListKeep, IdGroup::Unit, QM_UNIT_LIST_KEEP),
+      id(Cell::IdDropObject, IdGroup::Unit, QM_UNIT_DROP_OBJECT),
+      id(Cell::IdDllCopyText, IdGroup::DllCommand, 0),
+      id(Cell::IdDllPeekMessage, IdGroup::DllCommand, 1),
+      id(Cell::IdDllTranslateMessage, IdGroup::DllCommand, 2),
+      id(Cell::IdDllDispatchMessage, IdGroup::DllCommand, 3),
+      id(Cell::IdLibraryThreads, IdGroup::Library, QM_LIB_ETHREAD),
+      id(Cell::IdLibraryDropTarget, IdGroup::Library, QM_LIB_EDROPTARGET),
+      id(Cell::IdTypeWindow, IdGroup::UnitType, QM_TYPE_WINDOW),
+      id(Cell::IdTypeMenuItem, IdGroup::UnitType, QM_TYPE_MENU_ITEM),
+      id(Cell::IdTypeListBox, IdGroup::UnitType, QM_TYPE_LIST_BOX),
+      id(Cell::IdTypeDropObject, IdGroup::UnitType, QM_TYPE_DROP_OBJECT),
+  }};
+}();
+
+constexpr bool cellsInOrder() {
+  for (std::size_t i = 0; i < kCells.size(); ++i) {
+    if (static_cast<std::size_t>(kCells[i].cell) != i) return false;
+  }
+  return true;
+}
+static_assert(cellsInOrder(), "kCells lists every cell once, in the order of Cell");
+
+constexpr const CellSpec& cellSpec(Cell cell) { return kCells[static_cast<std::size_t>(cell)]; }
+
+// Code offset of a cell: its place in the code section's data.
+constexpr uint32_t codeOffset(Cell cell) {
+  return static_cast<uint32_t>(static_cast<std::size_t>(cell) * kCellSize);
+}
+
+inline constexpr uint32_t kCodeSize = static_cast<uint32_t>(kCellCount * kCellSize);
+
+}  // namespace qm::app

@@ -1,0 +1,63 @@
+// Runs Quillmark's program image, linked into a test, on the real kernel
+// without a display, and drives it as a user would. One run per process:
+// the first use starts it, the end of the test program ends it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/cli/kernel_module.h"
+
+namespace qm::app::testing {
+
+struct ListItem {
+  std::string text;
+  std::string folder;  // the item's data text
+  bool operator==(const ListItem&) const = default;
+};
+
+class TestProgram {
+ public:
+  static TestProgram& get();
+
+  // What the user saw since the last call, in order: "alert" for the alert
+  // signal, "[TITLE] MESSAGE" for each message box.
+  std::vector<std::string> takeEvents();
+  // Answers for the next questions (boxes with OK and Cancel); OK when none.
+  void answerNextQuestion(int answer);
+
+  // Drops `path` onto the source list and waits until the worker has ended.
+  void dropAndWait(const std::string& path);
+  bool drop(const std::string& path);
+  void waitThreads();
+  bool pressDelete();
+  void rightClickSource();
+  uint32_t poppedMenu();
+  bool chooseClear();
+
+  std::vector<std::string> texts(uint32_t list);
+  std::vector<ListItem> items(uint32_t list);
+  bool enabled(uint32_t unit);
+  int32_t integerProperty(uint32_t unit, uint32_t property);
+  std::string textProperty(uint32_t unit, uint32_t property);
+  void* varMemory();
+
+  void end();
+
+ private:
+  TestProgram();
+  static int onMessageBox(void* context, const char* title, const char* text, int buttons);
+  static void onAlert(void* context);
+  std::string take(char* text);
+
+  std::unique_ptr<cli::KernelModule> kernel_;
+  qm_host* host_ = nullptr;
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+  std::deque<int> answers_;
+};
+
+}  // namespace qm::app::testing

@@ -1,0 +1,24 @@
+#include "app/text/file_size.h"
+
+#include "app/runtime.h"
+
+namespace qm::app {
+
+int64_t fileSizeKb(const char* path) {
+  if (integerResult(kernelCommand(QM_CMD_FILE_EXISTS, {textArg(path)})) == 0) return -1;
+  const auto bytes = static_cast<int64_t>(kernelCommand(QM_CMD_FILE_SIZE, {textArg(path)}));
+  if (bytes < 0) return -1;
+  return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+}
+
+int64_t wholeMebibytes(int64_t kilobytes) {
+  return truncateToInteger(static_cast<double>(kilobytes) / constReal(Cell::ConstReal1024));
+}
+
+Text sizeReadOutLine(const char* label, int64_t kilobytes) {
+  const Text figure = integerText(wholeMebibytes(kilobytes));
+  return joinTexts({label != nullptr ? std::string_view(label) : std::string_view(), figure.view(),
+                    constText(Cell::ConstMebibyteSuffix)});
+}
+
+}  // namespace qm::app

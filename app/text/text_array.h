@@ -1,0 +1,43 @@
+// Text arrays. An array value is one heap block: a 32-bit count of
+// dimensions, one 32-bit size per dimension, then one pointer-sized slot per
+// element holding a text value or null. A fresh array is one dimension of
+// size 0, copied from the const section's array template. Elements count
+// from 1; an index outside them is a run-time error (code 4 below 1, code 1
+// above the element count) naming the routine and the place that asked.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qm::app {
+
+// Where in the program an element is asked for, for the run-time error report.
+struct CodePlace {
+  uint32_t routine;
+  uint32_t position;
+};
+
+class TextArray {
+ public:
+  TextArray();
+  ~TextArray();
+  TextArray(const TextArray&) = delete;
+  TextArray& operator=(const TextArray&) = delete;
+
+  uint32_t size() const;
+  // Appends a copy of `text`.
+  void append(std::string_view text);
+  // REQUIRES: 1 <= index <= size(), else the run-time error report.
+  std::string_view element(int32_t index, CodePlace place) const;
+  // Releases every element; the array is one dimension of size 0 again.
+  void clear();
+
+ private:
+  void setSize(uint32_t size);
+  char* slot(uint32_t zeroBasedIndex) const;
+
+  // The array variable: the address of the array's block.
+  void* block_ = nullptr;
+};
+
+}  // namespace qm::app

@@ -1,0 +1,205 @@
+// The text and size rules, run through the real kernel: the program is
+// started headless so that the routines' cells are bound.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/test_program.h"
+#include "app/text/file_size.h"
+#include "app/text/pointer_text.h"
+#include "app/text/text.h"
+#include "app/text/text_array.h"
+#include "app/text/text_between.h"
+#include "app/worker/classification.h"
+#include "image/gbk_text.h"
+
+namespace qm::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gbk(std::string_view utf8) {
+  auto converted = utf8ToGbk(utf8);
+  EXPECT_TRUE(converted.ok());
+  return converted.ok() ? *converted : std::string();
+}
+
+class TextRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::TestProgram::get();
+    folder_ = fs::temp_directory_path() / ("qm_text_test_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string fileOf(const std::string& name, std::uintmax_t bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, bytes);
+    return path.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(TextRulesTest, FileSizeKbRoundsUp) {
+  struct Case {
+    std::uintmax_t bytes;
+    int64_t kilobytes;
+  };
+  const Case cases[] = {{0, 0},       {1, 1},          {1023, 1},          {1024, 1},
+                        {1025, 2},    {1536, 2},       {1048576, 1024},    {1048577, 1025},
+                        // Files of 2 GiB and more count right.
+                        {2147483648u, 2097152},        {3221225473u, 3145729}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string path = fileOf("f" + std::to_string(c.bytes), c.bytes);
+    EXPECT_EQ(fileSizeKb(path.c_str()), c.kilobytes);
+  }
+  EXPECT_EQ(fileSizeKb((folder_ / "missing").c_str()), -1);
+  EXPECT_EQ(fileSizeKb(folder_.c_str()), -1) << "a folder is no file";
+}
+
+TEST_F(TextRulesTest, SizeReadOutLineShowsWholeMebibytes) {
+  struct Case {
+    int64_t kilobytes;
+    const char* line;
+  };
+  const Case cases[] = {{0, "文件总大小:0M"},         {1023, "文件总大小:0M"},
+                        {1536, "文件总大小:1M"},      {2047, "文件总大小:1M"},
+                        {2048, "文件总大小:2M"},      {10239, "文件总大小:9M"},
+                        {1048576, "文件总大小:1024M"}, {-1, "文件总大小:0M"},
+                        {5368709120, "文件总大小:5242880M"}};
+  const std::string label = gbk("文件总大小:");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kilobytes);
+    const Text line = sizeReadOutLine(label.c_str(), c.kilobytes);
+    EXPECT_EQ(line.view(), gbk(c.line));
+  }
+}
+
+TEST_F(TextRulesTest, TextBetweenTable) {
+  struct Case {
+    const char* source;
+    const char* left;
+    const char* right;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"abc(12).zip", "(", ")", "12"},
+      {"abc.zip", "(", ")", ""},
+      {"abc(12.zip", "(", ")", ""},
+      {"a()b", "(", ")", ""},
+      {"a)b(7)c", "(", ")", "7"},
+      {"((3))", "(", ")", "(3"},
+      // The quote escape stands for a double quote, in either marker.
+      {"say \"hi\" now", "#引号", "#引号", "hi"},
+      {"xa\"\"by", "a#引号#引号b", "y", ""},
+      {"xa\"\"byz", "x", "a#引号#引号b", ""},
+      {"qa\"\"bq", "q", "q", "a\"\"b"},
+      {"版本(3)", "(", ")", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string source = gbk(c.source);
+    const std::string left = gbk(c.left);
+    const std::string right = gbk(c.right);
+    const Text between = textBetween(source.c_str(), left.c_str(), right.c_str(), 0, false);
+    EXPECT_EQ(between.view(), gbk(c.result));
+  }
+}
+
+TEST_F(TextRulesTest, GroupKeyAndVersionNumber) {
+  struct Case {
+    const char* name;
+    const char* key;
+    int32_t version;
+  };
+  const Case cases[] = {
+      {"plan.~(12).dat", "plan", 12}, {"plan.~(3).dat", "plan", 3}, {"plan_~(7).dat", "plan", 7},
+      {"plan.~.dat", "plan", 0},      {"readme.txt", "", 0},        {"~(2).dat", "", 2},
+      {"a~(2).dat", "", 2},           {"x.~(-2).dat", "x", -2},     {"x.~().dat", "x", 0},
+      {"x.~(3a).dat", "x", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(groupKeyOf(c.name).view(), c.key);
+    EXPECT_EQ(versionNumberOf(c.name), c.version);
+  }
+}
+
+TEST(TextValueTest, EqualityAndTruncation) {
+  EXPECT_TRUE(textEquals("History", "History"));
+  EXPECT_FALSE(textEquals("History", "history"));
+  EXPECT_TRUE(textEquals(Text().view(), ""));
+  struct Case {
+    double value;
+    int64_t truncated;
+  };
+  for (const Case c : {Case{2.5, 2}, {-2.5, -2}, {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {1023.999, 1023}}) {
+    EXPECT_EQ(truncateToInteger(c.value), c.truncated) << c.value;
+  }
+}
+
+TEST_F(TextRulesTest, JoiningSkipsNullPieces) {
+  const Text null;
+  const Text joined = joinTexts({"a", null.view(), "bc"});
+  EXPECT_EQ(joined.view(), "abc");
+}
+
+TEST_F(TextRulesTest, PointerTextsRoundTrip) {
+  const std::string bytes = gbk("历史~(2).dat");
+  const Text text = Text::copyOf(bytes);
+  const uintptr_t address = textAddress(text);
+  EXPECT_EQ(address, reinterpret_cast<uintptr_t>(text.data()));
+  EXPECT_EQ(text.view(), bytes) << "the text is left untouched";
+  EXPECT_EQ(textFromAddress(address).view(), bytes);
+  const Text empty = textFromAddress(0);
+  EXPECT_FALSE(empty.isNull());
+  EXPECT_EQ(empty.view(), "");
+  EXPECT_EQ(textAddress(Text()), 0u);
+}
+
+TEST_F(TextRulesTest, TextArrayCountsFromOne) {
+  TextArray array;
+  EXPECT_EQ(array.size(), 0u);
+  array.append("a");
+  array.append("b");
+  EXPECT_EQ(array.element(1, {1, 1}), "a");
+  EXPECT_EQ(array.element(2, {1, 1}), "b");
+  array.clear();
+  EXPECT_EQ(array.size(), 0u);
+}
+
+using TextArrayDeathTest = TextRulesTest;
+
+TEST_F(TextArrayDeathTest, IndexBelowOneIsRunTimeError4) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TextArray array;
+        array.append("a");
+        array.element(0, {0x04010108, 0x5DB});
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 4 in routine 0x4010108");
+}
+
+TEST_F(TextArrayDeathTest, IndexAboveTheCountIsRunTimeError1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TextArray array;
+        array.append("a");
+        array.element(2, {0x04010108, 0x641});
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 1 in routine 0x4010108");
+}
+
+}  // namespace
+}  // namespace qm::app

@@ -1,0 +1,66 @@
+#include "app/units.h"
+
+#include "app/runtime.h"
+
+namespace qm::app {
+
+namespace {
+
+qm_cell listArg(Cell list) { return unitArg(list, Cell::IdTypeListBox); }
+
+}  // namespace
+
+int32_t listCount(Cell list) {
+  return integerResult(kernelCommand(QM_CMD_LIST_COUNT, {listArg(list)}));
+}
+
+Text listItemText(Cell list, int32_t index) {
+  return Text::adopt(kernelCommand(QM_CMD_LIST_ITEM_TEXT, {listArg(list), integerArg(index)}));
+}
+
+Text listItemData(Cell list, int32_t index) {
+  return Text::adopt(kernelCommand(QM_CMD_LIST_ITEM_DATA, {listArg(list), integerArg(index)}));
+}
+
+void addListItem(Cell list, const char* text) {
+  kernelCommand(QM_CMD_ADD_LIST_ITEM, {listArg(list), textArg(text), omittedArg()});
+}
+
+void addListItem(Cell list, const char* text, const char* data) {
+  addListItem(list, text);
+  const int32_t index = listCount(list) - 1;
+  kernelCommand(QM_CMD_SET_LIST_ITEM_DATA, {listArg(list), integerArg(index), textArg(data)});
+}
+
+void clearList(Cell list) { kernelCommand(QM_CMD_CLEAR_LIST, {listArg(list)}); }
+
+void setCurrentItem(Cell list, int32_t index) {
+  writeProperty(list, QM_PROP_LIST_CURRENT, static_cast<uint32_t>(index));
+}
+
+void setDeleteButtonDisabled(bool disabled) {
+  writeProperty(Cell::IdButtonDelete, QM_PROP_DISABLED, disabled ? 1 : 0);
+}
+
+Text windowCaption() {
+  return Text::adopt(readProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION));
+}
+
+void setWindowCaption(const char* caption) {
+  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION,
+                reinterpret_cast<uintptr_t>(caption != nullptr ? caption : constText(Cell::ConstEmpty)));
+}
+
+void setWindowFolderText(const char* folder) {
+  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT,
+                reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
+}
+
+void alertSignal() { kernelCommand(QM_CMD_ALERT, {}); }
+
+int32_t messageBox(const char* message, int32_t buttons, const char* title) {
+  return integerResult(kernelCommand(
+      QM_CMD_MESSAGE_BOX, {textArg(message), integerArg(buttons), textArg(title), omittedArg()}));
+}
+
+}  // namespace qm::app

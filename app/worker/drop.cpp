@@ -1,0 +1,53 @@
+#include "app/worker/drop.h"
+
+#include <cstring>
+
+#include "app/runtime.h"
+#include "app/units.h"
+#include "app/window/routines.h"
+#include "app/worker/classification.h"
+#include "app/worker/globals.h"
+#include "app/worker/run_state.h"
+#include "app/worker/worker.h"
+
+namespace qm::app {
+
+void startScan(std::string_view path) {
+  setDroppedPath(path);
+  setDeleteButtonDisabled(true);
+  // The thread library writes the new thread's handle here.
+  uint64_t handle = 0;
+  libraryCommand(Cell::IdLibraryThreads, QM_ETHREAD_START,
+                 {subroutineArg(Cell::SubroutineThreadEntry), omittedArg(),
+                  addressArg(QM_TAG_INTEGER, &handle)});
+  if (handle == 0) {
+    runState().abandonScan();
+    endOfRunSteps();
+    return;
+  }
+  libraryCommand(Cell::IdLibraryThreads, QM_ETHREAD_CLOSE_HANDLE,
+                 {integerArg(static_cast<int64_t>(handle))});
+}
+
+}  // namespace qm::app
+
+extern "C" void qm_app_drop(uint32_t count, const qm_cell* args) {
+  using namespace qm::app;
+  std::string_view path;
+  if (count > 0) {
+    const uintptr_t address = (static_cast<uint64_t>(args[0].high) << 32) | args[0].low;
+    if (address != 0) path = reinterpret_cast<const char*>(address);
+  }
+  if (runState().requestScan(path)) startScan(path);
+}
+
+extern "C" void qm_app_thread_entry(uint32_t, const qm_cell*) {
+  using namespace qm::app;
+  for (;;) {
+    runWorker();
+    auto next = runState().finishScan();
+    if (!next) return;
+    setDroppedPath(*next);
+    setDeleteButtonDisabled(true);
+  }
+}

@@ -1,0 +1,87 @@
+#include "app/worker/folder_scan.h"
+
+#include <cstring>
+
+#include "app/runtime.h"
+#include "app/text/file_size.h"
+#include "app/text/message_pump.h"
+#include "app/text/pointer_text.h"
+#include "app/units.h"
+#include "app/window/routines.h"
+#include "app/worker/globals.h"
+#include "app/worker/scan_progress.h"
+
+namespace qm::app {
+
+namespace {
+
+constexpr uintptr_t kFilesMask = 0;
+constexpr uintptr_t kFilesFlag = 1;
+constexpr uintptr_t kFoldersMask = 0x10;
+constexpr uintptr_t kFoldersFlag = 0;
+
+// Starts a search (pattern given) or continues it (pattern null).
+Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* handle) {
+  const auto patternAddress =
+      pattern != nullptr ? reinterpret_cast<uintptr_t>(pattern->data()) : uintptr_t{0};
+  return Text::adopt(runtimeService(QM_SERVICE_DIR_SEARCH,
+                                    {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
+}
+
+uintptr_t addressOfArg(const qm_cell& cell) {
+  return static_cast<uintptr_t>((static_cast<uint64_t>(cell.high) << 32) | cell.low);
+}
+
+}  // namespace
+
+void folderScan(const char* folder, const char* pattern, Cell handler) {
+  const std::string_view separator = constText(Cell::ConstSeparator);
+  const Text last = rightText(folder, 1);
+  const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
+  const Text prefix = textEquals(last.view(), separator) ? Text::copyOf(folderText)
+                                                          : joinTexts({folderText, separator});
+  const auto routineAddress =
+      static_cast<uintptr_t>(kernelCommand(QM_CMD_TO_INTEGER, {subroutineArg(handler)}));
+  qm_routine routine;
+  std::memcpy(&routine, &routineAddress, sizeof routine);
+
+  uintptr_t handle = 0;
+  const Text filePattern = joinTexts({prefix.view(), pattern != nullptr ? pattern : ""});
+  Text name = searchNext(&filePattern, kFilesMask, kFilesFlag, &handle);
+  while (name.length() != 0) {
+    const qm_cell args[2] = {integerArg(static_cast<int64_t>(textAddress(prefix))),
+                             integerArg(static_cast<int64_t>(textAddress(name)))};
+    routine(2, args);
+    name = searchNext(nullptr, kFilesMask, kFilesFlag, &handle);
+  }
+
+  const Text folderPattern = joinTexts({prefix.view(), constText(Cell::ConstAllFiles)});
+  name = searchNext(&folderPattern, kFoldersMask, kFoldersFlag, &handle);
+  while (name.length() != 0) {
+    const Text first = leftText(name.data(), 1);
+    if (!textEquals(first.view(), constText(Cell::ConstDot))) {
+      const Text subFolder = joinTexts({prefix.view(), name.view()});
+      folderScan(subFolder.data(), pattern, handler);
+    }
+    name = searchNext(nullptr, kFoldersMask, kFoldersFlag, &handle);
+    processPendingEvents();
+  }
+  runtimeService(QM_SERVICE_DIR_CLOSE, {handle});
+}
+
+void perFileHandler(const Text& folder, const Text& name) {
+  addListItem(Cell::IdListSource, name.data(), folder.data());
+  setWindowFolderText(folder.data());
+  const Text path = joinTexts({folder.view(), name.view()});
+  addToSizeTotal(fileSizeKb(path.data()));
+  ScanProgress::fileFound(folder.view());
+}
+
+}  // namespace qm::app
+
+extern "C" void qm_app_per_file_entry(uint32_t count, const qm_cell* args) {
+  using namespace qm::app;
+  const Text folder = textFromAddress(count > 0 ? addressOfArg(args[0]) : 0);
+  const Text name = textFromAddress(count > 1 ? addressOfArg(args[1]) : 0);
+  perFileHandler(folder, name);
+}

@@ -1,0 +1,63 @@
+#include "app/worker/globals.h"
+
+#include <cstring>
+
+#include "app/runtime.h"
+
+namespace qm::app {
+
+namespace {
+
+const char* textGlobal(Cell cell) { return reinterpret_cast<const char*>(loadVarWord(cell)); }
+
+void replaceTextGlobal(Cell cell, char* value) {
+  if (char* old = reinterpret_cast<char*>(loadVarWord(cell))) freeMemory(old);
+  storeVarWord(cell, reinterpret_cast<uintptr_t>(value));
+}
+
+std::string_view viewOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+}  // namespace
+
+std::string_view droppedPath() { return viewOf(textGlobal(Cell::VarDroppedPath)); }
+
+const char* droppedPathData() { return textGlobal(Cell::VarDroppedPath); }
+
+void setDroppedPath(std::string_view path) {
+  replaceTextGlobal(Cell::VarDroppedPath, Text::copyOf(path).release());
+}
+
+std::string_view groupKey() { return viewOf(textGlobal(Cell::VarGroupKey)); }
+
+void setGroupKey(Text key) { replaceTextGlobal(Cell::VarGroupKey, key.release()); }
+
+int64_t sizeTotal() {
+  int64_t value;
+  std::memcpy(&value, varAddress(Cell::VarSizeTotal), sizeof value);
+  return value;
+}
+
+void setSizeTotal(int64_t kilobytes) {
+  std::memcpy(varAddress(Cell::VarSizeTotal), &kilobytes, sizeof kilobytes);
+}
+
+void addToSizeTotal(int64_t kilobytes) { setSizeTotal(sizeTotal() + kilobytes); }
+
+int32_t groupCounter() {
+  int32_t value;
+  std::memcpy(&value, varAddress(Cell::VarGroupCounter), sizeof value);
+  return value;
+}
+
+void setGroupCounter(int32_t value) {
+  std::memcpy(varAddress(Cell::VarGroupCounter), &value, sizeof value);
+}
+
+void releaseTextGlobals() {
+  if (textGlobal(Cell::VarDroppedPath) != nullptr) replaceTextGlobal(Cell::VarDroppedPath, nullptr);
+  if (textGlobal(Cell::VarGroupKey) != nullptr) replaceTextGlobal(Cell::VarGroupKey, nullptr);
+}
+
+}  // namespace qm::app

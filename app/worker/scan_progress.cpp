@@ -1,0 +1,40 @@
+#include "app/worker/scan_progress.h"
+
+#include "app/runtime.h"
+#include "app/units.h"
+
+namespace qm::app {
+
+namespace {
+
+constexpr auto kShowEvery = std::chrono::milliseconds(250);
+
+// The progress of the one scan that runs (on the worker thread).
+thread_local ScanProgress* activeProgress = nullptr;
+
+}  // namespace
+
+ScanProgress::ScanProgress() : plainCaption_(windowCaption()) { activeProgress = this; }
+
+ScanProgress::~ScanProgress() {
+  activeProgress = nullptr;
+  setWindowCaption(plainCaption_.data());
+}
+
+void ScanProgress::fileFound(std::string_view folder) {
+  if (activeProgress != nullptr) activeProgress->count(folder);
+}
+
+void ScanProgress::count(std::string_view folder) {
+  ++files_;
+  const auto now = std::chrono::steady_clock::now();
+  if (files_ > 1 && now - shownAt_ < kShowEvery) return;
+  shownAt_ = now;
+  const Text figure = integerText(files_);
+  const Text caption =
+      joinTexts({plainCaption_.view(), constText(Cell::ConstProgressPrefix), figure.view(),
+                 constText(Cell::ConstProgressSuffix), folder});
+  setWindowCaption(caption.data());
+}
+
+}  // namespace qm::app

@@ -1,0 +1,65 @@
+// The launcher's start: find, check and unpack the payload of the executable,
+// load the kernel module from the unpack folder and hand it the program image.
+//
+// The steps run against a LauncherPlatform, so that tests can start them on
+// any file, in any folder, as any user, and see the message instead of a
+// dialog. The shipped executable uses SystemLauncherPlatform.
+//
+// Order of the work. Every check of the payload, down to the last module
+// record, passes before anything is written: a refused payload writes no
+// folder and no file. Then the unpack folder is created (or an existing one
+// used) and checked to be private, every module is written (one that cannot
+// be written is skipped), and the kernel is loaded. The payload and unpacked
+// buffers are released before the kernel entry runs and before any message is
+// shown.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/input_file.h"
+#include "platform/private_temp_dir.h"
+#include "platform/result.h"
+
+namespace qm {
+
+class LauncherPlatform {
+ public:
+  virtual ~LauncherPlatform() = default;
+
+  // The executable file that carries the payload.
+  virtual std::optional<std::string> executablePath() = 0;
+  // Null when the file cannot be opened.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+  // Where the private base folder is looked for.
+  virtual TemporaryEnvironment temporaryEnvironment() = 0;
+  // The user whom the private folders must belong to.
+  virtual uid_t currentUser() = 0;
+  // Tells the user that the start failed.
+  virtual void showError(const std::string& message) = 0;
+};
+
+// The running process: its own executable, its environment, its user, stderr
+// and a desktop dialog.
+class SystemLauncherPlatform : public LauncherPlatform {
+ public:
+  std::optional<std::string> executablePath() override;
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  TemporaryEnvironment temporaryEnvironment() override;
+  uid_t currentUser() override;
+  void showError(const std::string& message) override;
+};
+
+// Runs every step up to and including the kernel entry, which gets
+// `imageAddress`. Returns the first failure; success once the entry returns.
+Status launch(LauncherPlatform& platform, std::uintptr_t imageAddress);
+
+// launch(), with a failure shown through the platform. The process's exit
+// status: 0 on success, 1 after a failure.
+int runLauncher(LauncherPlatform& platform, std::uintptr_t imageAddress);
+
+}  // namespace qm

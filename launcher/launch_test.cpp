@@ -1,0 +1,390 @@
+#include "launcher/launch.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "launcher/child_process_for_tests.h"
+#include "launcher/launch_messages.h"
+#include "launcher/payload_format.h"
+#include "launcher/payload_test_support.h"
+#include "platform/scratch_dir_for_tests.h"
+
+namespace qm {
+namespace {
+
+using payload::ModuleFile;
+using payload::PayloadFields;
+using payload::testing::bytesOf;
+using payload::testing::putU32;
+using payload::testing::readFileBytes;
+
+const std::vector<std::byte>& goodKernel() {
+  static const auto bytes = readFileBytes(QM_TEST_KERNEL_GOOD);
+  return bytes;
+}
+const std::vector<std::byte>& zeroSockKernel() {
+  static const auto bytes = readFileBytes(QM_TEST_KERNEL_ZERO_SOCK);
+  return bytes;
+}
+const std::vector<std::byte>& noExportKernel() {
+  static const auto bytes = readFileBytes(QM_TEST_KERNEL_NO_EXPORT);
+  return bytes;
+}
+
+// A file whose reads fail from the `failingRead`-th on.
+class FailingInputFile final : public InputFile {
+ public:
+  FailingInputFile(std::unique_ptr<InputFile> file, int failingRead)
+      : file_(std::move(file)), readsLeft_(failingRead) {}
+  std::optional<std::uint64_t> length() override { return file_->length(); }
+  bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
+    return --readsLeft_ > 0 && file_->readAt(offset, destination);
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  int readsLeft_;
+};
+
+class TestPlatform : public LauncherPlatform {
+ public:
+  std::optional<std::string> executable;
+  TemporaryEnvironment environment;
+  uid_t user = ::geteuid();
+  int failingRead = 0;  // 0: reads do not fail
+  std::vector<std::string> shown;
+
+  std::optional<std::string> executablePath() override { return executable; }
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+    auto file = openInputFile(path);
+    if (file && failingRead > 0) return std::make_unique<FailingInputFile>(std::move(file), failingRead);
+    return file;
+  }
+  TemporaryEnvironment temporaryEnvironment() override { return environment; }
+  uid_t currentUser() override { return user; }
+  void showError(const std::string& message) override { shown.push_back(message); }
+};
+
+constexpr std::uint32_t kDirectoryId = 0xFF;
+const char kImage[] = "the program image";
+
+// A folder for one start: the executable, and the private runtime folder
+// "run" that stands for $XDG_RUNTIME_DIR.
+class Sandbox {
+ public:
+  Sandbox() {
+    ::mkdir(runtimeDir().c_str(), 0700);
+    platform.executable = scratch / "program";
+    platform.environment = {runtimeDir(), std::nullopt};
+  }
+
+  std::string runtimeDir() const { return scratch / "run"; }
+  std::string unpackDir() const { return runtimeDir() + "/E_NFF"; }
+
+  static std::vector<ModuleFile> standardModules() {
+    return {{"EThread.qml", bytesOf("thread library")}, {"krnln.fnr", goodKernel()},
+            {"iext.qml", bytesOf("label library")}};
+  }
+
+  void writeExecutable(const std::vector<std::byte>& bytes) const {
+    payload::testing::writeFileBytes(scratch / "program", bytes);
+  }
+
+  static std::vector<std::byte> executableHolding(const std::vector<ModuleFile>& modules) {
+    return payload::testing::executableHolding(modules, kDirectoryId);
+  }
+
+  std::string launchOutcome() {
+    const Status status = launch(platform, reinterpret_cast<std::uintptr_t>(kImage));
+    return status.ok() ? "(started)" : status.error().message;
+  }
+
+  // Every path under the runtime folder, relative to it, sorted.
+  std::vector<std::string> runtimeEntries() const {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
+      entries.push_back(entry.path().lexically_relative(runtimeDir()).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+
+  std::size_t moduleFilesWritten() const {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
+      if (entry.is_regular_file() && !entry.is_symlink()) ++count;
+    }
+    return count;
+  }
+
+  // The image address the good kernel unpacked at `path` was given.
+  static std::uintptr_t imageReceivedBy(const std::string& path) {
+    void* kernel = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (kernel == nullptr) return 0;
+    const auto received =
+        reinterpret_cast<std::uintptr_t (*)()>(::dlsym(kernel, "qm_test_kernel_received_image"));
+    const std::uintptr_t address = received != nullptr ? received() : 0;
+    ::dlclose(kernel);
+    return address;
+  }
+
+  testing::ScratchDir scratch;
+  TestPlatform platform;
+};
+
+class LaunchTest : public ::testing::Test, public Sandbox {};
+
+TEST_F(LaunchTest, UnpacksEveryModuleAndHandsTheKernelTheImage) {
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  const std::vector<std::string> expected = {"E_NFF", "E_NFF/EThread.qml", "E_NFF/iext.qml",
+                                             "E_NFF/krnln.fnr"};
+  EXPECT_EQ(runtimeEntries(), expected);
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+  EXPECT_EQ(imageReceivedBy(unpackDir() + "/krnln.fnr"), reinterpret_cast<std::uintptr_t>(kImage));
+  struct stat status {};
+  ASSERT_EQ(::lstat(unpackDir().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+// "krnln.fnr" holds a library without the export, the later "KRNLN.FNE" the
+// good kernel: the start succeeds only if the second one is loaded.
+TEST_F(LaunchTest, TheLastKernelRecordIsLoadedUnderItsOwnSpelling) {
+  writeExecutable(executableHolding({{"krnln.fnr", noExportKernel()}, {"KRNLN.FNE", goodKernel()}}));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  const std::vector<std::string> expected = {"E_NFF", "E_NFF/KRNLN.FNE", "E_NFF/krnln.fnr"};
+  EXPECT_EQ(runtimeEntries(), expected);
+  EXPECT_EQ(imageReceivedBy(unpackDir() + "/KRNLN.FNE"), reinterpret_cast<std::uintptr_t>(kImage));
+}
+
+TEST_F(LaunchTest, AnExistingUnpackFolderIsUsedAsItIs) {
+  ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
+  payload::testing::writeFileBytes(unpackDir() + "/left-over.qml", bytesOf("from before"));
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/left-over.qml"), bytesOf("from before"));
+  EXPECT_EQ(runtimeEntries().size(), 5u);
+}
+
+TEST_F(LaunchTest, RunLauncherGivesExitStatusOneAndShowsTheMessageOnFailure) {
+  writeExecutable(executableHolding({{"EThread.qml", bytesOf("thread library")}}));
+  EXPECT_EQ(runLauncher(platform, reinterpret_cast<std::uintptr_t>(kImage)), 1);
+  EXPECT_EQ(platform.shown, std::vector<std::string>{messages::kKernelNotFound});
+}
+
+TEST_F(LaunchTest, RunLauncherGivesExitStatusZeroAndShowsNothingOnSuccess) {
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(runLauncher(platform, reinterpret_cast<std::uintptr_t>(kImage)), 0);
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+// A running instance maps the kernel it loaded; a new start that brings a
+// different kernel must not pull the file out from under it.
+TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
+  // The first start brings a kernel without the interface; its failure
+  // unloads it from this process again.
+  writeExecutable(executableHolding({{"krnln.fnr", zeroSockKernel()}}));
+  ASSERT_EQ(launchOutcome(), messages::kKernelInterfaceInvalid);
+  testing::ChildProcess holder({QM_TEST_MODULE_HOLDER, unpackDir() + "/krnln.fnr"}, {});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "loaded");
+
+  writeExecutable(executableHolding({{"krnln.fnr", goodKernel()}}));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+
+  // The holder now reads all of its mapping: still the old module's data.
+  holder.writeLine("go");
+  EXPECT_EQ(holder.readLine(), "2");
+  EXPECT_EQ(holder.finish(), 0) << holder.errors();
+}
+
+// Each row damages one thing of a good executable, built by our writer, or of
+// its surroundings, and names the message the start ends with.
+struct FailureCase {
+  const char* what;
+  std::function<void(std::vector<ModuleFile>&)> editModules{};
+  std::function<void(std::vector<std::byte>&)> editRecords{};
+  std::function<void(PayloadFields&)> editFields{};
+  std::function<void(std::vector<std::byte>&)> editPayload{};
+  std::function<void(std::vector<std::byte>&)> editFile{};
+  std::function<void(Sandbox&, TestPlatform&)> editSurroundings{};
+  const char* message = "";
+  std::size_t modulesWritten = 0;
+};
+
+class FailureSandbox : public Sandbox {
+ public:
+  void run(const FailureCase& c) {
+    auto modules = standardModules();
+    if (c.editModules) c.editModules(modules);
+    auto records = payload::encodeModuleRecords(modules);
+    if (c.editRecords) c.editRecords(records);
+    auto fields = PayloadFields::holding(records, kDirectoryId, "", {0xA5, 0x5A, 0x3C, 0xC3});
+    if (c.editFields) c.editFields(fields);
+    auto payload = payload::buildPayload(fields);
+    if (c.editPayload) c.editPayload(payload);
+    auto file = payload::testing::executableWith(payload::buildTail(payload));
+    if (c.editFile) c.editFile(file);
+    writeExecutable(file);
+    if (c.editSurroundings) c.editSurroundings(*this, platform);
+
+    EXPECT_EQ(launchOutcome(), c.message) << c.what;
+    EXPECT_EQ(moduleFilesWritten(), c.modulesWritten) << c.what;
+  }
+};
+
+void setTrailerSize(std::vector<std::byte>& file, std::uint32_t size) {
+  putU32(file, file.size() - 8, size);
+}
+
+TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
+  const FailureCase cases[] = {
+      {.what = "own path unknown",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.executable.reset(); },
+       .message = messages::kCantOpenFile},
+      {.what = "executable missing",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { *p.executable += ".gone"; },
+       .message = messages::kCantOpenFile},
+      {.what = "1007-byte file",
+       .editFile = [](std::vector<std::byte>& f) { f.erase(f.begin(), f.end() - 1007); },
+       .message = messages::kInvalidData},
+      {.what = "1-byte file",
+       .editFile = [](std::vector<std::byte>& f) { f.resize(1); },
+       .message = messages::kInvalidData},
+      {.what = "trailer cannot be read",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.failingRead = 1; },
+       .message = messages::kTrailerReadFailed},
+      {.what = "trailer magic",
+       .editFile = [](std::vector<std::byte>& f) { putU32(f, f.size() - 4, 0x829AB7A4); },
+       .message = messages::kInvalidData},
+      {.what = "payload size 3",
+       .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, 3); },
+       .message = messages::kInvalidData},
+      {.what = "payload size negative",
+       .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, 0xFFFFFFF0); },
+       .message = messages::kInvalidData},
+      {.what = "payload size equal to file length - 8",
+       .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, static_cast<std::uint32_t>(f.size() - 8)); },
+       .message = messages::kInvalidData},
+      {.what = "payload size near 2^31",
+       .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, 0x7FFFFFFF); },
+       .message = messages::kInvalidData},
+      {.what = "payload cannot be read",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.failingRead = 2; },
+       .message = messages::kPayloadReadFailed},
+      {.what = "payload magic",
+       .editFields = [](PayloadFields& f) { f.magic = 0x829AB7A6; },
+       .message = messages::kPayloadReadFailed},
+      {.what = "no temporary folder",
+       .editSurroundings = [](Sandbox& t, TestPlatform& p) { p.environment.xdgRuntimeDir = t.runtimeDir() + "/missing"; },
+       .message = messages::kNoTemporaryDirectory},
+      {.what = "temporary folder path longer than the system takes",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.environment.xdgRuntimeDir = "/" + std::string(5000, 'a'); },
+       .message = messages::kNoTemporaryDirectory},
+      {.what = "temporary folder open to all",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) { ::chmod(t.runtimeDir().c_str(), 0777); },
+       .message = messages::kTemporaryDirectoryNotPrivate},
+      {.what = "temporary folder of another user",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.user += 1; },
+       .message = messages::kTemporaryDirectoryNotPrivate},
+      {.what = "directory name without NUL",
+       .editFields = [](PayloadFields& f) { f.directoryName = "abc"; },
+       .editPayload = [](std::vector<std::byte>& p) { p.resize(12 + 3); },
+       .message = messages::kInvalidData},
+      {.what = "payload shorter than its header",
+       .editPayload = [](std::vector<std::byte>& p) { p.resize(8); },
+       .message = messages::kInvalidData},
+      {.what = "directory name leaving the base",
+       .editFields = [](PayloadFields& f) { f.directoryName = "../escape"; },
+       .message = messages::kInvalidData},
+      {.what = "directory name dot-dot",
+       .editFields = [](PayloadFields& f) { f.directoryName = ".."; },
+       .message = messages::kInvalidData},
+      {.what = "no compressed byte",
+       .editFields = [](PayloadFields& f) { f.stream.clear(); },
+       .message = messages::kInvalidData},
+      {.what = "packed block header cut short",
+       .editPayload = [](std::vector<std::byte>& p) { p.resize(12 + 1 + 4); },
+       .message = messages::kInvalidData},
+      {.what = "packed block magic",
+       .editFields = [](PayloadFields& f) { f.packedBlockMagic = 0x033E0F0E; },
+       .message = messages::kInvalidData},
+      {.what = "unpacked size 0",
+       .editFields = [](PayloadFields& f) { f.unpackedSize = 0; },
+       .message = messages::kInvalidData},
+      {.what = "unpacked size negative",
+       .editFields = [](PayloadFields& f) { f.unpackedSize = 0x80000000; },
+       .message = messages::kInvalidData},
+      {.what = "damaged stream",
+       .editFields = [](PayloadFields& f) { f.stream[f.stream.size() / 2] ^= std::byte{0x5A}; },
+       .message = messages::kDecompressFailed},
+      {.what = "wrong check value",
+       .editFields = [](PayloadFields& f) { f.stream.back() ^= std::byte{1}; },
+       .message = messages::kDecompressFailed},
+      {.what = "more output than declared",
+       .editFields = [](PayloadFields& f) { f.unpackedSize -= 1; },
+       .message = messages::kDecompressFailed},
+      {.what = "record name with a path, after good records",
+       .editModules = [](std::vector<ModuleFile>& m) { m.push_back({"../../evil.qml", bytesOf("x")}); },
+       .message = messages::kInvalidData},
+      {.what = "record content past the end",
+       .editRecords = [](std::vector<std::byte>& r) { r.pop_back(); },
+       .message = messages::kInvalidData},
+      {.what = "record name without NUL",
+       .editRecords = [](std::vector<std::byte>& r) { r.push_back(std::byte{'x'}); },
+       .message = messages::kInvalidData},
+      {.what = "unpack folder open to all",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) {
+         ::mkdir(t.unpackDir().c_str(), 0700);
+         ::chmod(t.unpackDir().c_str(), 0777);
+       },
+       .message = messages::kUnpackDirectoryNotPrivate},
+      {.what = "unpack folder a symbolic link",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) {
+         ::symlink(t.scratch.path().c_str(), t.unpackDir().c_str());
+       },
+       .message = messages::kUnpackDirectoryNotPrivate},
+      {.what = "no kernel record",
+       .editModules = [](std::vector<ModuleFile>& m) { std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; }); },
+       .message = messages::kKernelNotFound,
+       .modulesWritten = 2},
+      {.what = "zero unpacked bytes",
+       .editRecords = [](std::vector<std::byte>& r) { r.clear(); },
+       .editFields = [](PayloadFields& f) { f.unpackedSize = 64; },
+       .message = messages::kKernelNotFound},
+      {.what = "kernel file cannot be written, no earlier copy",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) {
+         ::mkdir(t.unpackDir().c_str(), 0700);
+         ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
+       },
+       .message = messages::kKernelLoadFailed,
+       .modulesWritten = 2},
+      {.what = "kernel not a library",
+       .editModules = [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
+       .message = messages::kKernelLoadFailed,
+       .modulesWritten = 3},
+      {.what = "kernel without GetNewSock",
+       .editModules = [](std::vector<ModuleFile>& m) { m[1].content = noExportKernel(); },
+       .message = messages::kKernelInvalid,
+       .modulesWritten = 3},
+      {.what = "GetNewSock(1000) gives 0",
+       .editModules = [](std::vector<ModuleFile>& m) { m[1].content = zeroSockKernel(); },
+       .message = messages::kKernelInterfaceInvalid,
+       .modulesWritten = 3},
+  };
+  for (const FailureCase& c : cases) {
+    FailureSandbox sandbox;
+    sandbox.run(c);
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,127 @@
+#include "launcher/payload_reader.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "launcher/byte_reader.h"
+#include "launcher/launch_messages.h"
+#include "launcher/module_name.h"
+#include "launcher/payload_format.h"
+#include "launcher/scramble.h"
+
+namespace qm::payload {
+
+ModuleRecordWalker::ModuleRecordWalker(std::span<const std::byte> data) : data_(data) {}
+
+bool ModuleRecordWalker::atEnd() const { return position_ == data_.size(); }
+
+Result<ModuleRecord> ModuleRecordWalker::next() {
+  ByteReader reader(data_.subspan(position_));
+  const auto name = reader.readCString();
+  if (!name || !isPlainFileName(*name)) return Error{messages::kInvalidData};
+  const auto size = reader.readU32();
+  if (!size) return Error{messages::kInvalidData};
+  const auto content = reader.readBytes(*size);
+  if (!content) return Error{messages::kInvalidData};
+  position_ += reader.position();
+  return ModuleRecord{*name, *content};
+}
+
+Result<ByteBuffer> readPayload(InputFile& file) {
+  const auto length = file.length();
+  if (!length) return Error{messages::kTrailerReadFailed};
+  if (*length < sizeof(Trailer) || *length - sizeof(Trailer) < kMinimumTrailerOffset) {
+    return Error{messages::kInvalidData};
+  }
+  const std::uint64_t trailerOffset = *length - sizeof(Trailer);
+
+  Trailer trailer{};
+  if (!file.readAt(trailerOffset, std::as_writable_bytes(std::span(&trailer, 1)))) {
+    return Error{messages::kTrailerReadFailed};
+  }
+  if (trailer.magic != kMagic) return Error{messages::kInvalidData};
+  const auto payloadSize = static_cast<std::int32_t>(trailer.payloadSize);
+  // At least one byte of the file precedes the payload.
+  if (payloadSize < 4 || static_cast<std::uint64_t>(payloadSize) >= trailerOffset) {
+    return Error{messages::kInvalidData};
+  }
+
+  auto payload = ByteBuffer::allocate(static_cast<std::size_t>(payloadSize));
+  if (!payload) return Error{messages::kInsufficientMemory};
+  if (!file.readAt(trailerOffset - static_cast<std::uint64_t>(payloadSize), payload->bytes())) {
+    return Error{messages::kPayloadReadFailed};
+  }
+  const auto magic = ByteReader(payload->bytes()).readU32();
+  if (!magic || *magic != kMagic) return Error{messages::kPayloadReadFailed};
+  return std::move(*payload);
+}
+
+Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
+  // A payload too short for its header has no room for the name's NUL either.
+  ByteReader headerReader(payload.bytes());
+  const auto header = headerReader.read<PayloadHeader>();
+  if (!header) return Error{messages::kInvalidData};
+  scramble(payload.bytes());
+
+  ByteReader body(payload.bytes().subspan(sizeof(PayloadHeader)));
+  const auto directoryName = body.readCString();
+  if (!directoryName) return Error{messages::kInvalidData};
+  // A named folder is created under the private base, so the name must stay
+  // in it.
+  if (!directoryName->empty() && !isPlainFileName(*directoryName)) {
+    return Error{messages::kInvalidData};
+  }
+  const auto packedHeader = body.read<PackedBlockHeader>();
+  if (!packedHeader || body.atEnd()) return Error{messages::kInvalidData};
+  if (packedHeader->magic != kPackedBlockMagic) return Error{messages::kInvalidData};
+  const auto unpackedSize = static_cast<std::int32_t>(packedHeader->unpackedSize);
+  if (unpackedSize <= 0) return Error{messages::kInvalidData};
+
+  auto unpacked = ByteBuffer::allocate(static_cast<std::size_t>(unpackedSize));
+  if (!unpacked) return Error{messages::kInsufficientMemory};
+  const auto stream = *body.readBytes(body.remaining());
+  uLongf produced = static_cast<uLongf>(unpackedSize);
+  if (::uncompress(reinterpret_cast<Bytef*>(unpacked->bytes().data()), &produced,
+                   reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size())) !=
+      Z_OK) {
+    return Error{messages::kDecompressFailed};
+  }
+  const std::string name(*directoryName);
+  { ByteBuffer released = std::move(payload); }
+
+  // Every record is checked before anything is written.
+  const auto data = unpacked->bytes().first(static_cast<std::size_t>(produced));
+  std::optional<std::string> kernelName;
+  for (ModuleRecordWalker walker(data); !walker.atEnd();) {
+    const auto record = walker.next();
+    if (!record) return record.error();
+    if (isKernelName(record->name)) kernelName = std::string(record->name);
+  }
+  return UnpackedPayload(header->directoryId, name, std::move(*unpacked),
+                         static_cast<std::size_t>(produced), std::move(kernelName));
+}
+
+std::string UnpackedPayload::unpackDirectoryName() const {
+  if (!directoryName_.empty()) return directoryName_;
+  char name[16];
+  std::snprintf(name, sizeof name, "E_N%X", static_cast<unsigned>(directoryId_));
+  return name;
+}
+
+void UnpackedPayload::forEachModule(const std::function<void(const ModuleRecord&)>& visit) const {
+  for (ModuleRecordWalker walker(data()); !walker.atEnd();) {
+    // decode() walked the same bytes, so every record is there.
+    visit(*walker.next());
+  }
+}
+
+Result<UnpackedPayload> readUnpackedPayload(std::span<const std::byte> executable) {
+  MemoryInputFile file(executable);
+  auto payload = readPayload(file);
+  if (!payload) return payload.error();
+  return UnpackedPayload::decode(std::move(*payload));
+}
+
+}  // namespace qm::payload

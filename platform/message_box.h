@@ -1,0 +1,35 @@
+// Telling the user that the program could not start.
+//
+// The launcher links no graphical toolkit, so a failure is always written as
+// one line "Error: <message>" on standard error. When a display is available,
+// the message is also shown in a desktop dialog by running the first installed
+// dialog tool (zenity, kdialog, xmessage) with the message as one argument: the
+// tool is started directly, never through a shell, so no character of the
+// message is interpreted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// What decides whether and how a dialog is shown; fromProcess() reads the
+// real environment.
+struct DialogEnvironment {
+  bool displayAvailable = false;
+  std::string searchPath;  // like $PATH
+
+  static DialogEnvironment fromProcess();
+};
+
+// The argument vector of the dialog tool that would show `message`, the
+// tool's full path first; nothing when there is no display or no tool.
+std::optional<std::vector<std::string>> errorDialogCommand(const std::string& message,
+                                                           const DialogEnvironment& environment);
+
+// Writes the stderr line, then shows the dialog (if any) and waits until the
+// user closes it.
+void showErrorMessage(const std::string& message, const DialogEnvironment& environment);
+
+}  // namespace qm

@@ -1,0 +1,96 @@
+#include "platform/module_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/scratch_dir_for_tests.h"
+
+namespace qm {
+namespace {
+
+std::vector<std::byte> bytesOf(std::string_view text) {
+  const auto* data = reinterpret_cast<const std::byte*>(text.data());
+  return {data, data + text.size()};
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ino_t inodeOf(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+class ModuleFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = PrivateDirectory::open(scratch.path(), ::geteuid(), {"unavailable", "not private"});
+    ASSERT_TRUE(opened.ok());
+    directory.emplace(std::move(*opened));
+  }
+
+  std::size_t entryCount() const {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      ++count;
+    }
+    return count;
+  }
+
+  testing::ScratchDir scratch;
+  std::optional<PrivateDirectory> directory;
+};
+
+TEST_F(ModuleFileTest, WritesTheModuleAndLeavesNothingElse) {
+  ASSERT_TRUE(installModuleFile(*directory, "EThread.qml", bytesOf("library bytes")));
+  EXPECT_EQ(contentOf(scratch / "EThread.qml"), "library bytes");
+  ASSERT_TRUE(installModuleFile(*directory, "empty.qml", {}));
+  EXPECT_EQ(contentOf(scratch / "empty.qml"), "");
+  EXPECT_EQ(entryCount(), 2u);
+}
+
+TEST_F(ModuleFileTest, LeavesAFileWithTheSameBytesAsItIs) {
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("same")));
+  const ino_t before = inodeOf(scratch / "krnln.fnr");
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("same")));
+  EXPECT_EQ(inodeOf(scratch / "krnln.fnr"), before);
+}
+
+// A new file takes the name; a process that had the old one open keeps it.
+TEST_F(ModuleFileTest, ReplacesByRenamingNeverInPlace) {
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("old module, longer")));
+  std::ifstream held(scratch / "krnln.fnr", std::ios::binary);
+  const ino_t before = inodeOf(scratch / "krnln.fnr");
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("new")));
+  EXPECT_NE(inodeOf(scratch / "krnln.fnr"), before);
+  EXPECT_EQ(contentOf(scratch / "krnln.fnr"), "new");
+  const std::string stillOld{std::istreambuf_iterator<char>(held), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(stillOld, "old module, longer");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(ModuleFileTest, ReplacesASymbolicLinkItselfNotWhatItPointsAt) {
+  const std::string outside = scratch / "outside";
+  { std::ofstream(outside) << "untouched"; }
+  ASSERT_EQ(::symlink(outside.c_str(), (scratch / "krnln.fnr").c_str()), 0);
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("module")));
+  EXPECT_EQ(contentOf(outside), "untouched");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
+}
+
+TEST_F(ModuleFileTest, AModuleThatCannotBeWrittenLeavesNoTrace) {
+  ASSERT_EQ(::mkdir((scratch / "taken").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((scratch / "taken/inside").c_str(), 0700), 0);
+  EXPECT_FALSE(installModuleFile(*directory, "taken", bytesOf("module")));
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,112 @@
+// quillmark-cli: runs Quillmark's program image without a display. It drops
+// PATH onto the source list, waits for the worker, prints the three lists
+// and, with --delete or --delete-cancel, presses the delete button.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/cli/cli_options.h"
+#include "tools/cli/kernel_module.h"
+
+extern "C" unsigned char __start_qm_image[];
+
+namespace qm::cli {
+namespace {
+
+struct Session {
+  DeleteStep deleteStep = DeleteStep::None;
+};
+
+// Every box is printed as it is shown and answered OK, but the deletion's
+// question under --delete-cancel.
+int answerBox(void* context, const char* title, const char* text, int buttons) {
+  const auto& session = *static_cast<const Session*>(context);
+  std::printf("[%s] %s\n", title, text);
+  std::fflush(stdout);
+  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
+    return QM_ANSWER_CANCEL;
+  }
+  return QM_ANSWER_OK;
+}
+
+class HostText {
+ public:
+  HostText(const HostInterface& host, char* text) : host_(host), text_(text) {}
+  ~HostText() {
+    if (text_ != nullptr) host_.free(text_);
+  }
+  HostText(const HostText&) = delete;
+  HostText& operator=(const HostText&) = delete;
+  std::string_view view() const { return text_ != nullptr ? text_ : ""; }
+
+ private:
+  const HostInterface& host_;
+  char* text_;
+};
+
+void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
+               bool paths) {
+  std::printf("== %s ==\n", header);
+  const uint32_t count = host.itemCount(run, list);
+  for (uint32_t index = 0; index < count; ++index) {
+    const HostText text(host, host.itemText(run, list, index));
+    const HostText folder(host, host.itemData(run, list, index));
+    const std::string line = paths ? std::string(folder.view()) + std::string(text.view())
+                                   : std::string(text.view());
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+void printLists(const HostInterface& host, qm_host* run, bool paths) {
+  printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
+  printList(host, run, "keep", QM_UNIT_LIST_KEEP, paths);
+  printList(host, run, "delete", QM_UNIT_LIST_DELETE, paths);
+  std::fflush(stdout);
+}
+
+int run(const CliOptions& options) {
+  auto kernel = KernelModule::load();
+  if (!kernel) {
+    std::fprintf(stderr, "quillmark-cli: %s\n", kernel.error().message.c_str());
+    return 1;
+  }
+  const HostInterface& host = (*kernel)->host();
+  Session session{options.deleteStep};
+  const qm_host_callbacks callbacks{&session, answerBox, nullptr};
+  char error[512] = {};
+  qm_host* program =
+      host.start(reinterpret_cast<uintptr_t>(__start_qm_image), &callbacks, error, sizeof error);
+  if (program == nullptr) {
+    std::fprintf(stderr, "quillmark-cli: %s\n", error);
+    return 1;
+  }
+  host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
+  host.waitThreads(program);
+  printLists(host, program, options.paths);
+  if (options.deleteStep != DeleteStep::None) {
+    if (host.enabled(program, QM_UNIT_BUTTON_DELETE) == 0) {
+      std::printf("delete button disabled\n");
+    } else {
+      host.activate(program, QM_UNIT_BUTTON_DELETE);
+      host.waitThreads(program);
+      printLists(host, program, options.paths);
+    }
+  }
+  std::fflush(stdout);
+  host.end(program);
+  return 0;
+}
+
+}  // namespace
+}  // namespace qm::cli
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto options = qm::cli::parseCliOptions(args);
+  if (!options) {
+    std::fprintf(stderr, "%s\n", qm::cli::kUsage.data());
+    return 2;
+  }
+  return qm::cli::run(*options);
+}

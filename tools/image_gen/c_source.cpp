@@ -1,0 +1,75 @@
+#include "tools/image_gen/c_source.h"
+
+#include <cstdio>
+#include <set>
+
+namespace qm::image_gen {
+
+namespace {
+
+std::string hex(uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  return buffer;
+}
+
+void appendBytes(std::string& out, const std::vector<uint8_t>& image, uint32_t from, uint32_t to) {
+  out += "{";
+  for (uint32_t i = from; i < to; ++i) {
+    if ((i - from) % 16 == 0) out += "\n    ";
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%u,", image[i]);
+    out += buffer;
+  }
+  out += "\n  }";
+}
+
+}  // namespace
+
+std::string imageCSource(const std::vector<uint8_t>& image, const std::vector<RoutinePlace>& routines,
+                         uint32_t codeDataOffset) {
+  std::string out =
+      "/* The program image, written by quillmark-image-gen at build time. */\n"
+      "#include <stdint.h>\n\n"
+      "/* The routines, as the runtime calls them (runtime/runtime_abi.h). */\n"
+      "struct qm_cell;\n"
+      "typedef void (*qm_routine)(uint32_t count, const struct qm_cell* args);\n";
+  std::set<std::string> declared;
+  for (const RoutinePlace& routine : routines) {
+    if (declared.insert(routine.symbol).second) {
+      out += "extern void " + routine.symbol + "(uint32_t count, const struct qm_cell* args);\n";
+    }
+  }
+
+  std::string fields;
+  std::string values;
+  uint32_t at = 0;
+  int run = 0;
+  auto byteRun = [&](uint32_t to) {
+    if (to == at) return;
+    const std::string name = "bytes" + std::to_string(run++);
+    fields += "  unsigned char " + name + "[" + hex(to - at) + "];\n";
+    values += "  ";
+    appendBytes(values, image, at, to);
+    values += ",\n";
+    at = to;
+  };
+  for (std::size_t i = 0; i < routines.size(); ++i) {
+    byteRun(routines[i].imageOffset);
+    fields += "  qm_routine routine" + std::to_string(i) + ";\n";
+    values += "  " + routines[i].symbol + ",\n";
+    at += static_cast<uint32_t>(sizeof(void*));
+  }
+  byteRun(static_cast<uint32_t>(image.size()));
+
+  out += "\nstruct __attribute__((packed)) qm_image_layout {\n" + fields + "};\n\n";
+  out +=
+      "__attribute__((section(\"qm_image\"), used, aligned(16)))\n"
+      "struct qm_image_layout qm_image_block = {\n" +
+      values + "};\n\n";
+  out += "unsigned char* const qm_app_code = (unsigned char*)&qm_image_block + " +
+         hex(codeDataOffset) + ";\n";
+  return out;
+}
+
+}  // namespace qm::image_gen
