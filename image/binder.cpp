@@ -50,8 +50,6 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
   const uint64_t constSize = image.constSection().data->size();
   const uint64_t varSize = image.varSection().memorySize;
 
-  std::vector<Field> fields;
-  fields.reserve(code.fixupWords.size());
   for (uint32_t word : code.fixupWords) {
     const uint32_t kind = fmt::fixupKind(word);
     const uint32_t offset = fmt::fixupCodeOffset(word);
@@ -61,6 +59,23 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
     if (uint64_t{offset} + kWidth > codeSize) {
       return atField(offset, "lies outside the code section (" + hex(codeSize) + " bytes)");
     }
+  }
+  // No two fields may share a byte, or binding one would corrupt the other.
+  std::vector<uint32_t> offsets;
+  for (uint32_t word : code.fixupWords) offsets.push_back(fmt::fixupCodeOffset(word));
+  std::sort(offsets.begin(), offsets.end());
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    if (offsets[i] - offsets[i - 1] < kWidth) {
+      return Error{"address fix-ups at code offsets " + hex(offsets[i - 1]) + " and " + hex(offsets[i]) +
+                   " overlap"};
+    }
+  }
+
+  std::vector<Field> fields;
+  fields.reserve(code.fixupWords.size());
+  for (uint32_t word : code.fixupWords) {
+    const uint32_t kind = fmt::fixupKind(word);
+    const uint32_t offset = fmt::fixupCodeOffset(word);
     uintptr_t stored;
     std::memcpy(&stored, codeData + offset, kWidth);
     Field field{offset, kind, 0};
@@ -72,29 +87,25 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
         field.bound = addresses.slotTable + (stored / 4) * sizeof(void*);
         break;
       case fmt::FixupKind::kConst:
-        if (stored >= constSize) return atField(offset, "holds const offset " + hex(stored) + " past the const data (" + hex(constSize) + ")");
+        if (stored >= constSize) {
+          return atField(offset, "holds const offset " + hex(stored) + " past the const data (" + hex(constSize) + ")");
+        }
         field.bound = constBase + stored;
         break;
       case fmt::FixupKind::kVar:
-        if (stored >= varSize) return atField(offset, "holds var offset " + hex(stored) + " past the var memory (" + hex(varSize) + ")");
+        if (stored >= varSize) {
+          return atField(offset, "holds var offset " + hex(stored) + " past the var memory (" + hex(varSize) + ")");
+        }
         field.bound = addresses.varMemory + stored;
         break;
       case fmt::FixupKind::kCode:
-        if (stored >= codeSize) return atField(offset, "holds code offset " + hex(stored) + " past the code data (" + hex(codeSize) + ")");
+        if (stored >= codeSize) {
+          return atField(offset, "holds code offset " + hex(stored) + " past the code data (" + hex(codeSize) + ")");
+        }
         field.bound = codeBase + stored;
         break;
     }
     fields.push_back(field);
-  }
-
-  std::vector<uint32_t> offsets;
-  for (const Field& field : fields) offsets.push_back(field.codeOffset);
-  std::sort(offsets.begin(), offsets.end());
-  for (size_t i = 1; i < offsets.size(); ++i) {
-    if (offsets[i] - offsets[i - 1] < kWidth) {
-      return Error{"address fix-ups at code offsets " + hex(offsets[i - 1]) + " and " + hex(offsets[i]) +
-                   " overlap"};
-    }
   }
 
   const auto& groups = image.contents().idGroups.fields;

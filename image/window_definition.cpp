@@ -189,6 +189,9 @@ Result<WindowDefinition> WindowDefinition::parse(std::span<const std::byte> form
   const uint64_t idsAt = sizeof(ff::FormHead);
   const uint64_t offsetsAt = idsAt + 4 * uint64_t{count};
   const uint64_t area = idsAt + 8 * uint64_t{count};
+  // The offsets and the size fields must describe one layout before any
+  // record is read.
+  std::vector<uint64_t> recordsAt;
   uint64_t expected = 0;
   for (uint32_t i = 0; i < count; ++i) {
     QM_TRY(uint32_t id, reader.u32(idsAt + 4 * uint64_t{i}, "unit ID"));
@@ -198,19 +201,22 @@ Result<WindowDefinition> WindowDefinition::parse(std::span<const std::byte> form
       return reader.at("record offset " + hex(offset) + " of unit " + hex(id), offsetAt,
                        "disagrees with the record sizes (expected " + hex(expected) + ")");
     }
-    const uint64_t recordAt = area + offset;
-    QM_TRY(uint32_t size, reader.u32(recordAt, "record size"));
-    const uint64_t total = ff::kRecordSizeFieldBytes + uint64_t{size};
-    QM_TRY(auto bytes, reader.bytes(recordAt, total, "record of unit " + hex(id) + " (" + hex(total) + " bytes)"));
-    const ByteReader record(bytes, "the record of unit " + hex(id), base + recordAt);
-    QM_TRY(auto unit, readRecord(record, id));
-    definition.units.push_back(std::move(unit));
-    expected += total;
+    QM_TRY(uint32_t size, reader.u32(area + offset, "record size of unit " + hex(id)));
+    recordsAt.push_back(area + offset);
+    expected += ff::kRecordSizeFieldBytes + uint64_t{size};
   }
   if (area + expected != reader.size()) {
     return reader.at("the records", area, "end at " + hex(base + area + expected) +
                                               ", not at the end of the form section (" +
                                               hex(base + reader.size()) + ")");
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    QM_TRY(uint32_t id, reader.u32(idsAt + 4 * uint64_t{i}, "unit ID"));
+    const uint64_t end = i + 1 < count ? recordsAt[i + 1] : reader.size();
+    QM_TRY(auto bytes, reader.bytes(recordsAt[i], end - recordsAt[i], "record of unit " + hex(id)));
+    const ByteReader record(bytes, "the record of unit " + hex(id), base + recordsAt[i]);
+    QM_TRY(auto unit, readRecord(record, id));
+    definition.units.push_back(std::move(unit));
   }
   return definition;
 }

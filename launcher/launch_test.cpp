@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "launcher/child_process_for_tests.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
 #include "launcher/payload_test_support.h"
@@ -184,6 +185,27 @@ TEST_F(LaunchTest, RunLauncherGivesExitStatusZeroAndShowsNothingOnSuccess) {
   EXPECT_TRUE(platform.shown.empty());
 }
 
+// A running instance maps the kernel it loaded; a new start that brings a
+// different kernel must not pull the file out from under it.
+TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
+  // The first start brings a kernel without the interface; its failure
+  // unloads it from this process again.
+  writeExecutable(executableHolding({{"krnln.fnr", zeroSockKernel()}}));
+  ASSERT_EQ(launchOutcome(), messages::kKernelInterfaceInvalid);
+  testing::ChildProcess holder({QM_TEST_MODULE_HOLDER, unpackDir() + "/krnln.fnr"}, {});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "loaded");
+
+  writeExecutable(executableHolding({{"krnln.fnr", goodKernel()}}));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+
+  // The holder now reads all of its mapping: still the old module's data.
+  holder.writeLine("go");
+  EXPECT_EQ(holder.readLine(), "2");
+  EXPECT_EQ(holder.finish(), 0) << holder.errors();
+}
+
 // Each row damages one thing of a good executable, built by our writer, or of
 // its surroundings, and names the message the start ends with.
 struct FailureCase {
@@ -195,7 +217,7 @@ struct FailureCase {
   std::function<void(std::vector<std::byte>&)> editFile{};
   std::function<void(Sandbox&, TestPlatform&)> editSurroundings{};
   const char* message = "";
-  bool writesModules = false;
+  std::size_t modulesWritten = 0;
 };
 
 class FailureSandbox : public Sandbox {
@@ -215,7 +237,7 @@ class FailureSandbox : public Sandbox {
     if (c.editSurroundings) c.editSurroundings(*this, platform);
 
     EXPECT_EQ(launchOutcome(), c.message) << c.what;
-    EXPECT_EQ(moduleFilesWritten(), c.writesModules ? modules.size() : 0) << c.what;
+    EXPECT_EQ(moduleFilesWritten(), c.modulesWritten) << c.what;
   }
 };
 
@@ -263,6 +285,9 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .message = messages::kPayloadReadFailed},
       {.what = "no temporary folder",
        .editSurroundings = [](Sandbox& t, TestPlatform& p) { p.environment.xdgRuntimeDir = t.runtimeDir() + "/missing"; },
+       .message = messages::kNoTemporaryDirectory},
+      {.what = "temporary folder path longer than the system takes",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.environment.xdgRuntimeDir = "/" + std::string(5000, 'a'); },
        .message = messages::kNoTemporaryDirectory},
       {.what = "temporary folder open to all",
        .editSurroundings = [](Sandbox& t, TestPlatform&) { ::chmod(t.runtimeDir().c_str(), 0777); },
@@ -330,23 +355,30 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
       {.what = "no kernel record",
        .editModules = [](std::vector<ModuleFile>& m) { std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; }); },
        .message = messages::kKernelNotFound,
-       .writesModules = true},
+       .modulesWritten = 2},
       {.what = "zero unpacked bytes",
        .editRecords = [](std::vector<std::byte>& r) { r.clear(); },
        .editFields = [](PayloadFields& f) { f.unpackedSize = 64; },
        .message = messages::kKernelNotFound},
+      {.what = "kernel file cannot be written, no earlier copy",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) {
+         ::mkdir(t.unpackDir().c_str(), 0700);
+         ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
+       },
+       .message = messages::kKernelLoadFailed,
+       .modulesWritten = 2},
       {.what = "kernel not a library",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
        .message = messages::kKernelLoadFailed,
-       .writesModules = true},
+       .modulesWritten = 3},
       {.what = "kernel without GetNewSock",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = noExportKernel(); },
        .message = messages::kKernelInvalid,
-       .writesModules = true},
+       .modulesWritten = 3},
       {.what = "GetNewSock(1000) gives 0",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = zeroSockKernel(); },
        .message = messages::kKernelInterfaceInvalid,
-       .writesModules = true},
+       .modulesWritten = 3},
   };
   for (const FailureCase& c : cases) {
     FailureSandbox sandbox;

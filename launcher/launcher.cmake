@@ -99,3 +99,39 @@ target_compile_definitions(launch_test PRIVATE
   QM_TEST_MODULE_HOLDER="$<TARGET_FILE:qm_test_module_holder>")
 add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_test_kernel_no_export
                  qm_test_module_holder)
+
+# A shipped executable built the way the real one is, from the stand-in image
+# and modules.
+add_library(qm_test_support MODULE test_modules/test_support.cpp)
+target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
+set_target_properties(qm_test_support PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
+  PREFIX "" OUTPUT_NAME EThread SUFFIX .qml)
+qm_add_shipped_executable(qm_test_shipped_program
+  LIBRARIES qm_test_image
+  MODULES qm_test_kernel_good qm_test_support)
+set_target_properties(qm_test_shipped_program PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
+
+qm_test(shipped_program_test
+  SOURCES shipped_program_test.cpp
+  LIBS qm_payload)
+target_compile_definitions(shipped_program_test PRIVATE
+  QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+  QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
+add_dependencies(shipped_program_test qm_test_shipped_program quillmark-pack)
+
+qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)
+target_compile_definitions(payload_corpus_test PRIVATE
+  QM_FUZZ_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus")
+
+# The fuzzer gets its own build of the reader, instrumented for coverage.
+if(QM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(payload_fuzzer payload_fuzzer.cpp module_name.cpp payload_reader.cpp scramble.cpp)
+  target_include_directories(payload_fuzzer PRIVATE ${PROJECT_SOURCE_DIR} ${QM_ZLIB_INCLUDE_DIR})
+  target_compile_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(payload_fuzzer PRIVATE qm_result ${QM_ZLIB_STATIC})
+elseif(QM_FUZZ)
+  message(WARNING "QM_FUZZ needs clang: the payload fuzzer is not built")
+endif()

@@ -1,5 +1,6 @@
 #include "platform/directory_search.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -74,11 +75,36 @@ TEST_F(DirectorySearchTest, PatternSelectsNames) {
             std::vector<std::string>{kHistoryGb + ".txt"});
 }
 
-TEST_F(DirectorySearchTest, OrderIsTheFileSystemsUnsorted) {
-  for (int i = 0; i < 50; ++i) root.file("n" + std::to_string(i));
-  auto first = search(root / "*.*", EntryKind::Files);
-  EXPECT_EQ(first, search(root / "*.*", EntryKind::Files));
-  EXPECT_EQ(sorted(first).size(), first.size());
+// The names in the order readdir gives them.
+std::vector<std::string> readdirOrder(const std::string& folder, unsigned char type) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(folder.c_str());
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (entry->d_type == type && name != "." && name != "..") names.push_back(name);
+  }
+  closedir(directory);
+  return names;
+}
+
+TEST(DirectorySearch, OrderIsTheFileSystemsUnsorted) {
+  TempFolder root;
+  for (int i = 0; i < 200; ++i) {
+    root.file("n" + std::to_string(i));
+    root.folder("d" + std::to_string(i));
+  }
+  const auto files = search(root / "*.*", EntryKind::Files);
+  EXPECT_EQ(files, readdirOrder(root.path(), DT_REG));
+  EXPECT_NE(files, sorted(files));
+  auto folders = search(root / "*.*", EntryKind::Directories);
+  ASSERT_GE(folders.size(), 2u);
+  folders.erase(folders.begin(), folders.begin() + 2);
+  EXPECT_EQ(folders, readdirOrder(root.path(), DT_DIR));
+}
+
+TEST(DirectorySearch, FileSystemRootAsFolder) {
+  const auto folders = search("/*.*", EntryKind::Directories);
+  EXPECT_NE(std::find(folders.begin(), folders.end(), "tmp"), folders.end());
 }
 
 TEST(DirectorySearch, NothingFromAFolderThatCannotBeOpened) {

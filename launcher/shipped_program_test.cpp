@@ -1,0 +1,117 @@
+// The shipped executable as a user starts it: a separate process, with its
+// payload appended by quillmark-pack at build time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "launcher/child_process_for_tests.h"
+#include "launcher/payload_test_support.h"
+#include "platform/scratch_dir_for_tests.h"
+
+namespace qm {
+namespace {
+
+using payload::testing::putU32;
+using payload::testing::readFileBytes;
+using payload::testing::writeFileBytes;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ShippedProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::mkdir(runtimeDir().c_str(), 0700), 0); }
+
+  std::string runtimeDir() const { return scratch / "run"; }
+
+  // No display, so that a failure shows no dialog; the sanitizers' settings
+  // pass through.
+  std::vector<std::string> environment() const {
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir(),
+                                    "QM_TEST_KERNEL_RECORD=" + scratch / "record", "PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    return env;
+  }
+
+  std::vector<std::string> unpackedFolders() const {
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(runtimeDir())) {
+      folders.push_back(entry.path().string());
+    }
+    return folders;
+  }
+
+  testing::ScratchDir scratch;
+};
+
+TEST_F(ShippedProgramTest, UnpacksAndHandsTheKernelItsImage) {
+  testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, environment());
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.finish(), 0);
+  EXPECT_EQ(program.output(), "");
+  EXPECT_EQ(program.errors(), "");
+  // The kernel entry got the address of the executable's qm_image section.
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+
+  const auto folders = unpackedFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(folders[0]).filename().string().substr(0, 3), "E_N");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folders[0] + "/krnln.fnr"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folders[0] + "/EThread.qml"));
+  EXPECT_EQ(std::filesystem::status(folders[0]).permissions(), std::filesystem::perms::owner_all);
+
+  // A second start finds everything in place.
+  testing::ChildProcess again({QM_TEST_SHIPPED_PROGRAM}, environment());
+  EXPECT_EQ(again.finish(), 0);
+  EXPECT_EQ(again.errors(), "");
+}
+
+TEST_F(ShippedProgramTest, AFailureEndsWithStatusOneAndOneLineOnStandardError) {
+  auto damaged = readFileBytes(QM_TEST_SHIPPED_PROGRAM);
+  putU32(damaged, damaged.size() - 4, 0);  // the trailer's magic
+  const std::string copy = scratch / "damaged";
+  writeFileBytes(copy, damaged);
+  ::chmod(copy.c_str(), 0700);
+
+  testing::ChildProcess program({copy}, environment());
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.finish(), 1);
+  EXPECT_EQ(program.errors(), "Error: Invalid data in the file!\n");
+  EXPECT_EQ(program.output(), "");
+  EXPECT_TRUE(unpackedFolders().empty());
+}
+
+TEST_F(ShippedProgramTest, FailsClearlyWhenTheTemporaryFolderIsNotPrivate) {
+  ::chmod(runtimeDir().c_str(), 0777);
+  testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, environment());
+  EXPECT_EQ(program.finish(), 1);
+  EXPECT_EQ(program.errors(), "Error: The temporary directory is not private!\n");
+}
+
+// Nothing but the C library (and, in a sanitizer build, its runtime) is
+// needed: no Qt, no kernel, zlib inside.
+TEST_F(ShippedProgramTest, NeedsNoQtNorZlibLibrary) {
+  testing::ChildProcess ldd({"/usr/bin/ldd", QM_TEST_SHIPPED_PROGRAM}, {"PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(ldd.started());
+  ASSERT_EQ(ldd.finish(), 0) << ldd.errors();
+  EXPECT_EQ(ldd.output().find("Qt"), std::string::npos) << ldd.output();
+  EXPECT_EQ(ldd.output().find("libz."), std::string::npos) << ldd.output();
+  EXPECT_EQ(ldd.output().find("krnln"), std::string::npos) << ldd.output();
+}
+
+TEST_F(ShippedProgramTest, ThePackerListsWhatItPacked) {
+  testing::ChildProcess pack({QM_PACK_TOOL, "--list", QM_TEST_SHIPPED_PROGRAM}, {});
+  ASSERT_EQ(pack.finish(), 0) << pack.errors();
+  EXPECT_NE(pack.output().find(" krnln.fnr\n"), std::string::npos) << pack.output();
+  EXPECT_NE(pack.output().find(" EThread.qml\n"), std::string::npos) << pack.output();
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,18 @@
+#include <iostream>
+
+#include "tools/pack/pack_command.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto command = qm::pack::parseCommandLine(arguments);
+  if (!command) {
+    std::cerr << "quillmark-pack: " << command.error().message << "\n";
+    return 2;
+  }
+  const qm::Status status = qm::pack::run(*command, std::cout);
+  if (!status) {
+    std::cerr << "quillmark-pack: " << status.error().message << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,212 @@
+#include "tools/pack/pack_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <set>
+
+#include "launcher/module_name.h"
+#include "launcher/payload_reader.h"
+#include "launcher/payload_writer.h"
+
+namespace qm::pack {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quillmark-pack --output OUT [--directory-id HEX | --directory-name NAME] LAUNCHER "
+    "MODULE...\n"
+    "       quillmark-pack --list EXECUTABLE\n"
+    "       quillmark-pack --extract DIR EXECUTABLE";
+
+Result<std::vector<std::byte>> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+  const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Error{"cannot read " + path};
+  const auto* data = reinterpret_cast<const std::byte*>(chars.data());
+  return std::vector<std::byte>(data, data + chars.size());
+}
+
+Status writeWholeFile(const std::string& path, const std::vector<std::byte>& bytes,
+                      std::filesystem::perms permissions) {
+  // A new file renamed over the old one: no half-written output ever has the
+  // output's name.
+  const std::string scratch = path + ".packing." + std::to_string(::getpid());
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(scratch.c_str());
+      return Error{"cannot write " + scratch};
+    }
+  }
+  std::error_code error;
+  std::filesystem::permissions(scratch, permissions, error);
+  std::filesystem::rename(scratch, path, error);
+  if (error) {
+    std::remove(scratch.c_str());
+    return Error{"cannot replace " + path + ": " + error.message()};
+  }
+  return success();
+}
+
+Result<std::uint32_t> parseHex(const std::string& text) {
+  if (text.empty() || text.size() > 8) return Error{"bad directory ID: " + text};
+  std::uint32_t value = 0;
+  for (char c : text) {
+    const auto digit = std::string_view("0123456789abcdef").find(static_cast<char>(std::tolower(c)));
+    if (digit == std::string_view::npos) return Error{"bad directory ID: " + text};
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+Result<payload::UnpackedPayload> readExecutable(const std::string& path) {
+  const auto bytes = readWholeFile(path);
+  if (!bytes) return bytes.error();
+  auto unpacked = payload::readUnpackedPayload(*bytes);
+  if (!unpacked) return Error{path + ": " + unpacked.error().message};
+  return unpacked;
+}
+
+}  // namespace
+
+Result<Command> parseCommandLine(const std::vector<std::string>& arguments) {
+  Command command;
+  PackRequest packing;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    if (argument == "--output" || argument == "--directory-id" || argument == "--directory-name" ||
+        argument == "--list" || argument == "--extract") {
+      const auto given = value();
+      if (!given) return Error{argument + " needs a value\n" + kUsage};
+      if (argument == "--output") packing.output = *given;
+      if (argument == "--directory-name") packing.directoryName = *given;
+      if (argument == "--list") command.list = ListRequest{*given};
+      if (argument == "--extract") command.extract = ExtractRequest{*given, ""};
+      if (argument == "--directory-id") {
+        const auto id = parseHex(*given);
+        if (!id) return id.error();
+        packing.directoryId = *id;
+      }
+    } else if (argument.starts_with("--")) {
+      return Error{"unknown option " + argument + "\n" + kUsage};
+    } else {
+      positional.push_back(argument);
+    }
+  }
+
+  const int modes = int{command.list.has_value()} + int{command.extract.has_value()} +
+                    int{!packing.output.empty()};
+  if (modes != 1) return Error{std::string("give exactly one of --output, --list, --extract\n") + kUsage};
+  if (command.list) {
+    if (!positional.empty()) return Error{std::string("--list takes no further arguments\n") + kUsage};
+    return command;
+  }
+  if (command.extract) {
+    if (positional.size() != 1) return Error{std::string("--extract needs one executable\n") + kUsage};
+    command.extract->executable = positional.front();
+    return command;
+  }
+  if (positional.size() < 2) return Error{std::string("a launcher and modules are needed\n") + kUsage};
+  if (packing.directoryId && !packing.directoryName.empty()) {
+    return Error{std::string("give a directory ID or a directory name, not both\n") + kUsage};
+  }
+  packing.launcher = positional.front();
+  packing.modules.assign(positional.begin() + 1, positional.end());
+  command.pack = std::move(packing);
+  return command;
+}
+
+Status pack(const PackRequest& request) {
+  const auto launcher = readWholeFile(request.launcher);
+  if (!launcher) return launcher.error();
+  if (payload::readUnpackedPayload(*launcher).ok()) {
+    return Error{request.launcher + " already carries a payload"};
+  }
+  if (!request.directoryName.empty() && !payload::isPlainFileName(request.directoryName)) {
+    return Error{"the directory name must be one plain file name: " + request.directoryName};
+  }
+
+  std::vector<payload::ModuleFile> modules;
+  std::set<std::string> names;
+  for (const std::string& path : request.modules) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!payload::isPlainFileName(name)) return Error{"unusable module name: " + name};
+    if (!names.insert(name).second) return Error{"two modules named " + name};
+    auto content = readWholeFile(path);
+    if (!content) return content.error();
+    modules.push_back({name, std::move(*content)});
+  }
+
+  const auto records = payload::encodeModuleRecords(modules);
+  constexpr std::size_t kSignedLimit = std::numeric_limits<std::int32_t>::max();
+  if (records.size() > kSignedLimit) return Error{"the modules are too large for one payload"};
+  const std::uint32_t directoryId = request.directoryId.value_or(payload::directoryIdFor(records));
+  const auto payloadBytes = payload::buildPayload(payload::PayloadFields::holding(
+      records, directoryId, request.directoryName, payload::keyFor(directoryId)));
+  if (payloadBytes.size() > kSignedLimit) return Error{"the payload is too large"};
+
+  std::vector<std::byte> executable = *launcher;
+  const auto tail = payload::buildTail(payloadBytes);
+  executable.insert(executable.end(), tail.begin(), tail.end());
+  if (executable.size() < payload::kMinimumTrailerOffset + sizeof(payload::Trailer) ||
+      !payload::readUnpackedPayload(executable).ok()) {
+    return Error{request.launcher + " is too small to carry a payload"};
+  }
+
+  std::error_code error;
+  const auto permissions = std::filesystem::status(request.launcher, error).permissions();
+  return writeWholeFile(request.output, executable,
+                        error ? std::filesystem::perms(0755) : permissions);
+}
+
+Status list(const ListRequest& request, std::ostream& out) {
+  const auto unpacked = readExecutable(request.executable);
+  if (!unpacked) return unpacked.error();
+  out << "directory " << unpacked->unpackDirectoryName() << "\n";
+  unpacked->forEachModule([&](const payload::ModuleRecord& record) {
+    out << record.content.size() << " " << record.name << "\n";
+  });
+  return success();
+}
+
+Status extract(const ExtractRequest& request) {
+  const auto unpacked = readExecutable(request.executable);
+  if (!unpacked) return unpacked.error();
+  std::error_code error;
+  std::filesystem::create_directories(request.directory, error);
+  if (error) return Error{"cannot create " + request.directory + ": " + error.message()};
+  Status status = success();
+  unpacked->forEachModule([&](const payload::ModuleRecord& record) {
+    // The reader accepts plain file names only, so every file lands in the folder.
+    const std::string path = request.directory + "/" + std::string(record.name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.content.data()),
+              static_cast<std::streamsize>(record.content.size()));
+    out.close();
+    if (!out && status.ok()) status = Error{"cannot write " + path};
+  });
+  return status;
+}
+
+Status run(const Command& command, std::ostream& out) {
+  if (command.pack) return pack(*command.pack);
+  if (command.list) return list(*command.list, out);
+  return extract(*command.extract);
+}
+
+}  // namespace qm::pack
