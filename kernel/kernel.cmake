@@ -10,6 +10,7 @@ add_library(qm_kernel_core STATIC
   commands.cpp
   headless_view.cpp
   heap.cpp
+  image_binding.cpp
   list_model.cpp
   qt_view.cpp
   runtime.cpp
@@ -19,11 +20,11 @@ add_library(qm_kernel_core STATIC
   unit_model.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(qm_kernel_core PUBLIC qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-add_library(krnln MODULE entry.cpp)
+add_library(krnln MODULE entry.cpp host_api.cpp)
 target_link_libraries(krnln PRIVATE qm_kernel_core)
 set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
@@ -31,3 +32,6 @@ set_target_properties(krnln PROPERTIES
 
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_core Qt6::Test)
+add_dependencies(kernel_qt_view_test EThread edroptarget iext)
