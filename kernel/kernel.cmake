@@ -48,3 +48,7 @@ qm_test(kernel_program_run_test SOURCES program_run_test.cpp
 add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_core)
 add_dependencies(kernel_support_loader_test EThread edroptarget iext)
+
+add_executable(kernel_list_view_benchmark list_view_benchmark.cpp)
+target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_core
+                      benchmark::benchmark benchmark::benchmark_main)
