@@ -35,3 +35,14 @@ qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_core Qt6::Test)
 add_dependencies(kernel_qt_view_test EThread edroptarget iext)
+
+# Test support for the program's own tests: the program image run in the test
+# process with the Qt view (see offscreen_run.h).
+add_library(qm_kernel_offscreen_run STATIC offscreen_run.cpp)
+target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
+
+add_library(qm_kernel_synthetic_program STATIC synthetic_program.cpp)
+target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi)
+qm_test(kernel_program_run_test SOURCES program_run_test.cpp
+  LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
+add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)

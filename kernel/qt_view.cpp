@@ -73,7 +73,8 @@ class RightReleaseFilter : public QObject {
 
 }  // namespace
 
-QtView::QtView(Runtime& runtime) : runtime_(runtime), window_(std::make_unique<MainWindow>()) {
+QtView::QtView(Runtime& runtime, Exit exit)
+    : runtime_(runtime), exit_(exit), window_(std::make_unique<MainWindow>()) {
   refreshTimer_.setInterval(kRefreshMilliseconds);
   QObject::connect(&refreshTimer_, &QTimer::timeout, [this] { refresh(); });
 }
