@@ -46,3 +46,5 @@ target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
 add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
+qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_core)
+add_dependencies(kernel_support_loader_test EThread edroptarget iext)
