@@ -9,6 +9,7 @@
 
 #include "app/code_layout.h"
 #include "app/test_program.h"
+#include "app/units.h"
 #include "app/window/deletion.h"
 
 namespace qm::app {
@@ -86,6 +87,16 @@ TEST_F(WindowTest, ContextMenuOffersClearOnlyWhenTheSourceListHasItems) {
 
   work_.folder("History");
   program().dropAndWait(history());
+  program().rightClickSource();
+  EXPECT_TRUE(program().enabled(QM_UNIT_MENU_CLEAR));
+}
+
+TEST_F(WindowTest, OnlyTheSourceListDecidesWhetherClearIsOffered) {
+  addListItem(Cell::IdListKeep, "k", nullptr);
+  addListItem(Cell::IdListDelete, "d", nullptr);
+  program().rightClickSource();
+  EXPECT_FALSE(program().enabled(QM_UNIT_MENU_CLEAR));
+  addListItem(Cell::IdListSource, "s", nullptr);
   program().rightClickSource();
   EXPECT_TRUE(program().enabled(QM_UNIT_MENU_CLEAR));
 }

@@ -180,6 +180,20 @@ TEST_F(WorkerTest, NamesThatCannotBeShownAreLeftOutWithOneWarning) {
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "待删除大小:0M"}));
 }
 
+TEST_F(WorkerTest, TheCaptionShowsProgressWhileARunIsActive) {
+  TempFolder work("P");
+  work.file("History/a.txt");
+  work.file("History/\xff.txt");
+  program().holdBoxes();
+  program().drop((work.path() / "History").string());
+  program().waitForHeldBox();
+  const std::string caption = program().textProperty(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION);
+  program().releaseBoxes();
+  program().waitThreads();
+  EXPECT_EQ(caption, "Quillmark - 已找到 1 个文件 - " + work.prefix("History"));
+  EXPECT_EQ(program().textProperty(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION), "Quillmark");
+}
+
 // ---- Runs one at a time ------------------------------------------------------
 
 TEST_F(WorkerTest, ANewAcceptedDropStartsFromEmptyLists) {
