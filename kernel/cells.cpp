@@ -66,9 +66,7 @@ qm_cell addressCell(uint32_t tag, const void* address) {
 
 qm_cell unitCell(UnitRef unit) { return qm_cell{unit.window, unit.unit, unit.type}; }
 
-uint64_t integerResult(int32_t value) {
-  return static_cast<uint64_t>(static_cast<int64_t>(value));
-}
+uint64_t integerResult(int32_t value) { return static_cast<uint64_t>(static_cast<int64_t>(value)); }
 
 uint64_t realResult(double value) { return std::bit_cast<uint64_t>(value); }
 

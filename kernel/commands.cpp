@@ -1,5 +1,6 @@
 // The kernel commands (slot 0x0C) that work on units, boxes and routines, and
 // the runtime services (slot 0x30).
+#include <cstdio>
 #include <cstring>
 
 #include "kernel/code_page.h"
@@ -11,6 +12,12 @@ namespace qm::kernel {
 namespace {
 
 uint64_t newText(std::string_view bytes) { return addressResult(heapText(bytes)); }
+
+std::string hexWord(uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  return buffer;
+}
 
 // An index from a cell: negative indexes name no item.
 std::optional<std::size_t> itemIndex(const Arguments& args, uint32_t cell) {
@@ -64,10 +71,18 @@ uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
           std::memcpy(&function, reinterpret_cast<const void*>(args.address(0)), sizeof function);
         return static_cast<uint64_t>(function);
       }
-      return textFileCommand(offset, args);
+      return textOrFileCommand(offset, args);
     default:
-      return textFileCommand(offset, args);
+      return textOrFileCommand(offset, args);
   }
+}
+
+uint64_t Runtime::textOrFileCommand(uint32_t offset, const Arguments& args) {
+  std::optional<uint64_t> result = textFileCommand(offset, args);
+  if (!result)
+    fail("The program calls kernel command " + hexWord(offset) +
+         ", which this kernel does not provide.");
+  return *result;
 }
 
 uint64_t Runtime::messageBox(const Arguments& args) {
@@ -102,8 +117,13 @@ uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr
     case QM_SERVICE_REGISTER_EXIT:
       registerExitRoutine(item(0));
       return 0;
-    default:
-      return searchService(service, count, items);
+    default: {
+      std::optional<uint64_t> result = searchService(service, count, items);
+      if (!result)
+        fail("The program asks for runtime service " + std::to_string(service) +
+             ", which this kernel does not provide.");
+      return *result;
+    }
   }
 }
 

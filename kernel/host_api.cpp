@@ -86,8 +86,7 @@ int qm_host_activate(qm_host* host, uint32_t button) {
   return activated;
 }
 
-void qm_host_right_release(qm_host* host, uint32_t list, int32_t x, int32_t y,
-                           int32_t modifiers) {
+void qm_host_right_release(qm_host* host, uint32_t list, int32_t x, int32_t y, int32_t modifiers) {
   onWindow(host, [&] {
     const qm_cell args[3] = {qm::kernel::integerCell(x), qm::kernel::integerCell(y),
                              qm::kernel::integerCell(modifiers)};

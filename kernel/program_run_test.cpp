@@ -83,50 +83,50 @@ class ProgramRunTest : public ::testing::Test {
 };
 
 TEST_F(ProgramRunTest, QtViewBuildsTheWindowFromTheDefinitionRecords) {
-  auto code = testing::runWithQtView(reinterpret_cast<uintptr_t>(image.data()),
-                                     [](Runtime&, QtView& view) {
-    QWidget* window = view.window();
-    EXPECT_EQ(window->windowTitle(), "Quillmark");
-    EXPECT_EQ(window->minimumSize(), QSize(678, 515));
-    EXPECT_EQ(window->maximumSize(), QSize(678, 515));
-    EXPECT_EQ(window->pos(), QPoint(50, 50));
-    struct Expected {
-      uint32_t unit;
-      QRect rect;
-      QString text;
-    };
-    const Expected expected[] = {
-        {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "▼保留文件"},
-        {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "▼待删除文件"},
-        {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source (drop \"History\" here)"},
-        {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}, "删除"},
-        {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, {}},
-        {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, {}},
-        {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, {}},
-    };
-    for (const Expected& e : expected) {
-      auto* widget = static_cast<QWidget*>(view.unitWidget(e.unit));
-      ASSERT_NE(widget, nullptr);
-      EXPECT_EQ(widget->geometry(), e.rect);
-      EXPECT_TRUE(widget->isVisible());
-      if (auto* label = qobject_cast<QLabel*>(widget)) {
-        EXPECT_EQ(label->text(), e.text);
-      }
-      if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        EXPECT_EQ(button->text(), e.text);
-      }
-    }
-    auto* source = static_cast<QListView*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
-    EXPECT_EQ(source->palette().color(QPalette::Text), QColor(0, 0, 255));
-    EXPECT_EQ(source->palette().color(QPalette::Base), QColor(0xEC, 0xEC, 0xEC));
-    EXPECT_EQ(source->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(source->viewport()->acceptDrops());
-    EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
-    // The start-up handler ran before the script, and its writes show.
-    EXPECT_EQ(events, std::vector<std::string>{"start-up"});
-    EXPECT_FALSE(static_cast<QWidget*>(view.unitWidget(QM_UNIT_BUTTON_DELETE))->isEnabled());
-    window->close();
-  });
+  auto code =
+      testing::runWithQtView(reinterpret_cast<uintptr_t>(image.data()), [](Runtime&, QtView& view) {
+        QWidget* window = view.window();
+        EXPECT_EQ(window->windowTitle(), "Quillmark");
+        EXPECT_EQ(window->minimumSize(), QSize(678, 515));
+        EXPECT_EQ(window->maximumSize(), QSize(678, 515));
+        EXPECT_EQ(window->pos(), QPoint(50, 50));
+        struct Expected {
+          uint32_t unit;
+          QRect rect;
+          QString text;
+        };
+        const Expected expected[] = {
+            {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "▼保留文件"},
+            {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "▼待删除文件"},
+            {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source (drop \"History\" here)"},
+            {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}, "删除"},
+            {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, {}},
+            {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, {}},
+            {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, {}},
+        };
+        for (const Expected& e : expected) {
+          auto* widget = static_cast<QWidget*>(view.unitWidget(e.unit));
+          ASSERT_NE(widget, nullptr);
+          EXPECT_EQ(widget->geometry(), e.rect);
+          EXPECT_TRUE(widget->isVisible());
+          if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), e.text);
+          }
+          if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), e.text);
+          }
+        }
+        auto* source = static_cast<QListView*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
+        EXPECT_EQ(source->palette().color(QPalette::Text), QColor(0, 0, 255));
+        EXPECT_EQ(source->palette().color(QPalette::Base), QColor(0xEC, 0xEC, 0xEC));
+        EXPECT_EQ(source->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(source->viewport()->acceptDrops());
+        EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+        // The start-up handler ran before the script, and its writes show.
+        EXPECT_EQ(events, std::vector<std::string>{"start-up"});
+        EXPECT_FALSE(static_cast<QWidget*>(view.unitWidget(QM_UNIT_BUTTON_DELETE))->isEnabled());
+        window->close();
+      });
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 7);
   EXPECT_EQ(events, (std::vector<std::string>{"start-up", "loop ended"}));
@@ -147,8 +147,8 @@ class HostRunTest : public ProgramRunTest {
     return reinterpret_cast<F*>(dlsym(module, name));
   }
   qm_host* start(char* error, size_t size) {
-    return find<decltype(qm_host_start)>("qm_host_start")(
-        reinterpret_cast<uintptr_t>(image.data()), &callbacks, error, size);
+    return find<decltype(qm_host_start)>("qm_host_start")(reinterpret_cast<uintptr_t>(image.data()),
+                                                          &callbacks, error, size);
   }
 
   static int answer(void*, const char* title, const char* text, int) {

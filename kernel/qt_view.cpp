@@ -260,11 +260,10 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
     // The lists may have grown since the last refresh; show the box over the
     // current state.
     refresh();
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                    QString::fromStdString(text),
-                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                 : QMessageBox::Ok,
-                    window_.get());
+    QMessageBox box(
+        QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+        buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+        window_.get());
     answer = box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
   });
   return answer;

@@ -74,8 +74,8 @@ class QtViewTest : public ::testing::Test {
     for (UnitSpec& unit : program.window.units)
       if (unit.id == QM_UNIT_LABEL_KEEP) unit.text = "\xA8\x8B\xB1\xA3\xC1\xF4\xCE\xC4\xBC\xFE";
     runtime = std::make_unique<Runtime>(std::move(program));
-    auto modules = loadSupportLibraries(executableFolder(), runtime->program().libraries,
-                                        Runtime::services());
+    auto modules =
+        loadSupportLibraries(executableFolder(), runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
     auto qtView = std::make_unique<QtView>(*runtime);
@@ -114,9 +114,9 @@ TEST_F(QtViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
     QRect rect;
   };
   const Expected expected[] = {
-      {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}},     {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}},
-      {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}},  {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}},
-      {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}},    {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}},
+      {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}},    {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}},
+      {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}}, {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}},
+      {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}},   {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}},
       {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}},
   };
   for (const Expected& e : expected) {
@@ -236,8 +236,8 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
 
 TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
   for (const char* name : {"a", "b", "c", "d"})
-    command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name),
-                                   qm_cell{0, 0, 0}});
+    command(QM_CMD_ADD_LIST_ITEM,
+            {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
   runtime->propertyWrite(QM_UNIT_LIST_DELETE, QM_PROP_LIST_CURRENT, 3);
   view->refresh();
   auto* deleteList = widget<QListView>(QM_UNIT_LIST_DELETE);

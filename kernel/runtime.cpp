@@ -62,16 +62,8 @@ void serviceThreadEnds() {
 }
 
 const qm_kernel_services kServices = {
-    1,
-    serviceRaiseEvent,
-    serviceCallRoutine,
-    serviceUnitView,
-    serviceAllocate,
-    serviceFree,
-    serviceUnitOfHandle,
-    serviceTextFromUtf8,
-    serviceThreadBegins,
-    serviceThreadEnds,
+    1,           serviceRaiseEvent,   serviceCallRoutine,  serviceUnitView,     serviceAllocate,
+    serviceFree, serviceUnitOfHandle, serviceTextFromUtf8, serviceThreadBegins, serviceThreadEnds,
 };
 
 }  // namespace
@@ -184,8 +176,8 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
 }
 
 void Runtime::runtimeError(uint32_t code, uint32_t routine, uint32_t position) {
-  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) +
-       " at position " + hex(position) + ". Quillmark has to close.");
+  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) + " at position " +
+       hex(position) + ". Quillmark has to close.");
 }
 
 void Runtime::fail(const std::string& message) {

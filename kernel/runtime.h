@@ -95,6 +95,9 @@ class Runtime {
   void alert();
 
  private:
+  // The text, number and file commands; an offset that names no command ends
+  // the run with a message.
+  uint64_t textOrFileCommand(uint32_t offset, const Arguments& args);
   uint64_t messageBox(const Arguments& args);
   uint64_t popUpMenu(const Arguments& args);
 

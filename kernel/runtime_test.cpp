@@ -57,9 +57,7 @@ class RuntimeTest : public ::testing::Test {
     return text.get();
   }
   static qm_cell text(const char* value) { return addressCell(QM_TAG_TEXT, value); }
-  static qm_cell list(uint32_t unit) {
-    return unitCell({QM_WINDOW_ID, unit, QM_TYPE_LIST_BOX});
-  }
+  static qm_cell list(uint32_t unit) { return unitCell({QM_WINDOW_ID, unit, QM_TYPE_LIST_BOX}); }
 
   const char emptyText[1] = "";
   TestCode code;
@@ -74,9 +72,9 @@ TEST_F(RuntimeTest, SlotTableHoldsThirteenServices) {
 
 TEST_F(RuntimeTest, PopUpMenuWithTwoOmittedCellsNamesTheMenu) {
   const qm_cell omitted{0, 0, 0};
-  command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
-                               unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
-                               omitted, omitted});
+  command(QM_CMD_POP_UP_MENU,
+          {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
+           unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}), omitted, omitted});
   EXPECT_EQ(view->poppedMenus, std::vector<uint32_t>{QM_UNIT_MENU_OPTIONS});
 }
 
@@ -90,16 +88,26 @@ TEST_F(RuntimeTest, TextAndNumberCommands) {
   const Case integers[] = {
       {"length of the const empty text", QM_CMD_TEXT_LENGTH, {text(emptyText)}, 0},
       {"length counts bytes", QM_CMD_TEXT_LENGTH, {text("\xC7\xE5\xBF\xD5")}, 4},
-      {"find from the start", QM_CMD_FIND_TEXT,
-       {text("a~b~c"), text("~"), integerCell(0), integerCell(0)}, 2},
-      {"find at or after start", QM_CMD_FIND_TEXT,
-       {text("a~b~c"), text("~"), integerCell(3), integerCell(0)}, 4},
-      {"find nothing", QM_CMD_FIND_TEXT,
-       {text("abc"), text("~"), integerCell(1), integerCell(0)}, -1},
-      {"find ignoring case", QM_CMD_FIND_TEXT,
-       {text("History"), text("HISTORY"), integerCell(1), qm_cell{1, 0, QM_TAG_LOGICAL}}, 1},
-      {"find sub-text with start omitted", QM_CMD_FIND_SUB_TEXT,
-       {text("name~1"), text("~"), qm_cell{0, 0, 0}, qm_cell{0, 0, QM_TAG_LOGICAL}}, 5},
+      {"find from the start",
+       QM_CMD_FIND_TEXT,
+       {text("a~b~c"), text("~"), integerCell(0), integerCell(0)},
+       2},
+      {"find at or after start",
+       QM_CMD_FIND_TEXT,
+       {text("a~b~c"), text("~"), integerCell(3), integerCell(0)},
+       4},
+      {"find nothing",
+       QM_CMD_FIND_TEXT,
+       {text("abc"), text("~"), integerCell(1), integerCell(0)},
+       -1},
+      {"find ignoring case",
+       QM_CMD_FIND_TEXT,
+       {text("History"), text("HISTORY"), integerCell(1), qm_cell{1, 0, QM_TAG_LOGICAL}},
+       1},
+      {"find sub-text with start omitted",
+       QM_CMD_FIND_SUB_TEXT,
+       {text("name~1"), text("~"), qm_cell{0, 0, 0}, qm_cell{0, 0, QM_TAG_LOGICAL}},
+       5},
       {"to integer of a decimal text", QM_CMD_TO_INTEGER, {text("-42")}, -42},
       {"to integer of no digits", QM_CMD_TO_INTEGER, {text("x")}, 0},
   };
@@ -218,7 +226,8 @@ TEST_F(RuntimeTest, AnEventFromAnotherThreadIsQueuedWithItsOwnTextCopy) {
 
 TEST_F(RuntimeTest, ExitRoutinesRunOnce) {
   auto service = slot<qm_slot_runtime_service>(QM_SLOT_RUNTIME_SERVICE);
-  const uintptr_t routine = reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
+  const uintptr_t routine =
+      reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
   service(QM_SERVICE_REGISTER_EXIT, 1, &routine);
   slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(0);
   runtime->runExitRoutines();
@@ -227,11 +236,18 @@ TEST_F(RuntimeTest, ExitRoutinesRunOnce) {
 
 TEST_F(RuntimeTest, ExitProgramEndsTheProcessWithItsCodeAfterTheExitRoutines) {
   view->hostedRun = false;
-  code.set(testing::kClearCell, [](uint32_t, const qm_cell*) { std::fputs("exit routine\n", stderr); });
-  const uintptr_t routine = reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
+  code.set(testing::kClearCell,
+           [](uint32_t, const qm_cell*) { std::fputs("exit routine\n", stderr); });
+  const uintptr_t routine =
+      reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
   slot<qm_slot_runtime_service>(QM_SLOT_RUNTIME_SERVICE)(QM_SERVICE_REGISTER_EXIT, 1, &routine);
   EXPECT_EXIT(slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(3), ::testing::ExitedWithCode(3),
               "exit routine");
+}
+
+TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
+  EXPECT_EXIT(command(0x7FC, {}), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "kernel command 0x7FC, which this kernel does not provide");
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {

@@ -31,8 +31,8 @@ uint64_t slotPropertyRead(uint32_t /*window*/, uint32_t unit, uint32_t property,
   return run().propertyRead(unit, property);
 }
 
-void slotPropertyWrite(uint32_t /*window*/, uint32_t unit, uint32_t property,
-                       int32_t /*minusOne*/, uint32_t low, uint32_t high) {
+void slotPropertyWrite(uint32_t /*window*/, uint32_t unit, uint32_t property, int32_t /*minusOne*/,
+                       uint32_t low, uint32_t high) {
   run().propertyWrite(unit, property, static_cast<uint64_t>(low) | (uint64_t{high} << 32));
 }
 

@@ -19,8 +19,7 @@ std::string normalIdentifier(std::string_view identifier) {
 
 std::string kernelFolder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 ||
-      info.dli_fname == nullptr)
+  if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 || info.dli_fname == nullptr)
     return ".";
   std::string path = info.dli_fname;
   std::size_t slash = path.rfind('/');
@@ -42,12 +41,10 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folde
     if (raw == nullptr) {
       const char* reason = dlerror();
       return Error{"The support library \"" + entry.fileName + "\" could not be loaded from " +
-                   path + (reason != nullptr ? std::string(": ") + reason : std::string()) +
-                   "."};
+                   path + (reason != nullptr ? std::string(": ") + reason : std::string()) + "."};
     }
     std::shared_ptr<void> handle(raw, [](void* module) { dlclose(module); });
-    auto describe =
-        reinterpret_cast<qm_support_library_fn>(dlsym(raw, QM_SUPPORT_LIBRARY_SYMBOL));
+    auto describe = reinterpret_cast<qm_support_library_fn>(dlsym(raw, QM_SUPPORT_LIBRARY_SYMBOL));
     const qm_support_library* library = describe != nullptr ? describe() : nullptr;
     if (library == nullptr || library->identifier == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};

@@ -14,10 +14,10 @@ std::string binFolder() {
 }
 
 TEST(SupportLoaderTest, IdentifiersCompareWithoutBracesAndCase) {
-  EXPECT_TRUE(sameIdentifier("{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
-                             "9da96bf9cebd45c5bfcf94cbe61671f5"));
-  EXPECT_FALSE(sameIdentifier("9DA96BF9CEBD45c5BFCF94CBE61671F5",
-                              "9DA96BF9CEBD45c5BFCF94CBE61671F6"));
+  EXPECT_TRUE(
+      sameIdentifier("{9DA96BF9CEBD45c5BFCF94CBE61671F5}", "9da96bf9cebd45c5bfcf94cbe61671f5"));
+  EXPECT_FALSE(
+      sameIdentifier("9DA96BF9CEBD45c5BFCF94CBE61671F5", "9DA96BF9CEBD45c5BFCF94CBE61671F6"));
 }
 
 TEST(SupportLoaderTest, LoadsEveryLibraryButTheKernel) {

@@ -62,14 +62,14 @@ WindowDefinition window() {
   button.flags |= 0x4;
   button.events = {{0, kButtonRoutine}};
   definition.units.push_back({QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "button", "", button});
-  definition.units.push_back({QM_UNIT_LIST_KEEP, QM_TYPE_LIST_BOX, "keep", "",
-                              control(7, 321, 669, 158, listData(0x0000FF00, 0x00000000),
-                                      form_format::kCursorHand)});
-  definition.units.push_back({QM_UNIT_LIST_DELETE, QM_TYPE_LIST_BOX, "delete", "",
-                              control(337, 20, 341, 280, listData(0x000000FF, 0x00ECECEC),
-                                      form_format::kCursorHand)});
-  Control source = control(8, 21, 316, 280, listData(0x00FF0000, 0x00ECECEC),
-                           form_format::kCursorHand);
+  definition.units.push_back(
+      {QM_UNIT_LIST_KEEP, QM_TYPE_LIST_BOX, "keep", "",
+       control(7, 321, 669, 158, listData(0x0000FF00, 0x00000000), form_format::kCursorHand)});
+  definition.units.push_back(
+      {QM_UNIT_LIST_DELETE, QM_TYPE_LIST_BOX, "delete", "",
+       control(337, 20, 341, 280, listData(0x000000FF, 0x00ECECEC), form_format::kCursorHand)});
+  Control source =
+      control(8, 21, 316, 280, listData(0x00FF0000, 0x00ECECEC), form_format::kCursorHand);
   source.events = {{-5, kContextMenuRoutine}};
   definition.units.push_back({QM_UNIT_LIST_SOURCE, QM_TYPE_LIST_BOX, "source", "", source});
   Control drop = control(232, 112, 26, 26, NoKindData{}, form_format::kCursorDefault, false);
@@ -100,7 +100,9 @@ std::vector<std::byte> syntheticImage(const SyntheticRoutines& routines,
 
   constexpr uint32_t cell = sizeof(uintptr_t);
   std::vector<std::byte> code(kFirstSlotCell + QM_SLOT_COUNT * cell);
-  auto put = [&code](uint32_t at, uintptr_t value) { std::memcpy(&code[at], &value, sizeof value); };
+  auto put = [&code](uint32_t at, uintptr_t value) {
+    std::memcpy(&code[at], &value, sizeof value);
+  };
   const qm_routine cells[] = {routines.entry,       routines.startUp, routines.button,
                               routines.contextMenu, routines.drop,    routines.clear};
   for (uint32_t index = 0; index < std::size(cells); ++index)
@@ -112,8 +114,11 @@ std::vector<std::byte> syntheticImage(const SyntheticRoutines& routines,
   }
 
   auto form = writeWindowDefinition(window());
-  contents.sections.push_back({fmt::kConstName, fmt::kFlagsData,
-                               static_cast<uint32_t>(constData.size()), constData.bytes(), {}});
+  contents.sections.push_back({fmt::kConstName,
+                               fmt::kFlagsData,
+                               static_cast<uint32_t>(constData.size()),
+                               constData.bytes(),
+                               {}});
   contents.sections.push_back(
       {fmt::kFormName, fmt::kFlagsData, static_cast<uint32_t>(form->size()), *form, {}});
   contents.sections.push_back(

@@ -85,8 +85,8 @@ uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
   if (items[0] != 0) {
     if (*handle != 0) searches().close(*handle);
     *handle = 0;
-    auto kind = platform::entryKindFor(static_cast<uint32_t>(items[1]),
-                                       static_cast<uint32_t>(items[2]));
+    auto kind =
+        platform::entryKindFor(static_cast<uint32_t>(items[1]), static_cast<uint32_t>(items[2]));
     if (!kind) return newText("");
     *handle = searches().open(
         platform::DirectorySearch::start(reinterpret_cast<const char*>(items[0]), *kind));
@@ -96,7 +96,7 @@ uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
 
 }  // namespace
 
-uint64_t textFileCommand(uint32_t offset, const Arguments& args) {
+std::optional<uint64_t> textFileCommand(uint32_t offset, const Arguments& args) {
   switch (offset) {
     case QM_CMD_INTEGER_QUOTIENT:
       return realResult(integerQuotient(args.real(0), args.real(1)));
@@ -143,11 +143,11 @@ uint64_t textFileCommand(uint32_t offset, const Arguments& args) {
       return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
     }
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 
-uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
+std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
   switch (service) {
     case QM_SERVICE_DIR_SEARCH:
       return directorySearch(count, items);
@@ -157,7 +157,7 @@ uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items)
     case QM_SERVICE_TAKE_SKIPPED_NAMES:
       return platform::takeSkippedNameCount();
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words) {

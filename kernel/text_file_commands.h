@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "kernel/cells.h"
 
 namespace qm::kernel {
 
-uint64_t textFileCommand(uint32_t offset, const Arguments& args);
-uint64_t searchService(uint32_t service, uint32_t count, const uintptr_t* items);
+// The command's result word, or nothing for an offset that names none of these.
+std::optional<uint64_t> textFileCommand(uint32_t offset, const Arguments& args);
+// The service's result word, or nothing for a service number that names none of these.
+std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items);
 
 }  // namespace qm::kernel

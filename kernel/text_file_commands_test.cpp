@@ -31,7 +31,8 @@ class FileCommandsTest : public ::testing::Test {
   uint64_t command(uint32_t offset, std::vector<std::string> texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
-    return textFileCommand(offset, Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+    return textFileCommand(offset, Arguments(static_cast<uint32_t>(cells.size()), cells.data()))
+        .value();
   }
   std::string take(uint64_t word) {
     HeapText text(reinterpret_cast<char*>(static_cast<uintptr_t>(word)));
@@ -83,24 +84,24 @@ TEST_F(FileCommandsTest, DirectorySearchYieldsFilesThenEmptyAndCloses) {
   const uintptr_t first[4] = {reinterpret_cast<uintptr_t>(pattern.c_str()), 0, 1,
                               reinterpret_cast<uintptr_t>(&handle)};
   const uintptr_t more[4] = {0, 0, 1, reinterpret_cast<uintptr_t>(&handle)};
-  for (std::string name = take(searchService(QM_SERVICE_DIR_SEARCH, 4, first)); !name.empty();
-       name = take(searchService(QM_SERVICE_DIR_SEARCH, 4, more)))
+  for (std::string name = take(*searchService(QM_SERVICE_DIR_SEARCH, 4, first)); !name.empty();
+       name = take(*searchService(QM_SERVICE_DIR_SEARCH, 4, more)))
     files.insert(name);
   EXPECT_EQ(files, (std::set<std::string>{"one", "two"}));
   EXPECT_NE(handle, 0u);
   searchService(QM_SERVICE_DIR_CLOSE, 1, &handle);
   // A closed handle yields nothing.
-  EXPECT_EQ(take(searchService(QM_SERVICE_DIR_SEARCH, 4, more)), "");
+  EXPECT_EQ(take(*searchService(QM_SERVICE_DIR_SEARCH, 4, more)), "");
 
   const uintptr_t folders[4] = {reinterpret_cast<uintptr_t>(pattern.c_str()), 0x10, 0,
                                 reinterpret_cast<uintptr_t>(&handle)};
   std::set<std::string> subFolders;
-  for (std::string name = take(searchService(QM_SERVICE_DIR_SEARCH, 4, folders)); !name.empty();
-       name = take(searchService(QM_SERVICE_DIR_SEARCH, 4, more)))
+  for (std::string name = take(*searchService(QM_SERVICE_DIR_SEARCH, 4, folders)); !name.empty();
+       name = take(*searchService(QM_SERVICE_DIR_SEARCH, 4, more)))
     subFolders.insert(name);
   EXPECT_EQ(subFolders, (std::set<std::string>{".", "..", "sub"}));
   searchService(QM_SERVICE_DIR_CLOSE, 1, &handle);
-  EXPECT_EQ(searchService(QM_SERVICE_TAKE_SKIPPED_NAMES, 0, nullptr), 0u);
+  EXPECT_EQ(searchService(QM_SERVICE_TAKE_SKIPPED_NAMES, 0, nullptr), uint64_t{0});
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ bool UnitModel::enabled(uint32_t id) const {
   std::lock_guard lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return false;
-  uint32_t property = isKernelType(entry->spec->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED
-                                                                     : QM_PROP_DISABLED;
+  uint32_t property =
+      isKernelType(entry->spec->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED : QM_PROP_DISABLED;
   auto found = entry->integers.find(property);
   return found == entry->integers.end() || found->second == 0;
 }

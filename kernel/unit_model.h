@@ -62,7 +62,8 @@ class UnitModel {
   ListVersion listVersion(uint32_t list) const;
   // Calls `read` with the items under the model's lock; `read` must not call
   // back into the model.
-  void readItems(uint32_t list, const std::function<void(const std::vector<ListItem>&)>& read) const;
+  void readItems(uint32_t list,
+                 const std::function<void(const std::vector<ListItem>&)>& read) const;
 
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }

@@ -122,7 +122,13 @@ void* createView(uint32_t, void*, const qm_unit_view_info*) { return nullptr; }
 const uint32_t kUnitKinds[] = {kDropObject, 0};
 
 const qm_support_library kLibrary = {
-    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}", 2, 0, attach, command, kUnitKinds, createView,
+    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
+    2,
+    0,
+    attach,
+    command,
+    kUnitKinds,
+    createView,
     deliverDrop,
 };
 

@@ -29,9 +29,9 @@ class EThreadTest : public ::testing::Test {
     release = false;
     ran = false;
     runtime = std::make_unique<Runtime>(testing::testProgram(code));
-    auto modules = loadSupportLibraries(
-        std::filesystem::canonical("/proc/self/exe").parent_path().string(),
-        runtime->program().libraries, Runtime::services());
+    auto modules =
+        loadSupportLibraries(std::filesystem::canonical("/proc/self/exe").parent_path().string(),
+                             runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
   }
