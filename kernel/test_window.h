@@ -30,8 +30,8 @@ struct TestCode {
   }
 };
 
-// GB18030 "▼保留文件" and friends are not needed here: the texts are ASCII
-// unless a test says otherwise.
+// The program's window: its units, rectangles, colours, cursors and bindings.
+// Menu and button captions are GB18030; the label texts are ASCII.
 inline WindowSpec testWindow() {
   WindowSpec window;
   UnitSpec own;
