@@ -159,6 +159,14 @@ class HostRunTest : public ProgramRunTest {
   void* module = nullptr;
 };
 
+TEST_F(HostRunTest, GetNewSockGivesTheEntryForInterface1000Only) {
+  auto getNewSock = find<uintptr_t(uint32_t)>("GetNewSock");
+  ASSERT_NE(getNewSock, nullptr);
+  EXPECT_NE(getNewSock(QM_KERNEL_INTERFACE), 0u);
+  EXPECT_EQ(getNewSock(999), 0u);
+  EXPECT_EQ(getNewSock(1001), 0u);
+}
+
 TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   char error[256] = {};
   qm_host* host = start(error, sizeof error);

@@ -53,6 +53,7 @@ class QtView : public View {
   void buildUnit(const UnitSpec& spec);
   void buildMenus();
   void applyState();
+  void applyCurrentItems();
   // Runs `task` on the window's thread and waits for it.
   void runOnWindowThread(const std::function<void()>& task);
 
@@ -65,6 +66,7 @@ class QtView : public View {
   std::map<uint32_t, QAction*> actions_;
   QTimer refreshTimer_;
   uint64_t appliedState_ = ~uint64_t{0};
+  std::map<uint32_t, int> appliedCurrent_;
 };
 
 }  // namespace qm::kernel

@@ -234,6 +234,22 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
   EXPECT_EQ(source->model()->rowCount(), 0);
 }
 
+TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
+  for (const char* name : {"a", "b", "c", "d"})
+    command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name),
+                                   qm_cell{0, 0, 0}});
+  runtime->propertyWrite(QM_UNIT_LIST_DELETE, QM_PROP_LIST_CURRENT, 3);
+  view->refresh();
+  auto* deleteList = widget<QListView>(QM_UNIT_LIST_DELETE);
+  EXPECT_EQ(deleteList->currentIndex().row(), 3);
+  deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
+  char caption[] = "Quillmark - 4";
+  runtime->propertyWrite(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION,
+                         reinterpret_cast<uintptr_t>(caption));
+  view->refresh();
+  EXPECT_EQ(deleteList->currentIndex().row(), 1);
+}
+
 TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
   std::atomic<bool> answered{false};
   uint64_t answer = 99;

@@ -115,7 +115,7 @@ set_target_properties(qm_test_shipped_program PROPERTIES
 
 qm_test(shipped_program_test
   SOURCES shipped_program_test.cpp
-  LIBS qm_payload)
+  LIBS qm_payload_writer)
 target_compile_definitions(shipped_program_test PRIVATE
   QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
   QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")

@@ -60,6 +60,27 @@ TEST(ImageDump, ShowsConstTextsInUtf8) {
   EXPECT_NE(dump->find("  0x120  \"DispatchMessageA\"\n"), std::string::npos);
 }
 
+// Prefixes short of the used part and one-byte changes all over of the tables and the window
+// definition gives a dump or an error, never a crash (the sanitizer build
+// watches the reads).
+TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
+  const auto block = syntheticBlock();
+  const DumpOptions everything{.listFixups = true, .constItems = true};
+  const size_t usedEnd = 0x383C;
+  for (size_t length = 0; length < usedEnd; length += 31) {
+    std::span<const std::byte> prefix(block.data(), length);
+    EXPECT_FALSE(dumpImage(prefix, FieldWidth::k32Bit, everything).ok()) << length;
+  }
+  const std::pair<size_t, size_t> regions[] = {{0, 0x19E}, {0x2CF, 0xA05}, {0xA75, 0xCCD}, {0x351C, 0x35A0}};
+  for (const auto& [begin, end] : regions) {
+    for (size_t at = begin; at < end; at += 3) {
+      auto damaged = block;
+      damaged[at] ^= std::byte{0xA5};
+      static_cast<void>(dumpImage(damaged, FieldWidth::k32Bit, everything));
+    }
+  }
+}
+
 struct DumpCommand : ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-image-test-XXXXXX").string();
