@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/code_layout.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "image/gbk_text.h"
 #include "image/program_image.h"
 #include "image/window_definition.h"

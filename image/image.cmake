@@ -15,3 +15,10 @@ target_link_libraries(qm_image_test_support PUBLIC qm_image PRIVATE qm_runtime_a
 qm_test(image_test
   SOURCES program_image_test.cpp binder_test.cpp window_definition_test.cpp
   LIBS qm_image qm_image_test_support qm_runtime_abi)
+
+if(QM_FUZZ)
+  add_executable(program_image_fuzz program_image_fuzz.cpp)
+  target_compile_options(program_image_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(program_image_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(program_image_fuzz PRIVATE qm_image)
+endif()

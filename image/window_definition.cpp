@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "image/byte_reader.h"
 #include "image/byte_writer.h"
@@ -33,11 +34,24 @@ const UnitRecord* WindowDefinition::find(uint32_t unitId) const {
 
 namespace {
 
+template <class T, class Variant>
+struct AlternativeIndex;
+template <class T, class... Alternatives>
+struct AlternativeIndex<T, std::variant<Alternatives...>> {
+  static constexpr size_t value = [] {
+    size_t index = 0;
+    bool found = false;
+    ((found = found || std::is_same_v<T, Alternatives>, index += found ? 0 : 1), ...);
+    return index;
+  }();
+};
+
 // The kind-specific data each unit type code carries, as its KindData index.
 template <class T>
 constexpr size_t kindIndex() {
-  return KindData(T{}).index();
+  return AlternativeIndex<T, KindData>::value;
 }
+static_assert(kindIndex<NoKindData>() == 0 && kindIndex<OpaqueKindData>() == 5);
 size_t expectedKind(uint32_t typeCode) {
   switch (typeCode) {
     case QM_TYPE_WINDOW: return kindIndex<WindowData>();

@@ -4,7 +4,7 @@
 
 #include "app/runtime.h"
 #include "app/units.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "app/worker/drop.h"
 #include "app/worker/run_state.h"
 

@@ -2,7 +2,7 @@
 #include <cfenv>
 
 #include "app/runtime.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "app/worker/globals.h"
 #include "app/worker/run_state.h"
 

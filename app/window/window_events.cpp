@@ -2,7 +2,7 @@
 // and clearing the lists.
 #include "app/runtime.h"
 #include "app/units.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "app/worker/globals.h"
 #include "app/worker/run_state.h"
 

@@ -1,10 +1,9 @@
 #include "app/worker/drop.h"
 
-#include <cstring>
 
 #include "app/runtime.h"
 #include "app/units.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "app/worker/classification.h"
 #include "app/worker/globals.h"
 #include "app/worker/run_state.h"

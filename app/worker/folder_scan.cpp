@@ -7,7 +7,7 @@
 #include "app/text/message_pump.h"
 #include "app/text/pointer_text.h"
 #include "app/units.h"
-#include "app/window/routines.h"
+#include "app/routines.h"
 #include "app/worker/globals.h"
 #include "app/worker/scan_progress.h"
 

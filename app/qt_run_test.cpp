@@ -1,0 +1,163 @@
+// The whole program on the Qt view, offscreen: a folder dropped from a file
+// manager onto the source list, the deletion with its questions answered by
+// clicking the boxes' buttons, a refused drop. One run per process, so the
+// scenario is one test.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
+#include <QListView>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/offscreen_run.h"
+
+extern "C" unsigned char __start_qm_image[];
+
+namespace qm::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+// Answers every message box as a user would, noting the alert signals given
+// before it.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(kernel::Runtime& runtime) : runtime_(runtime) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { answerOpenBox(); });
+    timer_.start();
+  }
+
+  void answerNextQuestionWith(QMessageBox::StandardButton button) { answers_.push_back(button); }
+
+  Texts take() {
+    noteAlerts();
+    Texts taken;
+    taken.swap(events_);
+    return taken;
+  }
+
+ private:
+  void noteAlerts() {
+    for (; alerts_ < runtime_.alertCount(); ++alerts_) events_.push_back("alert");
+  }
+
+  void answerOpenBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    noteAlerts();
+    events_.push_back("[" + box->windowTitle().toStdString() + "] " + box->text().toStdString());
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    if (box->button(QMessageBox::Cancel) != nullptr && !answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+    box->button(answer)->click();
+  }
+
+  kernel::Runtime& runtime_;
+  QTimer timer_;
+  int alerts_ = 0;
+  Texts events_;
+  std::deque<QMessageBox::StandardButton> answers_;
+};
+
+bool waitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 5000; waited += 10) {
+    if (done()) return true;
+    QTest::qWait(10);
+  }
+  return done();
+}
+
+void dropOnto(QWidget* list, const fs::path& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+  QWidget* target = static_cast<QListView*>(list)->viewport();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
+
+Texts shown(kernel::QtView& view, uint32_t list) {
+  view.refresh();
+  auto* listView = static_cast<QListView*>(view.unitWidget(list));
+  Texts texts;
+  for (int row = 0; row < listView->model()->rowCount(); ++row) {
+    texts.push_back(listView->model()->index(row, 0).data().toString().toStdString());
+  }
+  return texts;
+}
+
+TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
+  const fs::path work = fs::temp_directory_path() / ("qm_qt_run_" + std::to_string(getpid()));
+  const fs::path history = work / "History";
+  fs::create_directories(history);
+  for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(history / name) << "x";
+
+  auto code = kernel::testing::runWithQtView(
+      reinterpret_cast<uintptr_t>(__start_qm_image), [&](kernel::Runtime& runtime, kernel::QtView& view) {
+        BoxAnswerer boxes(runtime);
+        auto* button = static_cast<QPushButton*>(view.unitWidget(QM_UNIT_BUTTON_DELETE));
+        auto* source = static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
+        EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
+        EXPECT_FALSE(button->isEnabled());
+
+        dropOnto(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_DELETE)), history);
+        QTest::qWait(100);
+        EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty()) << "only the source list takes drops";
+
+        dropOnto(source, history);
+        ASSERT_TRUE(waitUntil([&] { return shown(view, QM_UNIT_LIST_DELETE).size() == 2; }));
+        EXPECT_EQ(shown(view, QM_UNIT_LIST_SOURCE).size(), 3u);
+        EXPECT_EQ(shown(view, QM_UNIT_LIST_KEEP), (Texts{"plan.~(2).dat", "保留文件大小:0M"}));
+        EXPECT_EQ(shown(view, QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", "待删除大小:0M"}));
+        ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
+        EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
+
+        boxes.answerNextQuestionWith(QMessageBox::Cancel);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？"}));
+        EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+        EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
+        EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
+        EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());
+        EXPECT_TRUE(shown(view, QM_UNIT_LIST_KEEP).empty());
+        EXPECT_TRUE(shown(view, QM_UNIT_LIST_DELETE).empty());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 请先在上方原文件框中拖入指定文件夹"}));
+
+        dropOnto(source, work);
+        Texts refused;
+        waitUntil([&] {
+          for (std::string& event : boxes.take()) refused.push_back(std::move(event));
+          return refused.size() >= 2;
+        });
+        EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件名不匹配，禁止拖入！"}));
+        view.window()->close();
+      });
+  fs::remove_all(work);
+  ASSERT_TRUE(code) << code.error().message;
+  EXPECT_EQ(*code, 0);
+}
+
+}  // namespace
+}  // namespace qm::app
