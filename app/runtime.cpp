@@ -143,11 +143,4 @@ uint64_t runtimeService(uint32_t service, std::initializer_list<uintptr_t> items
       service, static_cast<uint32_t>(items.size()), items.begin());
 }
 
-void callRoutine(Cell routine, uint32_t count, const qm_cell* args) {
-  const uintptr_t address = cellValue(routine);
-  qm_routine fn;
-  std::memcpy(&fn, &address, sizeof fn);
-  fn(count, args);
-}
-
 }  // namespace qm::app

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 
 #include "app/code_layout.h"
 #include "runtime/runtime_abi.h"
@@ -64,9 +63,6 @@ void exitProgram(int32_t code);
 void runMessageLoop();
 void loadStartWindow();
 uint64_t runtimeService(uint32_t service, std::initializer_list<uintptr_t> items);
-
-// Runs `routine` (a routine cell) by the address it holds.
-void callRoutine(Cell routine, uint32_t count, const qm_cell* args);
 
 // A 32-bit integer result, taken from the low half of a result word.
 inline int32_t integerResult(uint64_t word) { return static_cast<int32_t>(word & 0xFFFFFFFFu); }

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 extern "C" unsigned char __start_qm_image[];
 
 namespace qm::app::testing {
 
 namespace {
+
+int serial_ = 0;
 
 class EndOfTests : public ::testing::Environment {
  public:
@@ -49,6 +54,13 @@ int TestProgram::onMessageBox(void* context, const char* title, const char* text
   std::lock_guard lock(program.mutex_);
   program.events_.push_back(std::string("[") + title + "] " + text);
   std::fprintf(stderr, "[%s] %s\n", title, text);
+  if (program.holding_) {
+    ++program.held_;
+    program.boxes_.notify_all();
+    std::unique_lock<std::mutex> wait(program.mutex_, std::adopt_lock);
+    program.boxes_.wait(wait, [&] { return !program.holding_; });
+    wait.release();
+  }
   if (buttons != QM_HOST_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
   const int answer = program.answers_.front();
   program.answers_.pop_front();
@@ -73,8 +85,27 @@ void TestProgram::answerNextQuestion(int answer) {
   answers_.push_back(answer);
 }
 
-bool TestProgram::drop(const std::string& path) {
-  return kernel_->host().drop(host_, QM_UNIT_LIST_SOURCE, path.c_str()) != 0;
+void TestProgram::holdBoxes() {
+  std::lock_guard lock(mutex_);
+  holding_ = true;
+  held_ = 0;
+}
+
+void TestProgram::waitForHeldBox() {
+  std::unique_lock lock(mutex_);
+  boxes_.wait(lock, [&] { return held_ > 0; });
+}
+
+void TestProgram::releaseBoxes() {
+  std::lock_guard lock(mutex_);
+  holding_ = false;
+  boxes_.notify_all();
+}
+
+bool TestProgram::drop(const std::string& path) { return dropOnto(QM_UNIT_LIST_SOURCE, path); }
+
+bool TestProgram::dropOnto(uint32_t unit, const std::string& path) {
+  return kernel_->host().drop(host_, unit, path.c_str()) != 0;
 }
 
 void TestProgram::waitThreads() { kernel_->host().waitThreads(host_); }
@@ -137,6 +168,37 @@ void TestProgram::end() {
   if (host_ == nullptr) return;
   kernel_->host().end(host_);
   host_ = nullptr;
+}
+
+TempFolder::TempFolder(const std::string& name) {
+  path_ = std::filesystem::temp_directory_path() /
+          ("qm_" + std::to_string(getpid()) + "_" + std::to_string(++serial_)) / name;
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_.parent_path(), ignored);
+}
+
+std::filesystem::path TempFolder::file(const std::string& relative, std::uintmax_t bytes) {
+  const auto path = path_ / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).close();
+  std::filesystem::resize_file(path, bytes);
+  return path;
+}
+
+std::filesystem::path TempFolder::folder(const std::string& relative) {
+  const auto path = path_ / relative;
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+std::string TempFolder::prefix(const std::string& relative) const {
+  std::string text = (relative.empty() ? path_ : path_ / relative).string();
+  if (!text.ends_with('/')) text += '/';
+  return text;
 }
 
 }  // namespace qm::app::testing

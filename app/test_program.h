@@ -3,8 +3,10 @@
 // the first use starts it, the end of the test program ends it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,10 +30,16 @@ class TestProgram {
   std::vector<std::string> takeEvents();
   // Answers for the next questions (boxes with OK and Cancel); OK when none.
   void answerNextQuestion(int answer);
+  // From now on a message box stays open (its caller waits) until
+  // releaseBoxes(); waitForHeldBox() returns once one is open.
+  void holdBoxes();
+  void waitForHeldBox();
+  void releaseBoxes();
 
   // Drops `path` onto the source list and waits until the worker has ended.
   void dropAndWait(const std::string& path);
   bool drop(const std::string& path);
+  bool dropOnto(uint32_t unit, const std::string& path);
   void waitThreads();
   bool pressDelete();
   void rightClickSource();
@@ -56,8 +64,30 @@ class TestProgram {
   std::unique_ptr<cli::KernelModule> kernel_;
   qm_host* host_ = nullptr;
   std::mutex mutex_;
+  std::condition_variable boxes_;
+  bool holding_ = false;
+  int held_ = 0;
   std::vector<std::string> events_;
   std::deque<int> answers_;
+};
+
+// A folder of its own under the temporary directory, removed at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // `relative` under the folder, with its parent folders; `bytes` long.
+  std::filesystem::path file(const std::string& relative, std::uintmax_t bytes = 1);
+  std::filesystem::path folder(const std::string& relative);
+  // The folder's path as text, with the trailing "/" the program adds.
+  std::string prefix(const std::string& relative = "") const;
+
+ private:
+  std::filesystem::path path_;
 };
 
 }  // namespace qm::app::testing

@@ -14,20 +14,30 @@ struct IconvCloser {
 };
 using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
-Result<std::string> convert(std::string_view text, const char* to, const char* from) {
-  iconv_t raw = iconv_open(to, from);
-  if (raw == reinterpret_cast<iconv_t>(-1)) {
-    return Error{std::string("no conversion from ") + from + " to " + to + " on this system"};
+// Opening a conversion is far dearer than running one, so each thread keeps
+// its two conversions open and resets their state before each text.
+Result<iconv_t> conversion(IconvHandle& cached, const char* to, const char* from) {
+  if (!cached) {
+    iconv_t raw = iconv_open(to, from);
+    if (raw == reinterpret_cast<iconv_t>(-1)) {
+      return Error{std::string("no conversion from ") + from + " to " + to + " on this system"};
+    }
+    cached.reset(raw);
   }
-  IconvHandle handle(raw);
+  iconv(cached.get(), nullptr, nullptr, nullptr, nullptr);
+  return cached.get();
+}
+
+Result<std::string> convert(IconvHandle& cached, std::string_view text, const char* to, const char* from) {
+  auto handle = conversion(cached, to, from);
+  if (!handle) return handle.error();
   std::string out(text.size() * 4 + 4, '\0');
   char* input = const_cast<char*>(text.data());
   size_t inputLeft = text.size();
   char* output = out.data();
   size_t outputLeft = out.size();
-  if (iconv(handle.get(), &input, &inputLeft, &output, &outputLeft) == static_cast<size_t>(-1)) {
-    return Error{std::string("text is not valid ") + from + " at byte " +
-                 std::to_string(text.size() - inputLeft)};
+  if (iconv(*handle, &input, &inputLeft, &output, &outputLeft) == static_cast<size_t>(-1)) {
+    return Error{std::string("text is not valid ") + from + " at byte " + std::to_string(text.size() - inputLeft)};
   }
   out.resize(out.size() - outputLeft);
   return out;
@@ -35,7 +45,14 @@ Result<std::string> convert(std::string_view text, const char* to, const char* f
 
 }  // namespace
 
-Result<std::string> gbkToUtf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK"); }
-Result<std::string> utf8ToGbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8"); }
+Result<std::string> gbkToUtf8(std::string_view gbk) {
+  thread_local IconvHandle cached;
+  return convert(cached, gbk, "UTF-8", "GBK");
+}
+
+Result<std::string> utf8ToGbk(std::string_view utf8) {
+  thread_local IconvHandle cached;
+  return convert(cached, utf8, "GBK", "UTF-8");
+}
 
 }  // namespace qm

@@ -186,6 +186,80 @@ Result<std::string> constText(const ByteReader& constData, uint32_t offset, std:
   return constData.cstring(offset, what);
 }
 
+Result<std::vector<DllCommand>> readDllTable(const ByteReader& reader, uint32_t count) {
+  if (!reader.fitsArray(fmt::kDllTableOffset, count, fmt::kDllCommandBytes)) {
+    return reader.pastEnd("DLL-command count " + hex(count), fmt::kDllCountWord);
+  }
+  std::vector<DllCommand> commands;
+  for (uint32_t i = 0; i < count; ++i) {
+    DllCommand command;
+    QM_TRY(command.libraryNameOffset, reader.u32(fmt::kDllTableOffset + 4 * uint64_t{i}, "DLL name"));
+    QM_TRY(command.functionNameOffset,
+           reader.u32(fmt::kDllTableOffset + 4 * (uint64_t{count} + i), "DLL function name"));
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+// Reads entries from `at` to the closing empty entry; gives the offset after it.
+Result<uint64_t> readLibraryTable(const ByteReader& reader, uint64_t at, std::vector<SupportLibrary>& libraries) {
+  for (;;) {
+    QM_TRY(std::string entry, reader.cstring(at, "support-library entry"));
+    if (entry.empty()) return at + 1;
+    QM_TRY(auto library, parseLibraryEntry(entry, reader, at));
+    libraries.push_back(std::move(library));
+    at += entry.size() + 1;
+  }
+}
+
+// Walks the chain from `first`; each header must follow the previous
+// section directly, and no header may be visited twice.
+Result<std::vector<ReadSection>> readChain(const ByteReader& reader, uint32_t first) {
+  std::vector<ReadSection> sections;
+  std::set<uint32_t> visited;
+  for (uint32_t next = first; next != fmt::kNone;) {
+    QM_TRY(auto read, readSection(reader, next));
+    visited.insert(next);
+    for (const ReadSection& earlier : sections) {
+      if (earlier.entry.name == read.entry.name) {
+        return reader.at("section " + quoted(read.entry.name), next,
+                         "appears twice in the chain (first at " + hex(earlier.entry.headerOffset) + ")");
+      }
+    }
+    const uint64_t end = uint64_t{next} + read.entry.headerSize + (read.section.data ? read.entry.storedSize : 0);
+    if (visited.count(read.next) != 0) {
+      return reader.at("section chain", next + 4, "loops back to " + hex(read.next));
+    }
+    if (read.next != fmt::kNone && read.next != end) {
+      return reader.at("next section header " + hex(read.next), next + 4,
+                       "does not follow section " + quoted(read.entry.name) + " (expected " + hex(end) + ")");
+    }
+    next = read.next;
+    sections.push_back(std::move(read));
+  }
+  if (sections.empty() || sections.back().entry.name != fmt::kIdFixupName) {
+    auto reloc = std::find_if(sections.begin(), sections.end(),
+                              [](const ReadSection& s) { return s.entry.name == fmt::kIdFixupName; });
+    if (reloc == sections.end()) return Error{"the image has no section `@reloc1`"};
+    return reader.at("section `@reloc1`", reloc->entry.headerOffset, "is not the last of the chain");
+  }
+  return sections;
+}
+
+Status checkHeaderSectionWords(const fmt::ImageHeader& header, const std::vector<ReadSection>& sections) {
+  for (const HeaderSectionWord& word : kHeaderSectionWords) {
+    auto found = std::find_if(sections.begin(), sections.end(),
+                              [&](const ReadSection& s) { return s.entry.name == word.name; });
+    if (found == sections.end()) return Error{"the image has no section " + quoted(word.name)};
+    const uint32_t value = header.*word.field;
+    if (value != found->entry.headerOffset) {
+      return Error{"header word " + hex(word.offset) + " points at " + hex(value) + ", not at section " +
+                   quoted(word.name) + " (" + hex(found->entry.headerOffset) + ")"};
+    }
+  }
+  return success();
+}
+
 }  // namespace
 
 Result<ProgramImage> ProgramImage::parse(std::span<const std::byte> block, FieldWidth width) {
@@ -206,73 +280,13 @@ Result<ProgramImage> ProgramImage::parse(std::span<const std::byte> block, Field
   contents.openWords = {header.openWord28, header.openWord2C, header.openWord30,
                         header.openWord34, header.openWord54};
 
-  const uint32_t dllCount = header.dllCommandCount;
-  if (!reader.fitsArray(fmt::kDllTableOffset, dllCount, fmt::kDllCommandBytes)) {
-    return reader.pastEnd("DLL-command count " + hex(dllCount), fmt::kDllCountWord);
-  }
-  for (uint32_t i = 0; i < dllCount; ++i) {
-    DllCommand command;
-    QM_TRY(command.libraryNameOffset, reader.u32(fmt::kDllTableOffset + 4 * uint64_t{i}, "DLL name"));
-    QM_TRY(command.functionNameOffset,
-           reader.u32(fmt::kDllTableOffset + 4 * (uint64_t{dllCount} + i), "DLL function name"));
-    contents.dllCommands.push_back(command);
-  }
-
-  uint64_t at = fmt::kDllTableOffset + uint64_t{dllCount} * fmt::kDllCommandBytes;
-  for (;;) {
-    QM_TRY(std::string entry, reader.cstring(at, "support-library entry"));
-    if (entry.empty()) {
-      at += 1;
-      break;
-    }
-    QM_TRY(auto library, parseLibraryEntry(entry, reader, at));
-    contents.libraries.push_back(std::move(library));
-    at += entry.size() + 1;
-  }
-  std::vector<ReadSection> sections;
-  std::set<uint32_t> visited;
-  for (uint32_t next = header.firstSection; next != fmt::kNone;) {
-    QM_TRY(auto read, readSection(reader, next));
-    visited.insert(next);
-    for (const ReadSection& earlier : sections) {
-      if (earlier.entry.name == read.entry.name) {
-        return reader.at("section " + quoted(read.entry.name), next,
-                         "appears twice in the chain (first at " + hex(earlier.entry.headerOffset) + ")");
-      }
-    }
-    const uint64_t end = uint64_t{next} + read.entry.headerSize + (read.section.data ? read.entry.storedSize : 0);
-    const uint32_t nextWord = read.next;
-    if (visited.count(nextWord) != 0) {
-      return reader.at("section chain", next + 4, "loops back to " + hex(nextWord));
-    }
-    if (nextWord != fmt::kNone && nextWord != end) {
-      return reader.at("next section header " + hex(nextWord), next + 4,
-                       "does not follow section " + quoted(read.entry.name) + " (expected " + hex(end) + ")");
-    }
-    sections.push_back(std::move(read));
-    next = nextWord;
-  }
-
-  if (sections.empty() || sections.back().entry.name != fmt::kIdFixupName) {
-    auto reloc = std::find_if(sections.begin(), sections.end(),
-                              [](const ReadSection& s) { return s.entry.name == fmt::kIdFixupName; });
-    if (reloc == sections.end()) return Error{"the image has no section `@reloc1`"};
-    return reader.at("section `@reloc1`", reloc->entry.headerOffset, "is not the last of the chain");
-  }
-
-  for (const HeaderSectionWord& word : kHeaderSectionWords) {
-    auto found = std::find_if(sections.begin(), sections.end(),
-                              [&](const ReadSection& s) { return s.entry.name == word.name; });
-    if (found == sections.end()) return Error{"the image has no section " + quoted(word.name)};
-    const uint32_t value = header.*word.field;
-    if (value != found->entry.headerOffset) {
-      return Error{"header word " + hex(word.offset) + " points at " + hex(value) + ", not at section " +
-                   quoted(word.name) + " (" + hex(found->entry.headerOffset) + ")"};
-    }
-  }
-
-  if (at != header.firstSection) {
-    return Error{"support-library table ends at " + hex(at) + ", not at the first section header (" +
+  QM_TRY(contents.dllCommands, readDllTable(reader, header.dllCommandCount));
+  const uint64_t tableStart = fmt::kDllTableOffset + uint64_t{header.dllCommandCount} * fmt::kDllCommandBytes;
+  QM_TRY(uint64_t tableEnd, readLibraryTable(reader, tableStart, contents.libraries));
+  QM_TRY(auto sections, readChain(reader, header.firstSection));
+  QM_CHECK(checkHeaderSectionWords(header, sections));
+  if (tableEnd != header.firstSection) {
+    return Error{"support-library table ends at " + hex(tableEnd) + ", not at the first section header (" +
                  hex(header.firstSection) + ")"};
   }
 

@@ -8,7 +8,11 @@
 //                                 contents plus where each part was found
 //
 // read(write(x)) == x, and write(read(bytes)) == bytes for every block the
-// reader accepts whose bytes after the used part are zero.
+// reader accepts whose bytes after the used part are zero. To make the
+// second hold, the reader accepts only the layout the writer makes: each
+// section's data directly after its header, each header directly after the
+// previous section, the library table ending at the first header, `@reloc1`
+// last, reserved words zero, versions in plain decimal.
 #pragma once
 
 #include <array>

@@ -40,9 +40,10 @@ class FakeView : public View {
   void stateChanged() override { ++stateChanges; }
   void* unitWidget(uint32_t) override { return nullptr; }
   void showFatal(const std::string& text) override { fatal = text; }
-  bool hosted() const override { return true; }
+  bool hosted() const override { return hostedRun; }
 
   std::mutex mutex;
+  bool hostedRun = true;
   int loads = 0;
   int stateChanges = 0;
   Answer answer = Answer::Ok;

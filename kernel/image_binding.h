@@ -12,7 +12,7 @@
 #include "platform/result.h"
 
 namespace qm {
-class WindowDefinition;
+struct WindowDefinition;
 }
 
 namespace qm::kernel {

@@ -1,8 +1,9 @@
+# The runtime kernel: a static core, linked by the module and by the tests,
+# and the module krnln.fnr that the launcher loads. Only the module's C entry
+# points are exported (GetNewSock and the host interface); everything else is
+# hidden.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 find_package(Threads REQUIRED)
-# The runtime kernel: a static core (also linked by the tests) and the module
-# krnln.fnr that the launcher loads. Only the module's C entry points are
-# exported; everything else is hidden.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 
 add_library(qm_kernel_core STATIC
   cells.cpp
@@ -10,6 +11,7 @@ add_library(qm_kernel_core STATIC
   commands.cpp
   headless_view.cpp
   heap.cpp
+  image_binding.cpp
   list_model.cpp
   qt_view.cpp
   runtime.cpp
@@ -19,15 +21,38 @@ add_library(qm_kernel_core STATIC
   unit_model.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_kernel_core PUBLIC qm_result qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(qm_kernel_core PUBLIC
+  qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops
+  qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-add_library(krnln MODULE entry.cpp)
+add_library(krnln MODULE entry.cpp host_api.cpp)
 target_link_libraries(krnln PRIVATE qm_kernel_core)
 set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
+# Test support for the program's own tests: the program image run in the
+# test process with the Qt view (offscreen_run.h). A test linking it also
+# needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
+add_library(qm_kernel_offscreen_run STATIC offscreen_run.cpp)
+target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
+
+# Test support: whole program images written with the image writer.
+add_library(qm_kernel_synthetic_program STATIC synthetic_program.cpp)
+target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi)
+
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
+qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_core)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_core Qt6::Test)
+qm_test(kernel_program_run_test SOURCES program_run_test.cpp
+  LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
+add_dependencies(kernel_support_loader_test EThread edroptarget iext)
+add_dependencies(kernel_qt_view_test EThread edroptarget iext)
+add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
+
+add_executable(kernel_list_view_benchmark list_view_benchmark.cpp)
+target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_core
+  benchmark::benchmark benchmark::benchmark_main)

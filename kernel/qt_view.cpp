@@ -73,7 +73,8 @@ class RightReleaseFilter : public QObject {
 
 }  // namespace
 
-QtView::QtView(Runtime& runtime) : runtime_(runtime), window_(std::make_unique<MainWindow>()) {
+QtView::QtView(Runtime& runtime, Exit exit)
+    : runtime_(runtime), exit_(exit), window_(std::make_unique<MainWindow>()) {
   refreshTimer_.setInterval(kRefreshMilliseconds);
   QObject::connect(&refreshTimer_, &QTimer::timeout, [this] { refresh(); });
 }
@@ -201,22 +202,34 @@ void QtView::applyState() {
       auto widget = widgets_.find(unit.id);
       if (widget != widgets_.end() && widget->second)
         widget->second->setEnabled(model.enabled(unit.id));
-    } else if (isKernelType(unit.type, kKindListBox)) {
-      auto widget = widgets_.find(unit.id);
-      auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QListView*>(widget->second);
-      if (list == nullptr) continue;
-      int current = model.integerProperty(unit.id, QM_PROP_LIST_CURRENT);
-      if (current >= 0 && current < list->model()->rowCount())
-        list->setCurrentIndex(list->model()->index(current, 0));
-      else
-        list->clearSelection();
     }
+  }
+}
+
+// A list's current item follows the model only when the model's value
+// changes, so the user's own selection and scrolling are left alone between
+// the program's writes.
+void QtView::applyCurrentItems() {
+  for (auto& [unit, listModel] : lists_) {
+    auto widget = widgets_.find(unit);
+    auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QListView*>(widget->second);
+    if (list == nullptr) continue;
+    int current = runtime_.model().integerProperty(unit, QM_PROP_LIST_CURRENT);
+    auto applied = appliedCurrent_.find(unit);
+    if (applied != appliedCurrent_.end() && applied->second == current) continue;
+    if (current >= listModel->rowCount()) continue;  // its rows are not shown yet
+    appliedCurrent_[unit] = current;
+    if (current >= 0)
+      list->setCurrentIndex(listModel->index(current, 0));
+    else
+      list->clearSelection();
   }
 }
 
 void QtView::refresh() {
   for (auto& [unit, model] : lists_) model->refresh();
   applyState();
+  applyCurrentItems();
 }
 
 void QtView::runMessageLoop() {

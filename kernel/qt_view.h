@@ -25,8 +25,12 @@ class QtView : public View {
   // How often the views catch up with the unit model while it changes.
   static constexpr int kRefreshMilliseconds = 50;
 
+  // What exit program does: end the process (the kernel entry), or come back
+  // to the entry routine (a test that runs the program in its own process).
+  enum class Exit { EndProcess, ReturnToProgram };
+
   // REQUIRES: a QApplication exists; called on its thread.
-  explicit QtView(Runtime& runtime);
+  explicit QtView(Runtime& runtime, Exit exit = Exit::EndProcess);
   ~QtView() override;
 
   void loadWindow() override;
@@ -38,7 +42,7 @@ class QtView : public View {
   void stateChanged() override;
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override;
-  bool hosted() const override { return false; }
+  bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
   // Catches up with the unit model now (the timer does this while it changes).
   void refresh();
@@ -49,10 +53,12 @@ class QtView : public View {
   void buildUnit(const UnitSpec& spec);
   void buildMenus();
   void applyState();
+  void applyCurrentItems();
   // Runs `task` on the window's thread and waits for it.
   void runOnWindowThread(const std::function<void()>& task);
 
   Runtime& runtime_;
+  Exit exit_;
   std::unique_ptr<MainWindow> window_;
   std::map<uint32_t, QPointer<QWidget>> widgets_;
   std::map<uint32_t, ListModel*> lists_;
@@ -60,6 +66,7 @@ class QtView : public View {
   std::map<uint32_t, QAction*> actions_;
   QTimer refreshTimer_;
   uint64_t appliedState_ = ~uint64_t{0};
+  std::map<uint32_t, int> appliedCurrent_;
 };
 
 }  // namespace qm::kernel

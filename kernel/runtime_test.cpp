@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -222,6 +223,19 @@ TEST_F(RuntimeTest, ExitRoutinesRunOnce) {
   slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(0);
   runtime->runExitRoutines();
   EXPECT_EQ(seen.calls.size(), 1u);
+}
+
+TEST_F(RuntimeTest, ExitProgramEndsTheProcessWithItsCodeAfterTheExitRoutines) {
+  view->hostedRun = false;
+  code.set(testing::kClearCell, [](uint32_t, const qm_cell*) { std::fputs("exit routine\n", stderr); });
+  const uintptr_t routine = reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
+  slot<qm_slot_runtime_service>(QM_SLOT_RUNTIME_SERVICE)(QM_SERVICE_REGISTER_EXIT, 1, &routine);
+  EXPECT_EXIT(slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(3), ::testing::ExitedWithCode(3),
+              "exit routine");
+}
+
+TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {
+  EXPECT_DEATH(heapAllocate(SIZE_MAX / 2), "out of memory|exceeds maximum supported size");
 }
 
 TEST_F(RuntimeTest, PrepareArrayGivesAnEmptyArrayThatResizeMayGrow) {

@@ -34,8 +34,8 @@ class View {
   virtual void* unitWidget(uint32_t unit) = 0;
   // Shows a fatal error (UTF-8) before the process ends; from any thread.
   virtual void showFatal(const std::string& text) = 0;
-  // True in a run that a host drives: exit program then returns to the entry
-  // routine instead of ending the process.
+  // True when exit program comes back to the entry routine instead of ending
+  // the process (a run that a host or a test drives).
   virtual bool hosted() const = 0;
 };
 

@@ -217,7 +217,7 @@ struct FailureCase {
   std::function<void(std::vector<std::byte>&)> editFile{};
   std::function<void(Sandbox&, TestPlatform&)> editSurroundings{};
   const char* message = "";
-  bool writesModules = false;
+  std::size_t modulesWritten = 0;
 };
 
 class FailureSandbox : public Sandbox {
@@ -237,7 +237,7 @@ class FailureSandbox : public Sandbox {
     if (c.editSurroundings) c.editSurroundings(*this, platform);
 
     EXPECT_EQ(launchOutcome(), c.message) << c.what;
-    EXPECT_EQ(moduleFilesWritten(), c.writesModules ? modules.size() : 0) << c.what;
+    EXPECT_EQ(moduleFilesWritten(), c.modulesWritten) << c.what;
   }
 };
 
@@ -285,6 +285,9 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .message = messages::kPayloadReadFailed},
       {.what = "no temporary folder",
        .editSurroundings = [](Sandbox& t, TestPlatform& p) { p.environment.xdgRuntimeDir = t.runtimeDir() + "/missing"; },
+       .message = messages::kNoTemporaryDirectory},
+      {.what = "temporary folder path longer than the system takes",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.environment.xdgRuntimeDir = "/" + std::string(5000, 'a'); },
        .message = messages::kNoTemporaryDirectory},
       {.what = "temporary folder open to all",
        .editSurroundings = [](Sandbox& t, TestPlatform&) { ::chmod(t.runtimeDir().c_str(), 0777); },
@@ -352,23 +355,30 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
       {.what = "no kernel record",
        .editModules = [](std::vector<ModuleFile>& m) { std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; }); },
        .message = messages::kKernelNotFound,
-       .writesModules = true},
+       .modulesWritten = 2},
       {.what = "zero unpacked bytes",
        .editRecords = [](std::vector<std::byte>& r) { r.clear(); },
        .editFields = [](PayloadFields& f) { f.unpackedSize = 64; },
        .message = messages::kKernelNotFound},
+      {.what = "kernel file cannot be written, no earlier copy",
+       .editSurroundings = [](Sandbox& t, TestPlatform&) {
+         ::mkdir(t.unpackDir().c_str(), 0700);
+         ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
+       },
+       .message = messages::kKernelLoadFailed,
+       .modulesWritten = 2},
       {.what = "kernel not a library",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
        .message = messages::kKernelLoadFailed,
-       .writesModules = true},
+       .modulesWritten = 3},
       {.what = "kernel without GetNewSock",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = noExportKernel(); },
        .message = messages::kKernelInvalid,
-       .writesModules = true},
+       .modulesWritten = 3},
       {.what = "GetNewSock(1000) gives 0",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = zeroSockKernel(); },
        .message = messages::kKernelInterfaceInvalid,
-       .writesModules = true},
+       .modulesWritten = 3},
   };
   for (const FailureCase& c : cases) {
     FailureSandbox sandbox;

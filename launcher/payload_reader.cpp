@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <limits>
 
 #include "launcher/byte_reader.h"
 #include "launcher/launch_messages.h"
@@ -89,6 +88,7 @@ Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
     return Error{messages::kDecompressFailed};
   }
   const std::string name(*directoryName);
+  // Done with the payload: only the unpacked data lives on.
   { ByteBuffer released = std::move(payload); }
 
   // Every record is checked before anything is written.

@@ -110,18 +110,16 @@ TEST(PayloadReader, PayloadSizeRule) {
   }
 }
 
+// The largest payload size allowed leaves one byte of the file before it.
 TEST(PayloadReader, PayloadSizeOneBelowTheTrailerOffsetIsAccepted) {
-  const auto payload = buildPayload(
+  auto payload = buildPayload(
       PayloadFields::holding(encodeModuleRecords(sampleModules()), 1, "", {1, 2, 3, 4}));
-  // One byte of the file before the payload: the smallest prefix allowed.
+  // Bytes after the zlib stream's end are not looked at; they bring the file
+  // up to the length rule.
+  payload.resize(1008 - 1 - sizeof(Trailer), std::byte{0});
   const auto file = executableWith(buildTail(payload), 1);
-  auto padded = file;
-  // Grow the payload to reach the length rule: a longer stream is fine, since
-  // what follows the zlib stream's end is not looked at.
-  const std::size_t extra = 1008 - file.size();
-  std::vector<std::byte> body = payload;
-  body.insert(body.end(), extra, std::byte{0});
-  const auto accepted = readUnpackedPayload(executableWith(buildTail(body), 1));
+  ASSERT_EQ(file.size() - sizeof(Trailer) - payload.size(), 1u);
+  const auto accepted = readUnpackedPayload(file);
   EXPECT_TRUE(accepted.ok()) << messageOf(accepted);
 }
 

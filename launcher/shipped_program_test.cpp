@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "launcher/child_process_for_tests.h"
+#include "launcher/payload_reader.h"
 #include "launcher/payload_test_support.h"
 #include "platform/scratch_dir_for_tests.h"
 
@@ -85,6 +87,34 @@ TEST_F(ShippedProgramTest, AFailureEndsWithStatusOneAndOneLineOnStandardError) {
   EXPECT_EQ(program.finish(), 1);
   EXPECT_EQ(program.errors(), "Error: Invalid data in the file!\n");
   EXPECT_EQ(program.output(), "");
+  EXPECT_TRUE(unpackedFolders().empty());
+}
+
+// The declared unpacked size is allocated whole; with the address space kept
+// below it, the start ends in "Insufficient memory!".
+TEST_F(ShippedProgramTest, AnUnpackedSizeThatCannotBeHadIsInsufficientMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const auto shipped = readFileBytes(QM_TEST_SHIPPED_PROGRAM);
+  const auto unpacked = payload::readUnpackedPayload(shipped);
+  ASSERT_TRUE(unpacked.ok());
+  std::uint32_t payloadSize = 0;
+  std::memcpy(&payloadSize, shipped.data() + shipped.size() - 8, sizeof payloadSize);
+  std::vector<std::byte> program(shipped.begin(), shipped.end() - 8 - payloadSize);
+  auto fields = payload::PayloadFields::holding(unpacked->data(), unpacked->directoryId(), "",
+                                                payload::keyFor(unpacked->directoryId()));
+  fields.unpackedSize = 0x7FFFFFFF;
+  const auto tail = payload::buildTail(payload::buildPayload(fields));
+  program.insert(program.end(), tail.begin(), tail.end());
+  const std::string copy = scratch / "greedy";
+  writeFileBytes(copy, program);
+  ::chmod(copy.c_str(), 0700);
+
+  testing::ChildProcess limited({"/usr/bin/prlimit", "--as=1073741824", "--", copy}, environment());
+  ASSERT_TRUE(limited.started());
+  EXPECT_EQ(limited.finish(), 1);
+  EXPECT_EQ(limited.errors(), "Error: Insufficient memory!\n");
   EXPECT_TRUE(unpackedFolders().empty());
 }
 

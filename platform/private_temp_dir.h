@@ -63,7 +63,8 @@ class PrivateDirectory {
   static Result<PrivateDirectory> createIn(int parentFd, const std::string& parentPath,
                                            const std::string& name, uid_t owner,
                                            const DirectoryMessages& messages);
-  static Result<PrivateDirectory> adopt(std::string path, int fd, uid_t owner,
+  // Takes over `fd` (or, when it is negative, judges `openError`) and checks it.
+  static Result<PrivateDirectory> adopt(std::string path, int fd, int openError, uid_t owner,
                                         const DirectoryMessages& messages);
 
   std::string path_;

@@ -32,11 +32,11 @@ std::optional<std::string> environmentValue(const char* name) {
 
 }  // namespace
 
-Result<PrivateDirectory> PrivateDirectory::adopt(std::string path, int fd, uid_t owner,
-                                                 const DirectoryMessages& messages) {
+Result<PrivateDirectory> PrivateDirectory::adopt(std::string path, int fd, int openError,
+                                                 uid_t owner, const DirectoryMessages& messages) {
   if (fd < 0) {
     // ELOOP: the last component is a symbolic link; ENOTDIR: it is something else.
-    if (errno == ELOOP || errno == ENOTDIR) return Error{messages.notPrivate};
+    if (openError == ELOOP || openError == ENOTDIR) return Error{messages.notPrivate};
     return Error{messages.unavailable};
   }
   UniqueFd owned(fd);
@@ -50,7 +50,9 @@ Result<PrivateDirectory> PrivateDirectory::adopt(std::string path, int fd, uid_t
 
 Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, uid_t owner,
                                                 const DirectoryMessages& messages) {
-  return adopt(path, ::open(path.c_str(), kDirectoryOpenFlags), owner, messages);
+  const int fd = ::open(path.c_str(), kDirectoryOpenFlags);
+  const int openError = errno;
+  return adopt(path, fd, openError, owner, messages);
 }
 
 Result<PrivateDirectory> PrivateDirectory::createIn(int parentFd, const std::string& parentPath,
@@ -60,8 +62,9 @@ Result<PrivateDirectory> PrivateDirectory::createIn(int parentFd, const std::str
   if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
     return Error{messages.unavailable};
   }
-  return adopt(joinPath(parentPath, name), ::openat(parentFd, name.c_str(), kDirectoryOpenFlags),
-               owner, messages);
+  const int fd = ::openat(parentFd, name.c_str(), kDirectoryOpenFlags);
+  const int openError = errno;
+  return adopt(joinPath(parentPath, name), fd, openError, owner, messages);
 }
 
 Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, uid_t owner,

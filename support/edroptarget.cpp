@@ -105,7 +105,12 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   return 1;
 }
 
-void attach(const qm_kernel_services* services) { kernel = services; }
+// Each run starts without registrations.
+void attach(const qm_kernel_services* services) {
+  kernel = services;
+  std::lock_guard lock(registrationsMutex);
+  dropObjectOfTarget.clear();
+}
 
 uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
   return offset == QM_EDROP_REGISTER ? registerDropTarget(count, cells) : 0;

@@ -4,6 +4,7 @@
 #include "app/runtime.h"
 #include "app/window/routines.h"
 #include "app/worker/globals.h"
+#include "app/worker/run_state.h"
 
 extern "C" void qm_app_entry(uint32_t, const qm_cell*) {
   using namespace qm::app;
@@ -14,4 +15,9 @@ extern "C" void qm_app_entry(uint32_t, const qm_cell*) {
   exitProgram(0);
 }
 
-extern "C" void qm_app_exit_cleanup(uint32_t, const qm_cell*) { qm::app::releaseTextGlobals(); }
+extern "C" void qm_app_exit_cleanup(uint32_t, const qm_cell*) {
+  // A worker still running at the end uses the globals up to the last
+  // moment; the process ends anyway.
+  if (qm::app::runState().active()) return;
+  qm::app::releaseTextGlobals();
+}

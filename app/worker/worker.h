@@ -2,7 +2,6 @@
 // the dropped folder held in droppedPath.
 #pragma once
 
-#include <string_view>
 
 namespace qm::app {
 

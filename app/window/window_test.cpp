@@ -1,0 +1,231 @@
+// The window's handlers and the deletion, run through the real kernel
+// headless on real folders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/code_layout.h"
+#include "app/test_program.h"
+#include "app/units.h"
+#include "app/window/deletion.h"
+
+namespace qm::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::TestProgram;
+using Texts = std::vector<std::string>;
+
+constexpr char kConfirm[] = "[提示] 此操作不可逆，确认删除？";
+constexpr char kDone[] = "[提示] 处理完毕！";
+
+TestProgram& program() { return TestProgram::get(); }
+
+int32_t groupCounterOfRun() {
+  int32_t value;
+  std::memcpy(&value, static_cast<const char*>(program().varMemory()) + kVarGroupCounter,
+              sizeof value);
+  return value;
+}
+
+void clearLists() {
+  program().rightClickSource();
+  program().chooseClear();
+}
+
+bool allListsEmpty() {
+  return program().texts(QM_UNIT_LIST_SOURCE).empty() &&
+         program().texts(QM_UNIT_LIST_KEEP).empty() && program().texts(QM_UNIT_LIST_DELETE).empty();
+}
+
+bool deleteEnabled() { return program().enabled(QM_UNIT_BUTTON_DELETE); }
+
+TEST(WindowStartUpTest, DeleteButtonStartsDisabledAndTheSourceListTakesDrops) {
+  EXPECT_FALSE(deleteEnabled());
+  EXPECT_EQ(groupCounterOfRun(), 1);
+  EXPECT_EQ(program().integerProperty(QM_UNIT_DROP_OBJECT, QM_PROP_DROP_SETTING), 1);
+  EXPECT_FALSE(program().dropOnto(QM_UNIT_LIST_KEEP, "/nowhere/History"));
+  EXPECT_FALSE(program().dropOnto(QM_UNIT_BUTTON_DELETE, "/nowhere/History"));
+  EXPECT_TRUE(program().drop("/nowhere/Other"));
+  program().waitThreads();
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", "[警告] 文件名不匹配，禁止拖入！"}));
+  EXPECT_FALSE(deleteEnabled());
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program().waitThreads();
+    clearLists();
+    program().takeEvents();
+  }
+
+  // A History folder with two versions of plan, scanned.
+  void scanPlanVersions() {
+    work_.file("History/plan.~(1).dat");
+    work_.file("History/plan.~(2).dat");
+    program().dropAndWait(history());
+    ASSERT_EQ(program().texts(QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", "待删除大小:0M"}));
+    program().takeEvents();
+  }
+
+  std::string history() const { return (work_.path() / "History").string(); }
+  fs::path inHistory(const std::string& relative) const { return work_.path() / "History" / relative; }
+
+  TempFolder work_{"Work"};
+};
+
+TEST_F(WindowTest, ContextMenuOffersClearOnlyWhenTheSourceListHasItems) {
+  program().rightClickSource();
+  EXPECT_EQ(program().poppedMenu(), QM_UNIT_MENU_OPTIONS);
+  EXPECT_FALSE(program().enabled(QM_UNIT_MENU_CLEAR));
+  EXPECT_FALSE(program().chooseClear());
+
+  work_.folder("History");
+  program().dropAndWait(history());
+  program().rightClickSource();
+  EXPECT_TRUE(program().enabled(QM_UNIT_MENU_CLEAR));
+}
+
+TEST_F(WindowTest, OnlyTheSourceListDecidesWhetherClearIsOffered) {
+  addListItem(Cell::IdListKeep, "k", nullptr);
+  addListItem(Cell::IdListDelete, "d", nullptr);
+  program().rightClickSource();
+  EXPECT_FALSE(program().enabled(QM_UNIT_MENU_CLEAR));
+  addListItem(Cell::IdListSource, "s", nullptr);
+  program().rightClickSource();
+  EXPECT_TRUE(program().enabled(QM_UNIT_MENU_CLEAR));
+}
+
+TEST_F(WindowTest, ClearEmptiesAllListsAndLeavesTheButton) {
+  scanPlanVersions();
+  ASSERT_TRUE(deleteEnabled());
+  program().rightClickSource();
+  EXPECT_TRUE(program().chooseClear());
+  EXPECT_TRUE(allListsEmpty());
+  EXPECT_TRUE(deleteEnabled());
+  EXPECT_TRUE(program().takeEvents().empty());
+}
+
+TEST_F(WindowTest, DeletionWithAnEmptyKeepListAsksForAFolderFirst) {
+  scanPlanVersions();
+  clearLists();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", "[提示] 请先在上方原文件框中拖入指定文件夹"}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(1).dat")));
+}
+
+TEST_F(WindowTest, ConfirmedDeletionDeletesTheDeleteListAndEmptiesTheLists) {
+  scanPlanVersions();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_FALSE(fs::exists(inHistory("plan.~(1).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(2).dat")));
+  EXPECT_TRUE(allListsEmpty());
+  EXPECT_TRUE(deleteEnabled()) << "the button is left as it was";
+
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", "[提示] 请先在上方原文件框中拖入指定文件夹"}));
+}
+
+TEST_F(WindowTest, CancelledDeletionChangesNothing) {
+  scanPlanVersions();
+  program().answerNextQuestion(QM_ANSWER_CANCEL);
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(1).dat")));
+  EXPECT_EQ(program().texts(QM_UNIT_LIST_DELETE).size(), 2u);
+}
+
+TEST_F(WindowTest, DeletionUsesEachFilesOwnFolder) {
+  work_.file("History/A/x.~(1).dat");
+  work_.file("History/A/x.~(2).dat");
+  work_.file("History/B/x.~(1).dat");
+  work_.file("History/B/x.~(2).dat");
+  work_.file("History/x.~(9).dat");
+  program().dropAndWait(history());
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_FALSE(fs::exists(inHistory("A/x.~(1).dat")));
+  EXPECT_FALSE(fs::exists(inHistory("B/x.~(1).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("A/x.~(2).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("B/x.~(2).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("x.~(9).dat")));
+}
+
+TEST_F(WindowTest, FilesThatCouldNotBeDeletedAreNamed) {
+  scanPlanVersions();
+  // Someone removed one file and put a folder of the same name in its place.
+  fs::remove(inHistory("plan.~(1).dat"));
+  fs::create_directory(inHistory("plan.~(1).dat"));
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat"}));
+  EXPECT_TRUE(allListsEmpty());
+}
+
+TEST_F(WindowTest, AFileAlreadyGoneIsNoFailure) {
+  scanPlanVersions();
+  fs::remove(inHistory("plan.~(1).dat"));
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+}
+
+TEST_F(WindowTest, AFolderSwappedForALinkCannotRedirectADeletion) {
+  TempFolder outside("Outside");
+  const fs::path bait = outside.file("a.~(1).dat");
+  work_.file("History/sub/a.~(1).dat");
+  work_.file("History/sub/a.~(2).dat");
+  program().dropAndWait(history());
+  program().takeEvents();
+  fs::rename(inHistory("sub"), inHistory("sub_moved"));
+  fs::create_directory_symlink(outside.path(), inHistory("sub"));
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat"}));
+  EXPECT_TRUE(fs::exists(bait));
+  EXPECT_TRUE(fs::exists(inHistory("sub_moved/a.~(1).dat")));
+}
+
+TEST_F(WindowTest, ALinkListedAsAFileIsDeletedAsTheLink) {
+  TempFolder outside("Outside");
+  const fs::path target = outside.file("target");
+  work_.file("History/a.~(2).dat");
+  fs::create_symlink(target, inHistory("a.~(1).dat"));
+  program().dropAndWait(history());
+  ASSERT_EQ(program().texts(QM_UNIT_LIST_DELETE), (Texts{"a.~(1).dat", "待删除大小:0M"}));
+  program().takeEvents();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_FALSE(fs::is_symlink(inHistory("a.~(1).dat")));
+  EXPECT_TRUE(fs::exists(target));
+}
+
+TEST(PathBelowRootTest, OnlyFoldersUnderTheRootQualify) {
+  struct Case {
+    const char* root;
+    const char* folder;
+    const char* name;
+    const char* below;
+  };
+  program();
+  const Case cases[] = {
+      {"/w/History", "/w/History/", "a", "a"},
+      {"/w/History", "/w/History/s/t/", "a", "s/t/a"},
+      {"/w/History/", "/w/History/s/", "a", "s/a"},
+      {"/w/History", "/w/HistoryX/", "a", ""},
+      {"/w/History", "/w/", "a", ""},
+      {"/w/History", "/w/History/", "", ""},
+      {"", "/w/History/", "a", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pathBelowRoot(c.root, c.folder, c.name), c.below) << c.root << " " << c.folder;
+  }
+}
+
+}  // namespace
+}  // namespace qm::app

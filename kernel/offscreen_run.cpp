@@ -1,0 +1,37 @@
+#include "kernel/offscreen_run.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "kernel/image_binding.h"
+#include "kernel/support_loader.h"
+
+namespace qm::kernel::testing {
+namespace {
+
+// Created once and never destroyed: Qt's own objects must not outlive it.
+void ensureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "quillmark-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+}  // namespace
+
+Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script) {
+  ensureApplication();
+  auto run = prepareRun(imageAddress, kernelFolder());
+  if (!run) return run.error();
+  Runtime& runtime = **run;
+  auto view = std::make_unique<QtView>(runtime, QtView::Exit::ReturnToProgram);
+  QtView& qtView = *view;
+  runtime.setView(std::move(view));
+  QTimer::singleShot(0, [&] { script(runtime, qtView); });
+  runtime.runEntryRoutine();
+  runtime.runExitRoutines();
+  return runtime.exitCode();
+}
+
+}  // namespace qm::kernel::testing

@@ -1,0 +1,203 @@
+// The kernel running whole program images written with the image writer:
+// with the Qt view in this process, and headless through the host interface
+// of the real kernel module.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <filesystem>
+#include <string>
+
+#include "kernel/host_api.h"
+#include "kernel/offscreen_run.h"
+#include "kernel/synthetic_program.h"
+
+namespace qm::kernel {
+namespace {
+
+using testing::boundSlot;
+using testing::SyntheticRoutines;
+
+// The image the running routines belong to, and what they saw.
+std::byte* runningImage = nullptr;
+std::vector<std::string> events;
+
+template <class Slot>
+Slot slot(uint32_t offset) {
+  return boundSlot<Slot>(runningImage, offset);
+}
+
+qm_cell unit(uint32_t id, uint32_t type) { return qm_cell{QM_WINDOW_ID, id, type}; }
+
+void entryRoutine(uint32_t, const qm_cell*) {
+  slot<qm_slot_load_start_window>(QM_SLOT_LOAD_START_WINDOW)(QM_WINDOW_ID);
+  slot<qm_slot_run_message_loop>(QM_SLOT_RUN_MESSAGE_LOOP)();
+  events.push_back("loop ended");
+  slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(7);
+}
+
+// As the program's start-up handler: the source list becomes the drop
+// target and the delete button is disabled.
+void startUpRoutine(uint32_t, const qm_cell*) {
+  events.push_back("start-up");
+  auto command = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
+  const qm_cell list = unit(QM_UNIT_LIST_SOURCE, QM_TYPE_LIST_BOX);
+  uint64_t handle = command(QM_CMD_CONTROL_HANDLE, 1, &list);
+  const qm_cell registration[2] = {
+      unit(QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT),
+      qm_cell{static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(QM_LIB_EDROPTARGET, QM_EDROP_REGISTER, 2,
+                                                         registration);
+  slot<qm_slot_property_write>(QM_SLOT_PROPERTY_WRITE)(QM_WINDOW_ID, QM_UNIT_BUTTON_DELETE,
+                                                       QM_PROP_DISABLED, -1, 1, 0);
+}
+
+void dropRoutine(uint32_t count, const qm_cell* args) {
+  ASSERT_EQ(count, 1u);
+  ASSERT_EQ(args[0].tag, static_cast<uint32_t>(QM_TAG_TEXT));
+  auto address = static_cast<uintptr_t>(uint64_t{args[0].low} | (uint64_t{args[0].high} << 32));
+  events.push_back(std::string("drop ") + reinterpret_cast<const char*>(address));
+}
+
+void buttonRoutine(uint32_t, const qm_cell*) { events.push_back("button"); }
+
+SyntheticRoutines routines() {
+  SyntheticRoutines chosen;
+  chosen.entry = entryRoutine;
+  chosen.startUp = startUpRoutine;
+  chosen.button = buttonRoutine;
+  chosen.drop = dropRoutine;
+  return chosen;
+}
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    events.clear();
+    image = testing::syntheticImage(routines());
+    runningImage = image.data();
+  }
+  std::vector<std::byte> image;
+};
+
+TEST_F(ProgramRunTest, QtViewBuildsTheWindowFromTheDefinitionRecords) {
+  auto code = testing::runWithQtView(reinterpret_cast<uintptr_t>(image.data()),
+                                     [](Runtime&, QtView& view) {
+    QWidget* window = view.window();
+    EXPECT_EQ(window->windowTitle(), "Quillmark");
+    EXPECT_EQ(window->minimumSize(), QSize(678, 515));
+    EXPECT_EQ(window->maximumSize(), QSize(678, 515));
+    EXPECT_EQ(window->pos(), QPoint(50, 50));
+    struct Expected {
+      uint32_t unit;
+      QRect rect;
+      QString text;
+    };
+    const Expected expected[] = {
+        {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "▼保留文件"},
+        {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "▼待删除文件"},
+        {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source (drop \"History\" here)"},
+        {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}, "删除"},
+        {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, {}},
+        {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, {}},
+        {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, {}},
+    };
+    for (const Expected& e : expected) {
+      auto* widget = static_cast<QWidget*>(view.unitWidget(e.unit));
+      ASSERT_NE(widget, nullptr);
+      EXPECT_EQ(widget->geometry(), e.rect);
+      EXPECT_TRUE(widget->isVisible());
+      if (auto* label = qobject_cast<QLabel*>(widget)) {
+        EXPECT_EQ(label->text(), e.text);
+      }
+      if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        EXPECT_EQ(button->text(), e.text);
+      }
+    }
+    auto* source = static_cast<QListView*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
+    EXPECT_EQ(source->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(source->palette().color(QPalette::Base), QColor(0xEC, 0xEC, 0xEC));
+    EXPECT_EQ(source->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(source->viewport()->acceptDrops());
+    EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+    // The start-up handler ran before the script, and its writes show.
+    EXPECT_EQ(events, std::vector<std::string>{"start-up"});
+    EXPECT_FALSE(static_cast<QWidget*>(view.unitWidget(QM_UNIT_BUTTON_DELETE))->isEnabled());
+    window->close();
+  });
+  ASSERT_TRUE(code) << code.error().message;
+  EXPECT_EQ(*code, 7);
+  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "loop ended"}));
+}
+
+// The real kernel module and its host interface.
+class HostRunTest : public ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    std::string path =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / "krnln.fnr").string();
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+  }
+  template <class F>
+  F* find(const char* name) {
+    return reinterpret_cast<F*>(dlsym(module, name));
+  }
+  qm_host* start(char* error, size_t size) {
+    return find<decltype(qm_host_start)>("qm_host_start")(
+        reinterpret_cast<uintptr_t>(image.data()), &callbacks, error, size);
+  }
+
+  static int answer(void*, const char* title, const char* text, int) {
+    events.push_back(std::string("[") + title + "] " + text);
+    return QM_ANSWER_OK;
+  }
+  qm_host_callbacks callbacks{nullptr, answer, nullptr};
+  void* module = nullptr;
+};
+
+TEST_F(HostRunTest, GetNewSockGivesTheEntryForInterface1000Only) {
+  auto getNewSock = find<uintptr_t(uint32_t)>("GetNewSock");
+  ASSERT_NE(getNewSock, nullptr);
+  EXPECT_NE(getNewSock(QM_KERNEL_INTERFACE), 0u);
+  EXPECT_EQ(getNewSock(999), 0u);
+  EXPECT_EQ(getNewSock(1001), 0u);
+}
+
+TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
+  char error[256] = {};
+  qm_host* host = start(error, sizeof error);
+  ASSERT_NE(host, nullptr) << error;
+  auto drop = find<decltype(qm_host_drop)>("qm_host_drop");
+  EXPECT_EQ(drop(host, QM_UNIT_LIST_DELETE, "/tmp/History"), 0);
+  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/文件/History"), 1);
+  EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, QM_UNIT_BUTTON_DELETE), 0);
+  EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, QM_UNIT_BUTTON_DELETE), 0);
+  EXPECT_EQ(find<decltype(qm_host_visible)>("qm_host_visible")(host, QM_UNIT_DROP_OBJECT), 0);
+  char* caption = find<decltype(qm_host_text_property)>("qm_host_text_property")(
+      host, QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION);
+  EXPECT_STREQ(caption, "Quillmark");
+  find<decltype(qm_host_free)>("qm_host_free")(caption);
+  EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);
+  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "drop /tmp/\xCE\xC4\xBC\xFE/History",
+                                              "loop ended"}));
+}
+
+TEST_F(HostRunTest, ASupportLibraryOfAnotherVersionIsRefusedClearly) {
+  testing::SyntheticOptions options;
+  options.threadLibraryMajor = 3;
+  image = testing::syntheticImage(routines(), options);
+  runningImage = image.data();
+  char error[512] = {};
+  EXPECT_EQ(start(error, sizeof error), nullptr);
+  EXPECT_NE(std::string(error).find("EThread.qml has version 2.0; this program needs version 3.0."),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace qm::kernel

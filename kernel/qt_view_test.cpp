@@ -1,0 +1,342 @@
+#include "kernel/qt_view.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "kernel/support_loader.h"
+#include "kernel/test_window.h"
+
+namespace qm::kernel {
+namespace {
+
+using testing::TestCode;
+
+struct Call {
+  uint32_t cell;
+  std::vector<qm_cell> args;
+  std::string text;
+  bool onMainThread;
+  bool listExisted;
+};
+std::vector<Call> calls;
+std::thread::id mainThread;
+
+template <uint32_t Cell>
+void record(uint32_t count, const qm_cell* args) {
+  Call call{Cell, {args, args + count}, {}, std::this_thread::get_id() == mainThread, false};
+  if (count == 1 && args[0].tag == QM_TAG_TEXT) call.text = Arguments(count, args).text(0);
+  call.listExisted = Runtime::current()->view().unitWidget(QM_UNIT_LIST_SOURCE) != nullptr;
+  calls.push_back(std::move(call));
+}
+
+std::string executableFolder() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+// One application for the whole test program, never destroyed: Qt's own
+// objects must not outlive it at exit.
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "qt_view_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class QtViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    mainThread = std::this_thread::get_id();
+    calls.clear();
+    code.set(testing::kStartUpCell, record<testing::kStartUpCell>);
+    code.set(testing::kContextMenuCell, record<testing::kContextMenuCell>);
+    code.set(testing::kButtonCell, record<testing::kButtonCell>);
+    code.set(testing::kDropCell, record<testing::kDropCell>);
+    code.set(testing::kClearCell, record<testing::kClearCell>);
+    Program program = testing::testProgram(code);
+    // "▼保留文件" as the keep label's text, GB18030.
+    for (UnitSpec& unit : program.window.units)
+      if (unit.id == QM_UNIT_LABEL_KEEP) unit.text = "\xA8\x8B\xB1\xA3\xC1\xF4\xCE\xC4\xBC\xFE";
+    runtime = std::make_unique<Runtime>(std::move(program));
+    auto modules = loadSupportLibraries(executableFolder(), runtime->program().libraries,
+                                        Runtime::services());
+    ASSERT_TRUE(modules) << modules.error().message;
+    runtime->setSupportModules(std::move(*modules));
+    auto qtView = std::make_unique<QtView>(*runtime);
+    view = qtView.get();
+    runtime->setView(std::move(qtView));
+    view->loadWindow();
+  }
+  void TearDown() override {
+    runtime.reset();
+    QCoreApplication::processEvents();
+  }
+
+  template <class W = QWidget>
+  W* widget(uint32_t unit) {
+    return static_cast<W*>(view->unitWidget(unit));
+  }
+  uint64_t command(uint32_t offset, std::vector<qm_cell> cells) {
+    return runtime->kernelCommand(offset,
+                                  Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+  }
+  static qm_cell list(uint32_t unit) { return unitCell({QM_WINDOW_ID, unit, QM_TYPE_LIST_BOX}); }
+
+  TestCode code;
+  std::unique_ptr<Runtime> runtime;
+  QtView* view = nullptr;
+};
+
+TEST_F(QtViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
+  QWidget* window = view->window();
+  EXPECT_EQ(window->windowTitle(), "Quillmark");
+  EXPECT_EQ(window->minimumSize(), QSize(678, 515));
+  EXPECT_EQ(window->maximumSize(), QSize(678, 515));
+  EXPECT_TRUE(window->isVisible());
+  struct Expected {
+    uint32_t unit;
+    QRect rect;
+  };
+  const Expected expected[] = {
+      {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}},     {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}},
+      {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}},  {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}},
+      {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}},    {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}},
+      {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}},
+  };
+  for (const Expected& e : expected) {
+    QWidget* unit = widget(e.unit);
+    ASSERT_NE(unit, nullptr) << std::hex << e.unit;
+    EXPECT_EQ(unit->geometry(), e.rect) << std::hex << e.unit;
+    EXPECT_TRUE(unit->isVisible()) << std::hex << e.unit;
+    EXPECT_EQ(unit->parentWidget(), window);
+  }
+  EXPECT_EQ(widget(QM_UNIT_DROP_OBJECT), nullptr);
+  auto* keep = qobject_cast<QLabel*>(widget(QM_UNIT_LABEL_KEEP));
+  ASSERT_NE(keep, nullptr);
+  EXPECT_EQ(keep->text(), "▼保留文件");
+  EXPECT_FALSE(keep->autoFillBackground());
+  EXPECT_EQ(widget<QPushButton>(QM_UNIT_BUTTON_DELETE)->text(), "删除");
+}
+
+TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
+  struct Expected {
+    uint32_t unit;
+    QColor text;
+    QColor back;
+  };
+  const Expected expected[] = {
+      {QM_UNIT_LIST_SOURCE, QColor(0, 0, 255), QColor(0xEC, 0xEC, 0xEC)},
+      {QM_UNIT_LIST_DELETE, QColor(255, 0, 0), QColor(0xEC, 0xEC, 0xEC)},
+      {QM_UNIT_LIST_KEEP, QColor(0, 255, 0), QColor(0, 0, 0)},
+  };
+  for (const Expected& e : expected) {
+    auto* list = widget<QListView>(e.unit);
+    EXPECT_EQ(list->palette().color(QPalette::Text), e.text);
+    EXPECT_EQ(list->palette().color(QPalette::Base), e.back);
+    EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(list->uniformItemSizes());
+  }
+  EXPECT_EQ(widget(QM_UNIT_BUTTON_DELETE)->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(QtViewTest, HiddenMenuServesAsPopUpOnly) {
+  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->title(), "选项");
+  ASSERT_EQ(options->actions().size(), 1);
+  EXPECT_EQ(options->actions()[0]->text(), "清空");
+  EXPECT_TRUE(view->window()->findChildren<QMenuBar*>().isEmpty());
+
+  runtime->propertyWrite(QM_UNIT_MENU_CLEAR, QM_PROP_MENU_DISABLED, 1);
+  EXPECT_FALSE(options->actions()[0]->isEnabled());
+  options->actions()[0]->trigger();
+  EXPECT_TRUE(calls.size() == 1);  // only the start-up event
+  runtime->propertyWrite(QM_UNIT_MENU_CLEAR, QM_PROP_MENU_DISABLED, 0);
+  options->actions()[0]->trigger();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kClearCell);
+}
+
+TEST_F(QtViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].cell, testing::kStartUpCell);
+  EXPECT_TRUE(calls[0].listExisted);
+  EXPECT_TRUE(calls[0].onMainThread);
+}
+
+TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
+  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 40));
+  QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+  QTest::mouseRelease(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(), Qt::RightButton);
+  ASSERT_EQ(calls.size(), 2u);
+  const Call& menu = calls[1];
+  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
+  ASSERT_EQ(menu.args.size(), 3u);
+  EXPECT_EQ(menu.args[0].low, 30u);
+  EXPECT_EQ(menu.args[1].low, 40u);
+  EXPECT_EQ(menu.args[2].low, 1u);
+  for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
+}
+
+TEST_F(QtViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
+  auto* button = widget<QPushButton>(QM_UNIT_BUTTON_DELETE);
+  runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);
+  EXPECT_FALSE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(calls.size(), 1u);
+  runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 0);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kButtonCell);
+}
+
+TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
+  std::thread worker([this] {
+    for (int i = 0; i < 1000; ++i) {
+      std::string name = "file" + std::to_string(i);
+      command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_SOURCE),
+                                     addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
+    }
+    runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);
+    runtime->propertyWrite(QM_UNIT_LIST_SOURCE, QM_PROP_LIST_CURRENT, 999);
+    char caption[] = "Quillmark - 1000";
+    runtime->propertyWrite(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION,
+                           reinterpret_cast<uintptr_t>(caption));
+  });
+  worker.join();
+  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  EXPECT_EQ(source->model()->rowCount(), 0);  // nothing shown before the refresh
+  QTRY_COMPARE_WITH_TIMEOUT(source->model()->rowCount(), 1000, 2000);
+  EXPECT_EQ(source->model()->index(999, 0).data().toString(), "file999");
+  EXPECT_EQ(source->currentIndex().row(), 999);
+  EXPECT_FALSE(widget(QM_UNIT_BUTTON_DELETE)->isEnabled());
+  EXPECT_EQ(view->window()->windowTitle(), "Quillmark - 1000");
+
+  command(QM_CMD_CLEAR_LIST, {list(QM_UNIT_LIST_SOURCE)});
+  view->refresh();
+  EXPECT_EQ(source->model()->rowCount(), 0);
+}
+
+TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
+  for (const char* name : {"a", "b", "c", "d"})
+    command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name),
+                                   qm_cell{0, 0, 0}});
+  runtime->propertyWrite(QM_UNIT_LIST_DELETE, QM_PROP_LIST_CURRENT, 3);
+  view->refresh();
+  auto* deleteList = widget<QListView>(QM_UNIT_LIST_DELETE);
+  EXPECT_EQ(deleteList->currentIndex().row(), 3);
+  deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
+  char caption[] = "Quillmark - 4";
+  runtime->propertyWrite(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION,
+                         reinterpret_cast<uintptr_t>(caption));
+  view->refresh();
+  EXPECT_EQ(deleteList->currentIndex().row(), 1);
+}
+
+TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
+  std::atomic<bool> answered{false};
+  uint64_t answer = 99;
+  QString shownText, shownTitle;
+  bool answeredWhileShown = true;
+  bool shownByWindowThread = false;
+  // The box runs its own event loop; the answer comes from a timer inside it.
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shownText = box->text();
+    shownTitle = box->windowTitle();
+    answeredWhileShown = answered;
+    shownByWindowThread = box->thread() == QThread::currentThread();
+    box->button(QMessageBox::Cancel)->click();
+  });
+  clicker.start(10);
+  std::thread worker([&] {
+    const char text[] = "\xB4\xA6\xC0\xED\xCD\xEA\xB1\xCF\xA3\xA1";  // 处理完毕！
+    const char title[] = "\xCC\xE1\xCA\xBE";                         // 提示
+    answer = command(QM_CMD_MESSAGE_BOX, {addressCell(QM_TAG_TEXT, text), integerCell(1),
+                                          addressCell(QM_TAG_TEXT, title), qm_cell{0, 0, 0}});
+    answered = true;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+  worker.join();
+  EXPECT_FALSE(answeredWhileShown);
+  EXPECT_TRUE(shownByWindowThread);
+  EXPECT_EQ(shownText, "处理完毕！");
+  EXPECT_EQ(shownTitle, "提示");
+  EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
+}
+
+TEST_F(QtViewTest, AlertIsCounted) {
+  command(QM_CMD_ALERT, {});
+  EXPECT_EQ(runtime->alertCount(), 1);
+}
+
+// The drop target: the start-up handler's registration, done by hand.
+class DropTest : public QtViewTest {
+ protected:
+  void registerSourceList() {
+    uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(QM_UNIT_LIST_SOURCE)});
+    const qm_cell cells[2] = {unitCell({QM_WINDOW_ID, QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT}),
+                              qm_cell{static_cast<uint32_t>(handle),
+                                      static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
+    EXPECT_EQ(runtime->libraryCommand(QM_LIB_EDROPTARGET, QM_EDROP_REGISTER, 2, cells), 1u);
+  }
+  // Delivers a drag-and-drop of `urls` onto `target` as the window system would.
+  static bool drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+  }
+};
+
+TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
+  registerSourceList();
+  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  EXPECT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History"),
+                                        QUrl::fromLocalFile("/home/u/other")}));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kDropCell);
+  // The first path, in GB18030.
+  EXPECT_EQ(calls[1].text, "/home/u/\xCE\xC4\xBC\xFE/History");
+}
+
+TEST_F(DropTest, DropsElsewhereRaiseNothing) {
+  registerSourceList();
+  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(),
+                    {QUrl::fromLocalFile("/home/u/History")}));
+  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+                    {QUrl("https://example.org/History")}));
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
+  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+                    {QUrl::fromLocalFile("/home/u/History")}));
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qm::kernel

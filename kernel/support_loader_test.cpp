@@ -1,0 +1,64 @@
+#include "kernel/support_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kernel/test_window.h"
+
+namespace qm::kernel {
+namespace {
+
+std::string binFolder() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+TEST(SupportLoaderTest, IdentifiersCompareWithoutBracesAndCase) {
+  EXPECT_TRUE(sameIdentifier("{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
+                             "9da96bf9cebd45c5bfcf94cbe61671f5"));
+  EXPECT_FALSE(sameIdentifier("9DA96BF9CEBD45c5BFCF94CBE61671F5",
+                              "9DA96BF9CEBD45c5BFCF94CBE61671F6"));
+}
+
+TEST(SupportLoaderTest, LoadsEveryLibraryButTheKernel) {
+  testing::TestCode code;
+  Program program = testing::testProgram(code);
+  auto modules = loadSupportLibraries(binFolder(), program.libraries, Runtime::services());
+  ASSERT_TRUE(modules) << modules.error().message;
+  ASSERT_EQ(modules->size(), 4u);
+  EXPECT_EQ((*modules)[0].library, nullptr);
+  for (std::size_t index = 1; index < 4; ++index) EXPECT_NE((*modules)[index].library, nullptr);
+}
+
+TEST(SupportLoaderTest, RefusesWithAClearMessage) {
+  const std::string folder = binFolder();
+  struct Case {
+    const char* name;
+    LibraryEntry entry;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing module",
+       {"ENothing", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0},
+       "The support library \"ENothing\" could not be loaded from " + folder + "/ENothing.qml"},
+      {"another library's identifier",
+       {"EThread", "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0},
+       folder + "/EThread.qml is not the support library \"EThread\" this program needs: its "
+                "identifier is 5F99C1642A2F4e03850721B4F5D7C3F8, the program needs "
+                "27bb20fdd3e145e4bee3db39ddd6e64c."},
+      {"another major version",
+       {"iext", "27BB20FDD3E145E4BEE3DB39DDD6E64C", 1, 5},
+       folder + "/iext.qml has version 2.0; this program needs version 1.5."},
+  };
+  for (const Case& c : cases) {
+    const std::vector<LibraryEntry> table = {{"krnln", "d09f2340818511d396f6aaf844c7e325", 5, 7},
+                                             c.entry};
+    auto modules = loadSupportLibraries(folder, table, Runtime::services());
+    ASSERT_FALSE(modules) << c.name;
+    EXPECT_EQ(modules.error().message.rfind(c.message, 0), 0u)
+        << c.name << ": " << modules.error().message;
+  }
+}
+
+}  // namespace
+}  // namespace qm::kernel

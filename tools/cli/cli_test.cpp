@@ -1,0 +1,131 @@
+// quillmark-cli on fixture folders: the lists it prints and the files it
+// deletes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::vector<std::string> lines;
+  int status = -1;
+};
+
+// Runs the tool with `args` (shell words), taking standard output.
+Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null") {
+  const std::string command = std::string(QM_CLI_PATH) + " " + args + " " + streams;
+  FILE* pipe = popen(command.c_str(), "r");
+  Outcome outcome;
+  if (pipe == nullptr) return outcome;
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, read);
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) outcome.lines.push_back(line);
+  return outcome;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qm_cli_test_" + std::to_string(getpid()));
+    history_ = root_ / "Work" / "History";
+    fs::create_directories(history_);
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(history_ / name) << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+
+  // The source list's files come in the directory's order; the rest is fixed.
+  static std::vector<std::string> withSortedSource(std::vector<std::string> lines) {
+    if (lines.size() >= 3 && lines[0] == "== source ==") std::sort(lines.begin() + 1, lines.begin() + 3);
+    return lines;
+  }
+
+  fs::path root_;
+  fs::path history_;
+};
+
+const std::vector<std::string> kListsAfterScan = {
+    "== source ==", "a.~(1).dat", "a.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat",
+    "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
+const std::vector<std::string> kEmptyLists = {"== source ==", "== keep ==", "== delete =="};
+
+TEST_F(CliTest, PrintsTheThreeLists) {
+  const Outcome outcome = runCli(quoted(history_));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(withSortedSource(outcome.lines), kListsAfterScan);
+}
+
+TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
+  const Outcome outcome = runCli("--delete " + quoted(history_));
+  EXPECT_EQ(outcome.status, 0);
+  std::vector<std::string> expected = kListsAfterScan;
+  expected.push_back("[提示] 此操作不可逆，确认删除？");
+  expected.push_back("[提示] 处理完毕！");
+  expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
+  EXPECT_EQ(withSortedSource(outcome.lines), expected);
+  EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
+  EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
+}
+
+TEST_F(CliTest, DeleteCancelChangesNothing) {
+  const Outcome outcome = runCli("--delete-cancel " + quoted(history_));
+  std::vector<std::string> expected = kListsAfterScan;
+  expected.push_back("[提示] 此操作不可逆，确认删除？");
+  expected.insert(expected.end(), kListsAfterScan.begin(), kListsAfterScan.end());
+  std::vector<std::string> lines = withSortedSource(outcome.lines);
+  if (lines.size() == expected.size()) std::sort(lines.begin() + 12, lines.begin() + 14);
+  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(fs::exists(history_ / "a.~(1).dat"));
+}
+
+TEST_F(CliTest, PathsPrintsFileItemsWithTheirFolders) {
+  const Outcome outcome = runCli("--paths " + quoted(history_));
+  const std::string folder = history_.string() + "/";
+  std::vector<std::string> expected = kListsAfterScan;
+  for (int index : {1, 2, 5, 8}) expected[index] = folder + expected[index];
+  EXPECT_EQ(withSortedSource(outcome.lines), expected);
+}
+
+TEST_F(CliTest, NothingToDeleteLeavesTheButtonDisabled) {
+  fs::remove(history_ / "a.~(1).dat");
+  const Outcome outcome = runCli("--delete " + quoted(history_));
+  EXPECT_EQ(outcome.status, 0);
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.back(), "delete button disabled");
+  EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
+}
+
+TEST_F(CliTest, RefusedPathShowsTheWarning) {
+  const Outcome outcome = runCli(quoted(root_ / "Work"));
+  EXPECT_EQ(outcome.status, 0);
+  std::vector<std::string> expected = {"[警告] 文件名不匹配，禁止拖入！"};
+  expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
+  EXPECT_EQ(outcome.lines, expected);
+}
+
+TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
+  for (const char* args : {"", "--delete", "--bogus x", "a b"}) {
+    SCOPED_TRACE(args);
+    const Outcome outcome = runCli(args, "2>&1 >/dev/null");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.lines,
+              std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "tools/image_dump/elf_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "image/byte_reader.h"
+#include "image/test_image.h"
+#include "tools/image_dump/elf_test_file.h"
+
+namespace qm {
+namespace {
+
+const std::vector<std::byte> kContent = {std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}, std::byte{5}};
+
+TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
+  for (auto [elfClass, width] : {std::pair{uint8_t{1}, FieldWidth::k32Bit}, std::pair{uint8_t{2}, FieldWidth::k64Bit}}) {
+    SCOPED_TRACE(int{elfClass});
+    const auto file = testing::writeElfFile(kContent, {.elfClass = elfClass});
+    ASSERT_TRUE(isElf(file.bytes));
+    auto image = findElfImage(file.bytes);
+    ASSERT_TRUE(image.ok()) << image.error().message;
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->fileOffset, file.contentAt);
+    EXPECT_TRUE(std::equal(image->block.begin(), image->block.end(), kContent.begin(), kContent.end()));
+  }
+}
+
+TEST(ElfImage, RefusesBadExecutables) {
+  struct Case {
+    const char* name;
+    testing::ElfFileSpec spec;
+    std::function<void(testing::ElfFile&)> damage;
+    std::function<std::string(const testing::ElfFile&)> message;
+  };
+  const Case cases[] = {
+      {"no image section", {.sectionName = "other"}, [](auto&) {},
+       [](auto&) { return "the executable has no section qm_image"; }},
+      {"image without file bytes", {.sectionType = 8}, [](auto&) {},
+       [](auto&) { return "section qm_image holds no bytes in the file"; }},
+      {"big-endian", {.dataEncoding = 2}, [](auto&) {},
+       [](auto&) { return "ELF data encoding at 0x5 is not little-endian"; }},
+      {"section table past the file", {}, [](auto& f) { testing::putU32(f.bytes, 0x28, 0x100000); },
+       [](auto& f) { return "section header 0 at 0x100000 runs past the file (" + hex(f.bytes.size()) + ")"; }},
+      {"image past the file", {}, [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 0x18, 0x100000); },
+       [](auto& f) { return "section qm_image (0x5 bytes) at 0x100000 runs past the file (" + hex(f.bytes.size()) + ")"; }},
+      {"truncated", {}, [](auto& f) { f.bytes.resize(12); },
+       [](auto&) { return "ELF identification at 0x0 runs past the file (0xc)"; }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto file = testing::writeElfFile(kContent, test.spec);
+    test.damage(file);
+    auto image = findElfImage(file.bytes);
+    ASSERT_FALSE(image.ok());
+    EXPECT_EQ(image.error().message, test.message(file));
+  }
+}
+
+// The test program itself, as the toolchain laid it out, carries no image.
+TEST(ElfImage, ReadsTheToolchainsSectionHeaders) {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::byte> file(chars.size());
+  std::transform(chars.begin(), chars.end(), file.begin(), [](char c) { return std::byte(c); });
+  ASSERT_TRUE(isElf(file));
+  auto image = findElfImage(file);
+  ASSERT_FALSE(image.ok());
+  EXPECT_EQ(image.error().message, "the executable has no section qm_image");
+}
+
+}  // namespace
+}  // namespace qm

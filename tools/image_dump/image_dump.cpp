@@ -1,0 +1,293 @@
+#include "tools/image_dump/image_dump.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "image/byte_reader.h"
+#include "image/gbk_text.h"
+#include "image/try.h"
+#include "image/window_definition.h"
+#include "runtime/runtime_abi.h"
+
+namespace qm {
+
+namespace fmt = image_format;
+
+namespace {
+
+std::string hex8(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// A GBK text as UTF-8 between double quotes; bytes that do not convert are
+// shown as \xNN.
+std::string shown(std::string_view gbk) {
+  auto utf8 = gbkToUtf8(gbk);
+  std::string out = "\"";
+  if (utf8.ok()) {
+    for (char c : *utf8) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (static_cast<unsigned char>(c) < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+        out += escaped;
+      } else {
+        out += c;
+      }
+    }
+  } else {
+    for (char c : gbk) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+// A run of bytes that reads as text: decodable GBK without control bytes.
+// Lead bytes 0x81-0xA0 are refused too: they are rare in texts and common in
+// the high bytes of reals, which would otherwise pass for text.
+bool isText(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte >= 0x80) {
+      if (byte <= 0xA0) return false;
+      ++i;  // the trail byte; the conversion below checks it
+    }
+  }
+  return gbkToUtf8(bytes).ok();
+}
+
+const char* kindName(uint32_t typeCode) {
+  switch (typeCode) {
+    case QM_TYPE_WINDOW: return "window";
+    case QM_TYPE_MENU_ITEM: return "menu item";
+    case QM_TYPE_BUTTON: return "button";
+    case QM_TYPE_LIST_BOX: return "list box";
+    case QM_TYPE_DROP_OBJECT: return "drop object";
+    case QM_TYPE_TRANSPARENT_LABEL: return "transparent label";
+    default: return "unknown kind";
+  }
+}
+
+const char* fixupKindName(uint32_t kind) {
+  switch (kind) {
+    case 0: return "slot";
+    case 1: return "const";
+    case 2: return "var";
+    case 3: return "code";
+    default: return "invalid";
+  }
+}
+
+const char* idGroupName(size_t group) {
+  static const char* const kNames[] = {"window or unit ID", "DLL-command number", "support-library index",
+                                       "unit type code"};
+  return kNames[group];
+}
+
+template <size_t N>
+std::string wordList(const std::array<uint32_t, N>& words) {
+  std::string out;
+  for (uint32_t word : words) out += (out.empty() ? "" : " ") + hex(word);
+  return out;
+}
+
+void dumpHeader(std::ostream& out, const ProgramImage& image, const ByteReader& block) {
+  out << "Image: " << hex(block.size()) << " bytes, " << bytesOf(image.width()) << "-byte fields\n\n";
+  out << "Header:\n";
+  const std::pair<uint32_t, const char*> words[] = {
+      {0x24, "first section"}, {0x28, "open"},          {0x2C, "open"},          {0x30, "open"},
+      {0x34, "open"},          {0x38, "DLL commands"},  {0x3C, "entry routine"}, {0x40, "const section"},
+      {0x44, "form section"},  {0x48, "help section"},  {0x4C, "code section"},  {0x50, "var section"},
+      {0x54, "open"},
+  };
+  for (const auto& [offset, name] : words) {
+    out << "  " << padded(hex(offset), 6) << padded(name, 16) << hex(block.u32(offset, "header word").value());
+    if (offset == fmt::kEntryWord) out << " (code offset " << hex(image.contents().entryCodeOffset) << ")";
+    out << "\n";
+  }
+}
+
+void dumpTables(std::ostream& out, const ProgramImage& image) {
+  const auto& contents = image.contents();
+  out << "\nDLL commands: " << contents.dllCommands.size() << "\n";
+  for (size_t i = 0; i < contents.dllCommands.size(); ++i) {
+    const DllCommand& command = contents.dllCommands[i];
+    out << "  [" << i << "] " << image.dllLibraryName(i) << " " << image.dllFunctionName(i) << " (const "
+        << hex(command.libraryNameOffset) << ", " << hex(command.functionNameOffset) << ")\n";
+  }
+  out << "\nSupport libraries: " << contents.libraries.size() << "\n";
+  for (size_t i = 0; i < contents.libraries.size(); ++i) {
+    const SupportLibrary& library = contents.libraries[i];
+    out << "  [" << i << "] " << library.fileName << " " << library.identifier << " " << library.major << "."
+        << library.minor << " " << shown(library.displayName) << "\n";
+  }
+  out << "\nSections:\n  " << padded("header", 8) << padded("name", 9) << padded("flags", 7) << padded("size", 6)
+      << padded("memory", 8) << padded("stored", 8) << padded("data", 12) << "fix-ups\n";
+  for (const ChainEntry& entry : image.chain()) {
+    out << "  " << padded(hex(entry.headerOffset), 8) << padded(entry.name, 9) << padded(hex(entry.flags), 7)
+        << padded(std::to_string(entry.headerSize), 6) << padded(hex(entry.memorySize), 8)
+        << padded(hex(entry.storedSize), 8)
+        << padded(entry.dataOffset == fmt::kNone ? "none" : hex(entry.dataOffset), 12) << entry.fixupCount
+        << "\n";
+  }
+}
+
+// The value stored at a code field, or nothing when it lies outside.
+std::string fieldValue(const Section& code, uint32_t offset, uint32_t width) {
+  const ByteReader reader(*code.data, "the code section");
+  if (width == 8) {
+    auto value = reader.u64(offset, "field");
+    return value ? hex(*value) : "outside the code";
+  }
+  auto value = reader.u32(offset, "field");
+  return value ? hex(*value) : "outside the code";
+}
+
+// An identifier field's value: IDs and type codes in eight hex digits,
+// numbers and indexes in decimal.
+std::string idValue(const Section& code, uint32_t offset, size_t group) {
+  const ByteReader reader(*code.data, "the code section");
+  auto value = reader.u32(offset, "field");
+  if (!value) return "outside the code";
+  const bool number = group == static_cast<size_t>(fmt::IdGroup::kDllCommand) ||
+                      group == static_cast<size_t>(fmt::IdGroup::kLibraryIndex);
+  return number ? std::to_string(*value) : hex8(*value);
+}
+
+void dumpFixups(std::ostream& out, const ProgramImage& image, const DumpOptions& options) {
+  const Section& code = image.codeSection();
+  out << "\nAddress fix-ups: " << code.fixupWords.size() << "\n";
+  std::map<uint32_t, size_t> byKind;
+  for (uint32_t word : code.fixupWords) ++byKind[fmt::fixupKind(word)];
+  for (const auto& [kind, count] : byKind) {
+    out << "  kind " << kind << " " << padded(fixupKindName(kind), 8) << count << "\n";
+  }
+  if (options.listFixups) {
+    for (uint32_t word : code.fixupWords) {
+      out << "  code " << padded(hex(fmt::fixupCodeOffset(word)), 8) << "kind " << fmt::fixupKind(word) << " "
+          << padded(fixupKindName(fmt::fixupKind(word)), 7) << "stored "
+          << fieldValue(code, fmt::fixupCodeOffset(word), bytesOf(image.width())) << "\n";
+    }
+  }
+
+  out << "\nID groups at " << hex(image.idGroupsOffset()) << ":\n";
+  const auto& groups = image.contents().idGroups.fields;
+  for (size_t group = 0; group < groups.size(); ++group) {
+    out << "  group " << group << " (" << idGroupName(group) << "): " << groups[group].size() << " fields\n";
+    std::map<std::string, size_t> byValue;
+    std::vector<std::string> order;
+    for (uint32_t offset : groups[group]) {
+      std::string value = idValue(code, offset, group);
+      if (byValue[value]++ == 0) order.push_back(value);
+    }
+    if (options.listFixups) {
+      for (uint32_t offset : groups[group]) {
+        out << "    code " << padded(hex(offset), 8) << idValue(code, offset, group) << "\n";
+      }
+    } else {
+      for (const std::string& value : order) out << "    " << padded(value, 12) << "x" << byValue[value] << "\n";
+    }
+  }
+}
+
+void dumpConst(std::ostream& out, const ProgramImage& image) {
+  const auto& data = *image.constSection().data;
+  out << "\nConst section: " << hex(data.size()) << " bytes\n";
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  size_t opaqueAt = std::string_view::npos;
+  auto flushOpaque = [&](size_t end) {
+    if (opaqueAt == std::string_view::npos) return;
+    out << "  " << padded(hex(opaqueAt), 7) << "bytes";
+    for (size_t i = opaqueAt; i < end; ++i) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(bytes[i]));
+      out << byte;
+    }
+    out << "\n";
+    opaqueAt = std::string_view::npos;
+  };
+  for (size_t at = 0; at < bytes.size();) {
+    size_t nul = bytes.find('\0', at);
+    const size_t end = nul == std::string_view::npos ? bytes.size() : nul + 1;
+    const std::string_view run = bytes.substr(at, (nul == std::string_view::npos ? bytes.size() : nul) - at);
+    if (nul != std::string_view::npos && isText(run)) {
+      flushOpaque(at);
+      out << "  " << padded(hex(at), 7) << shown(run) << "\n";
+    } else if (opaqueAt == std::string_view::npos) {
+      opaqueAt = at;
+    }
+    at = end;
+  }
+  flushOpaque(bytes.size());
+}
+
+void dumpControl(std::ostream& out, const Control& control) {
+  out << "    geometry " << control.left << "," << control.top << " " << control.width << "x" << control.height
+      << "  flags " << hex(control.flags) << (control.shown() ? " (shown)" : " (hidden)") << "  pointer "
+      << control.cursor() << "\n";
+  for (const EventBinding& binding : control.events) {
+    out << "    event " << binding.event << " -> code " << hex(binding.handler) << "\n";
+  }
+  if (auto* window = std::get_if<WindowData>(&control.kindData)) {
+    out << "    style " << wordList(window->style) << "\n    caption " << shown(window->caption) << "\n";
+  } else if (auto* label = std::get_if<LabelData>(&control.kindData)) {
+    out << "    words " << wordList(label->words) << "\n    text " << shown(label->text) << "\n";
+  } else if (auto* button = std::get_if<ButtonData>(&control.kindData)) {
+    out << "    words " << wordList(button->words) << "\n    caption " << shown(button->caption) << "\n";
+  } else if (auto* list = std::get_if<ListBoxData>(&control.kindData)) {
+    out << "    words " << wordList(list->words) << "\n    colours " << hex8(list->firstColour()) << " "
+        << hex8(list->secondColour()) << "\n";
+  } else if (auto* opaque = std::get_if<OpaqueKindData>(&control.kindData)) {
+    out << "    kind data " << opaque->bytes.size() << " bytes\n";
+  }
+}
+
+void dumpWindow(std::ostream& out, const ProgramImage& image, const WindowDefinition& definition) {
+  out << "\nWindow definition at " << hex(image.formDataOffset()) << ": window " << hex8(definition.windowId)
+      << ", " << definition.units.size() << " units\n";
+  for (const UnitRecord& unit : definition.units) {
+    out << "  unit " << hex8(unit.id) << "  " << kindName(unit.typeCode) << " (" << hex8(unit.typeCode) << ")";
+    if (!unit.name.empty()) out << "  " << shown(unit.name);
+    if (!unit.comment.empty()) out << "  comment " << shown(unit.comment);
+    out << "\n";
+    if (auto* item = std::get_if<MenuItem>(&unit.body)) {
+      out << "    level " << item->level << "  state " << hex(item->state) << (item->hidden() ? " (hidden)" : "")
+          << "  caption " << shown(item->caption) << "  handler "
+          << (item->selectionHandler == form_format::kNoHandler ? std::string("none")
+                                                                : "code " + hex(static_cast<uint32_t>(item->selectionHandler)))
+          << "\n";
+    } else {
+      dumpControl(out, std::get<Control>(unit.body));
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::string> dumpImage(std::span<const std::byte> block, FieldWidth width, const DumpOptions& options) {
+  QM_TRY(auto image, ProgramImage::parse(block, width));
+  QM_TRY(auto definition, image.windowDefinition());
+  const ByteReader reader(block, "the image");
+  std::ostringstream out;
+  dumpHeader(out, image, reader);
+  dumpTables(out, image);
+  dumpFixups(out, image, options);
+  if (options.constItems) dumpConst(out, image);
+  dumpWindow(out, image, definition);
+  return out.str();
+}
+
+}  // namespace qm

@@ -1,0 +1,140 @@
+#include "tools/image_dump/image_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/definition/synthetic_image.h"
+#include "image/test_image.h"
+#include "tools/image_dump/dump_command.h"
+#include "tools/image_dump/elf_test_file.h"
+
+namespace qm {
+namespace {
+
+std::vector<std::byte> syntheticBlock() {
+  auto bytes = writeImage(testing::syntheticImage());
+  EXPECT_TRUE(bytes.ok()) << bytes.error().message;
+  return bytes.ok() ? *bytes : std::vector<std::byte>{};
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t countLines(const std::string& text, std::string_view prefix) {
+  size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.starts_with(prefix);
+  return count;
+}
+
+TEST(ImageDump, PrintsTheSyntheticImageAsTheFixtureSays) {
+  auto dump = dumpImage(syntheticBlock(), FieldWidth::k32Bit, {});
+  ASSERT_TRUE(dump.ok()) << dump.error().message;
+  EXPECT_EQ(*dump, readText(QM_DUMP_FIXTURE));
+}
+
+TEST(ImageDump, ListsEveryFieldWhenAsked) {
+  auto dump = dumpImage(syntheticBlock(), FieldWidth::k32Bit, {.listFixups = true});
+  ASSERT_TRUE(dump.ok()) << dump.error().message;
+  EXPECT_EQ(countLines(*dump, "  code 0x"), 136u);
+  EXPECT_EQ(countLines(*dump, "    code 0x"), 115u + 5 + 6 + 42);
+  EXPECT_NE(dump->find("  code 0x2803  kind 0 slot   stored 0x24\n"), std::string::npos);
+  EXPECT_NE(dump->find("    code 0x2735  0x00020001\n"), std::string::npos);
+}
+
+TEST(ImageDump, ShowsConstTextsInUtf8) {
+  auto dump = dumpImage(syntheticBlock(), FieldWidth::k32Bit, {.constItems = true});
+  ASSERT_TRUE(dump.ok()) << dump.error().message;
+  EXPECT_NE(dump->find("\nConst section: 0x131 bytes\n  0x0    bytes 00\n  0x1    \"History\"\n"),
+            std::string::npos);
+  EXPECT_NE(dump->find("  0x17   \"文件总大小:\"\n"), std::string::npos);
+  EXPECT_NE(dump->find("  0x79   \"\\\\\"\n"), std::string::npos);
+  EXPECT_NE(dump->find("  0x120  \"DispatchMessageA\"\n"), std::string::npos);
+}
+
+// Prefixes short of the used part and one-byte changes all over of the tables and the window
+// definition gives a dump or an error, never a crash (the sanitizer build
+// watches the reads).
+TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
+  const auto block = syntheticBlock();
+  const DumpOptions everything{.listFixups = true, .constItems = true};
+  const size_t usedEnd = 0x383C;
+  for (size_t length = 0; length < usedEnd; length += 31) {
+    std::span<const std::byte> prefix(block.data(), length);
+    EXPECT_FALSE(dumpImage(prefix, FieldWidth::k32Bit, everything).ok()) << length;
+  }
+  const std::pair<size_t, size_t> regions[] = {{0, 0x19E}, {0x2CF, 0xA05}, {0xA75, 0xCCD}, {0x351C, 0x35A0}};
+  for (const auto& [begin, end] : regions) {
+    for (size_t at = begin; at < end; at += 3) {
+      auto damaged = block;
+      damaged[at] ^= std::byte{0xA5};
+      static_cast<void>(dumpImage(damaged, FieldWidth::k32Bit, everything));
+    }
+  }
+}
+
+struct DumpCommand : ::testing::Test {
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-image-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string write(const std::string& name, std::span<const std::byte> bytes) {
+    const std::string path = (folder / name).string();
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  int run(std::vector<std::string_view> arguments) {
+    out.str("");
+    err.str("");
+    return runDumpCommand(arguments, out, err);
+  }
+
+  std::filesystem::path folder;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(DumpCommand, ReadsRawFilesAndExecutables) {
+  const auto block = syntheticBlock();
+  const std::string raw = write("image.bin", block);
+  EXPECT_EQ(run({"--width", "4", raw}), 0) << err.str();
+  EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
+
+  const std::string elf = write("program", testing::writeElfFile(block, {.elfClass = 1}).bytes);
+  EXPECT_EQ(run({elf}), 0) << err.str();
+  EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
+}
+
+TEST_F(DumpCommand, BadInputGetsOneLine) {
+  auto block = syntheticBlock();
+  block.resize(0x3000);
+  const std::string cut = write("cut.bin", block);
+  EXPECT_EQ(run({"--width", "4", cut}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + cut +
+                           ": section `code` data (0x284f bytes) at 0xccd runs past the image (0x3000)\n");
+  EXPECT_EQ(out.str(), "");
+
+  const std::string missing = (folder / "missing").string();
+  EXPECT_EQ(run({missing}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read\n");
+
+  EXPECT_EQ(run({"--width", "5", cut}), 2);
+  EXPECT_EQ(err.str(), "usage: quillmark-image [--width 4|8] [--fixups] [--const] FILE\n");
+  EXPECT_EQ(run({}), 2);
+}
+
+}  // namespace
+}  // namespace qm
