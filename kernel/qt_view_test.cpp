@@ -284,9 +284,15 @@ TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
   EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
 }
 
-TEST_F(QtViewTest, AlertIsCounted) {
-  command(QM_CMD_ALERT, {});
+TEST_F(QtViewTest, AlertReachesTheHookOnTheCallersThread) {
+  std::thread::id heardOn;
+  runtime->setAlertHook([&] { heardOn = std::this_thread::get_id(); });
+  std::thread worker([this] { command(QM_CMD_ALERT, {}); });
+  worker.join();
   EXPECT_EQ(runtime->alertCount(), 1);
+  EXPECT_NE(heardOn, std::thread::id());
+  EXPECT_NE(heardOn, mainThread);
+  QCoreApplication::processEvents();  // the beep itself, on the window's thread
 }
 
 // The drop target: the start-up handler's registration, done by hand.

@@ -243,6 +243,7 @@ void Runtime::waitForThreads() {
 void Runtime::alert() {
   alerts_.fetch_add(1);
   if (view_) view_->alert();
+  if (alertHook_) alertHook_();
 }
 
 }  // namespace qm::kernel

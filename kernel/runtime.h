@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,9 +91,11 @@ class Runtime {
   void threadEnds();
   void waitForThreads();
 
-  // Observers for tests: the number of alert signals given.
-  int alertCount() const { return alerts_; }
+  // The alert signal: the view's, then the hook's (tests observe it there;
+  // called on the thread that gives the signal).
   void alert();
+  void setAlertHook(std::function<void()> hook) { alertHook_ = std::move(hook); }
+  int alertCount() const { return alerts_; }
 
  private:
   // The text, number and file commands; an offset that names no command ends
@@ -120,6 +123,7 @@ class Runtime {
   int activeThreads_ = 0;
 
   std::atomic<int> alerts_{0};
+  std::function<void()> alertHook_;
 };
 
 }  // namespace qm::kernel
