@@ -13,7 +13,7 @@ add_library(qm_image_test_support STATIC test_image.cpp)
 target_link_libraries(qm_image_test_support PUBLIC qm_image PRIVATE qm_runtime_abi)
 
 qm_test(image_test
-  SOURCES program_image_test.cpp binder_test.cpp window_definition_test.cpp
+  SOURCES byte_reader_test.cpp program_image_test.cpp binder_test.cpp window_definition_test.cpp
   LIBS qm_image qm_image_test_support qm_runtime_abi)
 
 if(QM_FUZZ)

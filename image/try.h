@@ -1,6 +1,8 @@
 // Error propagation for the library's readers and writers.
 #pragma once
 
+#include <utility>
+
 #define QM_CONCAT_INNER(a, b) a##b
 #define QM_CONCAT(a, b) QM_CONCAT_INNER(a, b)
 
