@@ -140,7 +140,8 @@ void QtView::buildUnit(const UnitSpec& spec) {
       list->setCursor(Qt::PointingHandCursor);
       list->viewport()->setCursor(Qt::PointingHandCursor);
     }
-    list->viewport()->installEventFilter(new RightReleaseFilter(runtime_, spec.id, releasedAt_, list));
+    list->viewport()->installEventFilter(
+        new RightReleaseFilter(runtime_, spec.id, releasedAt_, list));
     lists_[spec.id] = model;
     widget = list;
   } else if (libraryOfType(spec.type) >= 2) {

@@ -22,6 +22,9 @@
 
 namespace qm::kernel {
 
+// "0x" and the value's hexadecimal digits, as messages show numbers.
+std::string hexText(uint32_t value);
+
 struct SupportModule {
   const qm_support_library* library = nullptr;  // null for the kernel's own entry
   std::shared_ptr<void> module;                 // keeps the module loaded
