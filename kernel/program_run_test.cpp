@@ -173,6 +173,7 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   ASSERT_NE(host, nullptr) << error;
   auto drop = find<decltype(qm_host_drop)>("qm_host_drop");
   EXPECT_EQ(drop(host, QM_UNIT_LIST_DELETE, "/tmp/History"), 0);
+  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/\xFF/History"), 0);  // not UTF-8
   EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/文件/History"), 1);
   EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, QM_UNIT_BUTTON_DELETE), 0);
   EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, QM_UNIT_BUTTON_DELETE), 0);

@@ -44,7 +44,8 @@ int serviceUnitOfHandle(uintptr_t handle, uint32_t* window, uint32_t* unit) {
 }
 
 char* serviceTextFromUtf8(const char* utf8) {
-  return heapText(textFromUtf8(utf8 == nullptr ? "" : utf8));
+  auto text = exactTextFromUtf8(utf8 == nullptr ? "" : utf8);
+  return text ? heapText(*text) : nullptr;
 }
 
 void serviceThreadBegins() {
