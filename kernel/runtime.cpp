@@ -241,6 +241,11 @@ void Runtime::waitForThreads() {
   threadsDone_.wait(lock, [this] { return activeThreads_ == 0; });
 }
 
+bool Runtime::threadsRunning() {
+  std::lock_guard lock(threadMutex_);
+  return activeThreads_ > 0;
+}
+
 void Runtime::alert() {
   alerts_.fetch_add(1);
   if (view_) view_->alert();

@@ -93,6 +93,7 @@ class Runtime {
   void threadBegins();
   void threadEnds();
   void waitForThreads();
+  bool threadsRunning();
 
   // The alert signal: the view's, then the hook's (tests observe it there;
   // called on the thread that gives the signal).
