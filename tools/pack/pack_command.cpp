@@ -1,6 +1,5 @@
 #include "tools/pack/pack_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 
 #include "launcher/module_name.h"
 #include "launcher/payload_reader.h"
 #include "launcher/payload_writer.h"
+#include "platform/input_file.h"
 
 namespace qm::pack {
 namespace {
@@ -26,12 +25,13 @@ constexpr const char* kUsage =
     "       quillmark-pack --extract DIR EXECUTABLE";
 
 Result<std::vector<std::byte>> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot open " + path + ": " + std::strerror(errno)};
-  const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{"cannot read " + path};
-  const auto* data = reinterpret_cast<const std::byte*>(chars.data());
-  return std::vector<std::byte>(data, data + chars.size());
+  const auto file = openInputFile(path);
+  if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+  const auto length = file->length();
+  if (!length || *length > std::numeric_limits<std::size_t>::max()) return Error{"cannot read " + path};
+  std::vector<std::byte> bytes(static_cast<std::size_t>(*length));
+  if (!file->readAt(0, bytes)) return Error{"cannot read " + path};
+  return bytes;
 }
 
 Status writeWholeFile(const std::string& path, const std::vector<std::byte>& bytes,

@@ -113,6 +113,25 @@ TEST_F(PackCommandTest, RefusesWhatTheLauncherWouldRefuse) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "o"));
 }
 
+// An input that opens but cannot be read (a folder) is an error, not a crash
+// nor an empty module.
+TEST_F(PackCommandTest, InputsThatCannotBeReadAreErrors) {
+  ASSERT_EQ(::mkdir((scratch / "folder").c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"module", {"--output", scratch / "o", launcher(), scratch / "folder"}},
+      {"launcher", {"--output", scratch / "o", scratch / "folder", scratch / "krnln.fnr"}},
+      {"listed executable", {"--list", scratch / "folder"}},
+      {"missing module", {"--output", scratch / "o", launcher(), scratch / "missing"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(runCommand(c.arguments).starts_with("error: cannot ")) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "o"));
+}
+
 TEST_F(PackCommandTest, CommandLineMistakes) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},
