@@ -50,7 +50,7 @@ Status writeWholeFile(const std::string& path, const std::vector<std::byte>& byt
   }
   std::error_code error;
   std::filesystem::permissions(scratch, permissions, error);
-  std::filesystem::rename(scratch, path, error);
+  if (!error) std::filesystem::rename(scratch, path, error);
   if (error) {
     std::remove(scratch.c_str());
     return Error{"cannot replace " + path + ": " + error.message()};
