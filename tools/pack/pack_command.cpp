@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -59,13 +60,10 @@ Status writeWholeFile(const std::string& path, const std::vector<std::byte>& byt
 }
 
 Result<std::uint32_t> parseHex(const std::string& text) {
-  if (text.empty() || text.size() > 8) return Error{"bad directory ID: " + text};
   std::uint32_t value = 0;
-  for (char c : text) {
-    const auto digit = std::string_view("0123456789abcdef").find(static_cast<char>(std::tolower(c)));
-    if (digit == std::string_view::npos) return Error{"bad directory ID: " + text};
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, value, 16);
+  if (failure != std::errc() || stop != end) return Error{"bad directory ID: " + text};
   return value;
 }
 

@@ -144,6 +144,9 @@ TEST_F(PackCommandTest, CommandLineMistakes) {
       {"--output", "o", "--list", "x", "l", "m"},
       {"--output", "o", "--directory-id", "xyz", "l", "m"},
       {"--output", "o", "--directory-id", "123456789", "l", "m"},
+      {"--output", "o", "--directory-id", "0x1f", "l", "m"},
+      {"--output", "o", "--directory-id", "-1", "l", "m"},
+      {"--output", "o", "--directory-id", "", "l", "m"},
       {"--output", "o", "--directory-id", "1", "--directory-name", "n", "l", "m"},
       {"--frobnicate"},
   };
