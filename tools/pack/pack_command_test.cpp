@@ -8,7 +8,7 @@
 
 #include "launcher/payload_reader.h"
 #include "launcher/payload_test_support.h"
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm::pack {
 namespace {
@@ -40,7 +40,7 @@ class PackCommandTest : public ::testing::Test {
     return runCommand({"--output", output, launcher(), scratch / "krnln.fnr", scratch / "EThread.qml"});
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
 };
 
 TEST_F(PackCommandTest, PacksListsAndExtracts) {
