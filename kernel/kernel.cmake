@@ -46,6 +46,7 @@ target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
 add_library(qm_kernel_synthetic_program STATIC synthetic_program.cpp)
 target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi)
 
+qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_core)
