@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace qm {
+namespace qm::payload {
 namespace {
 
 std::vector<std::byte> bytes(std::initializer_list<int> values) {
@@ -47,4 +47,4 @@ TEST(ByteReader, TextNeedsItsNulWithinTheRange) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::payload
