@@ -27,8 +27,11 @@ target_link_libraries(qm_kernel_core PUBLIC
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
+# Threads the program started may still be leaving the kernel's code when a
+# host closes the module, so the module stays mapped once loaded (-z nodelete).
 add_library(krnln MODULE entry.cpp host_api.cpp)
 target_link_libraries(krnln PRIVATE qm_kernel_core)
+target_link_options(krnln PRIVATE -Wl,-z,nodelete)
 set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
