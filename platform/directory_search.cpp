@@ -1,13 +1,16 @@
 #include "platform/directory_search.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/wildcard.h"
 
 namespace qm::platform {
 namespace {
@@ -26,55 +29,82 @@ std::optional<EntryKind> entryKindFor(std::uint32_t attributeMask, std::uint32_t
   return std::nullopt;
 }
 
-DirectorySearch::DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory,
-                                 WildcardPattern pattern, EntryKind kind)
-    : directory_(std::move(directory)), pattern_(std::move(pattern)), kind_(kind) {}
+bool comesBeforeInFolder(std::string_view a, std::string_view b) {
+  const auto folded = [](char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (folded(a[i]) != folded(b[i])) return folded(a[i]) < folded(b[i]);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+namespace {
+
+bool isWanted(int folder, const dirent& entry, EntryKind kind) {
+  unsigned char type = entry.d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat status;
+    if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+  }
+  return (type == DT_DIR) == (kind == EntryKind::Directories);
+}
+
+struct CloseDirectory {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+}  // namespace
 
 DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind kind) {
+  DirectorySearch search;
   auto utf8Path = gb18030ToUtf8(patternPath);
-  if (!utf8Path.ok()) return DirectorySearch(nullptr, WildcardPattern(""), kind);
+  if (!utf8Path.ok()) return search;
   const std::string_view path = *utf8Path;
   // The folder is everything before the last "/" ("/" itself for a file-system
   // root); with no "/" at all the pattern applies to the working folder.
   const std::size_t slash = path.rfind('/');
   const std::string folder(
       slash == std::string_view::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1)));
-  WildcardPattern pattern(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  const WildcardPattern pattern(slash == std::string_view::npos ? path : path.substr(slash + 1));
   std::unique_ptr<DIR, CloseDirectory> directory(opendir(folder.c_str()));
-  return DirectorySearch(std::move(directory), std::move(pattern), kind);
-}
+  if (!directory) return search;
 
-bool DirectorySearch::wanted(const dirent& entry) const {
-  unsigned char type = entry.d_type;
-  if (type == DT_UNKNOWN) {
-    struct stat status;
-    if (fstatat(dirfd(directory_.get()), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      return false;
-    }
-    type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-  }
-  return (type == DT_DIR) == (kind_ == EntryKind::Directories);
-}
-
-std::optional<std::string> DirectorySearch::next() {
-  if (!directory_) return std::nullopt;
-  if (kind_ == EntryKind::Directories) {
-    while (dotEntriesGiven_ < 2) {
-      const char* dotName = dotEntriesGiven_++ == 0 ? "." : "..";
-      if (pattern_.matches(dotName)) return std::string(dotName);
-    }
-  }
-  while (const dirent* entry = readdir(directory_.get())) {
-    if (isDotEntry(entry->d_name) || !wanted(*entry)) continue;
+  struct Entry {
+    std::string utf8;
+    std::string name;  // GB18030
+  };
+  std::vector<Entry> entries;
+  while (const dirent* entry = readdir(directory.get())) {
+    if (isDotEntry(entry->d_name) || !isWanted(dirfd(directory.get()), *entry, kind)) continue;
     auto name = utf8ToGb18030(entry->d_name);
     if (!name.ok()) {
-      ++skippedNames_;
+      ++search.skippedNames_;
       ++threadSkippedNames;
       continue;
     }
-    if (pattern_.matches(entry->d_name)) return std::move(name).value();
+    if (pattern.matches(entry->d_name)) entries.push_back({entry->d_name, std::move(name).value()});
   }
-  return std::nullopt;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return comesBeforeInFolder(a.utf8, b.utf8);
+  });
+
+  if (kind == EntryKind::Directories) {
+    for (const char* dotName : {".", ".."}) {
+      if (pattern.matches(dotName)) search.names_.emplace_back(dotName);
+    }
+  }
+  search.names_.reserve(search.names_.size() + entries.size());
+  for (Entry& entry : entries) search.names_.push_back(std::move(entry.name));
+  return search;
+}
+
+std::optional<std::string> DirectorySearch::next() {
+  if (nextName_ == names_.size()) return std::nullopt;
+  return std::move(names_[nextName_++]);
 }
 
 std::uint64_t takeSkippedNameCount() { return std::exchange(threadSkippedNames, 0); }

@@ -3,8 +3,8 @@
 // A search is started with a pattern path in the program's code page (GB18030):
 // the folder, "/", then a file-name pattern (see wildcard.h), for instance
 // "/home/me/History/*.*". It then yields bare entry names, converted to
-// GB18030, one at a time, in the order the file system gives them; nothing is
-// sorted. It yields either the folder's files or its sub-folders:
+// GB18030, one at a time, in name order. It yields either the folder's files
+// or its sub-folders:
 //
 // - Files: every entry that is not a directory by lstat: regular files,
 //   symbolic links of any kind (listed as themselves, never followed), and
@@ -13,20 +13,23 @@
 //   symbolic link to a directory is not a sub-directory, so a walk over this
 //   search never leaves the tree nor runs in a cycle.
 //
+// Name order is the one the desktop's own file systems keep their folders in:
+// names compared with ASCII letters folded to capitals, then by their bytes
+// (UTF-8 byte order is code-point order). Linux file systems return entries in
+// hash order; without this, the versions of one file (plan.~(1).dat,
+// plan.~(12).dat, ...) would not stand next to each other in the scan, and the
+// program groups versions only when they are neighbours.
+//
 // A folder that cannot be opened yields nothing. A name that is not valid
 // UTF-8 has no GB18030 form: it is left out and counted, in the search and in
 // the calling thread's running count.
 #pragma once
 
-#include <dirent.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/wildcard.h"
+#include <vector>
 
 namespace qm::platform {
 
@@ -41,6 +44,7 @@ class DirectorySearch {
  public:
   // Never fails: a folder that cannot be opened, or a pattern path that is not
   // valid GB18030, gives a search that yields nothing.
+  // The folder is read whole when the search starts.
   static DirectorySearch start(std::string_view patternPath, EntryKind kind);
 
   // The next entry's bare name in GB18030, or nothing when none is left.
@@ -50,21 +54,15 @@ class DirectorySearch {
   std::uint64_t skippedNames() const { return skippedNames_; }
 
  private:
-  struct CloseDirectory {
-    void operator()(DIR* directory) const { closedir(directory); }
-  };
+  DirectorySearch() = default;
 
-  DirectorySearch(std::unique_ptr<DIR, CloseDirectory> directory, WildcardPattern pattern,
-                  EntryKind kind);
-
-  bool wanted(const dirent& entry) const;
-
-  std::unique_ptr<DIR, CloseDirectory> directory_;
-  WildcardPattern pattern_;
-  EntryKind kind_;
-  int dotEntriesGiven_ = 0;
+  std::vector<std::string> names_;  // GB18030, in the order they are yielded
+  std::size_t nextName_ = 0;
   std::uint64_t skippedNames_ = 0;
 };
+
+// True when name a comes before name b in a folder's name order (UTF-8 names).
+bool comesBeforeInFolder(std::string_view a, std::string_view b);
 
 // The count of names that the calling thread's searches have left out since
 // the last call, then reset to 0.

@@ -75,31 +75,42 @@ TEST_F(DirectorySearchTest, PatternSelectsNames) {
             std::vector<std::string>{kHistoryGb + ".txt"});
 }
 
-// The names in the order readdir gives them.
-std::vector<std::string> readdirOrder(const std::string& folder, unsigned char type) {
-  std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (entry->d_type == type && name != "." && name != "..") names.push_back(name);
+TEST(DirectorySearch, NamesComeInFolderOrderSoVersionsAreNeighbours) {
+  TempFolder root;
+  // Created out of order; hash-ordered file systems would scatter them.
+  for (const char* name : {"plan.~(3).dat", "b.txt", "note.~(5).dat", "plan.~(12).dat", "B.txt",
+                           "Plan.~(1).dat", "a", "plan.~(1).dat", "_x", "\xE5\x8E\x86"}) {
+    root.file(name);
   }
-  closedir(directory);
-  return names;
+  for (int i = 0; i < 50; ++i) root.folder("d" + std::to_string(49 - i));
+  EXPECT_EQ(search(root / "*.*", EntryKind::Files),
+            (std::vector<std::string>{"a", "B.txt", "b.txt", "note.~(5).dat", "Plan.~(1).dat",
+                                      "plan.~(1).dat", "plan.~(12).dat", "plan.~(3).dat", "_x",
+                                      kHistoryGb.substr(0, 2)}));
+  const auto folders = search(root / "*.*", EntryKind::Directories);
+  ASSERT_EQ(folders.size(), 52u);
+  EXPECT_EQ(folders[0], ".");
+  EXPECT_EQ(folders[1], "..");
+  EXPECT_TRUE(std::is_sorted(folders.begin() + 2, folders.end(),
+                             [](const std::string& a, const std::string& b) {
+                               return comesBeforeInFolder(a, b);
+                             }));
 }
 
-TEST(DirectorySearch, OrderIsTheFileSystemsUnsorted) {
-  TempFolder root;
-  for (int i = 0; i < 200; ++i) {
-    root.file("n" + std::to_string(i));
-    root.folder("d" + std::to_string(i));
+TEST(DirectorySearch, FolderOrderFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a", "B"},          {"B", "b"},  // equal when folded: bytes decide, capitals first
+      {"plan", "plan.~"},  {"plan.~(1)", "plan.~(12)"}, {"Z", "_"},  // '_' sorts after letters
+      {"z", "\xC3\xA9"},   // non-ASCII after ASCII, by code point
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(comesBeforeInFolder(c.before, c.after)) << c.before << " < " << c.after;
+    EXPECT_FALSE(comesBeforeInFolder(c.after, c.before)) << c.after << " < " << c.before;
   }
-  const auto files = search(root / "*.*", EntryKind::Files);
-  EXPECT_EQ(files, readdirOrder(root.path(), DT_REG));
-  EXPECT_NE(files, sorted(files));
-  auto folders = search(root / "*.*", EntryKind::Directories);
-  ASSERT_GE(folders.size(), 2u);
-  folders.erase(folders.begin(), folders.begin() + 2);
-  EXPECT_EQ(folders, readdirOrder(root.path(), DT_DIR));
 }
 
 TEST(DirectorySearch, FileSystemRootAsFolder) {

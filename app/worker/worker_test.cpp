@@ -194,6 +194,18 @@ TEST_F(WorkerTest, TheCaptionShowsProgressWhileARunIsActive) {
   EXPECT_EQ(program().textProperty(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION), "Quillmark");
 }
 
+TEST_F(WorkerTest, VersionsOfOneFileAreGroupedWhateverOrderTheFolderHoldsThemIn) {
+  TempFolder work("V");
+  for (int version = 40; version >= 1; --version) {
+    work.file("History/plan.~(" + std::to_string(version) + ").dat");
+    work.file("History/note" + std::to_string(version % 3) + ".~(" + std::to_string(version) + ").txt");
+  }
+  program().dropAndWait((work.path() / "History").string());
+  EXPECT_EQ(keep(), (Texts{"note0.~(39).txt", "note1.~(40).txt", "note2.~(38).txt",
+                           "plan.~(40).dat", "保留文件大小:0M"}));
+  EXPECT_EQ(deletions().size(), 77u);
+}
+
 // ---- Runs one at a time ------------------------------------------------------
 
 TEST_F(WorkerTest, ANewAcceptedDropStartsFromEmptyLists) {
