@@ -131,6 +131,10 @@ TEST_F(DumpCommand, BadInputGetsOneLine) {
   EXPECT_EQ(run({missing}), 1);
   EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read\n");
 
+  const std::string folderPath = folder.string();
+  EXPECT_EQ(run({folderPath}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read\n");
+
   EXPECT_EQ(run({"--width", "5", cut}), 2);
   EXPECT_EQ(err.str(), "usage: quillmark-image [--width 4|8] [--fixups] [--const] FILE\n");
   EXPECT_EQ(run({}), 2);
