@@ -1,7 +1,11 @@
 #include "tools/image_dump/image_dump.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "image/byte_reader.h"
@@ -203,35 +207,82 @@ void dumpFixups(std::ostream& out, const ProgramImage& image, const DumpOptions&
   }
 }
 
+// Const offsets the image itself names, each the start of an item: the values
+// stored in the code's const fix-up fields and the DLL-command table's texts.
+std::set<uint64_t> namedConstOffsets(const ProgramImage& image) {
+  std::set<uint64_t> named;
+  const ByteReader code(*image.codeSection().data, "the code section");
+  for (uint32_t word : image.codeSection().fixupWords) {
+    if (fmt::fixupKind(word) != static_cast<uint32_t>(fmt::FixupKind::kConst)) continue;
+    const uint32_t at = fmt::fixupCodeOffset(word);
+    if (image.width() == FieldWidth::k64Bit) {
+      if (auto value = code.u64(at, "field")) named.insert(*value);
+    } else if (auto value = code.u32(at, "field")) {
+      named.insert(*value);
+    }
+  }
+  for (const DllCommand& command : image.contents().dllCommands) {
+    named.insert(command.libraryNameOffset);
+    named.insert(command.functionNameOffset);
+  }
+  return named;
+}
+
+std::string hexBytes(std::string_view bytes) {
+  std::string out = "bytes";
+  for (char c : bytes) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
+    out += byte;
+  }
+  return out;
+}
+
+// Eight bytes that are not a text: a real or an array template. Shown as a
+// real too when they read as a normal double or zero.
+std::string eightBytes(std::string_view bytes) {
+  std::string out = hexBytes(bytes);
+  double value;
+  std::memcpy(&value, bytes.data(), sizeof value);
+  if (std::isnormal(value) || value == 0.0) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out += "  real " + std::string(text, end);
+  }
+  return out;
+}
+
+// Items are packed: NUL-terminated texts and 8-byte reals and array
+// templates. The offsets the image names split the section into runs that
+// each start an item; inside a run, a text is taken where one ends before the
+// run does, otherwise 8 bytes, and what is left is shown as bytes.
 void dumpConst(std::ostream& out, const ProgramImage& image) {
   const auto& data = *image.constSection().data;
   out << "\nConst section: " << hex(data.size()) << " bytes\n";
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  size_t opaqueAt = std::string_view::npos;
-  auto flushOpaque = [&](size_t end) {
-    if (opaqueAt == std::string_view::npos) return;
-    out << "  " << padded(hex(opaqueAt), 7) << "bytes";
-    for (size_t i = opaqueAt; i < end; ++i) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(bytes[i]));
-      out << byte;
+  std::set<uint64_t> starts = namedConstOffsets(image);
+  starts.insert(bytes.size());
+  uint64_t at = 0;
+  for (uint64_t runEnd : starts) {
+    if (runEnd <= at || runEnd > bytes.size()) continue;
+    while (at < runEnd) {
+      const size_t nul = bytes.find('\0', at);
+      std::string line;
+      uint64_t next;
+      if (nul < runEnd && (nul == at ? runEnd - at < 8 : isText(bytes.substr(at, nul - at)))) {
+        line = shown(bytes.substr(at, nul - at));
+        next = nul + 1;
+      } else if (runEnd - at >= 8) {
+        line = eightBytes(bytes.substr(at, 8));
+        next = at + 8;
+      } else {
+        line = hexBytes(bytes.substr(at, runEnd - at));
+        next = runEnd;
+      }
+      out << "  " << padded(hex(at), 7) << line << "\n";
+      at = next;
     }
-    out << "\n";
-    opaqueAt = std::string_view::npos;
-  };
-  for (size_t at = 0; at < bytes.size();) {
-    size_t nul = bytes.find('\0', at);
-    const size_t end = nul == std::string_view::npos ? bytes.size() : nul + 1;
-    const std::string_view run = bytes.substr(at, (nul == std::string_view::npos ? bytes.size() : nul) - at);
-    if (nul != std::string_view::npos && isText(run)) {
-      flushOpaque(at);
-      out << "  " << padded(hex(at), 7) << shown(run) << "\n";
-    } else if (opaqueAt == std::string_view::npos) {
-      opaqueAt = at;
-    }
-    at = end;
   }
-  flushOpaque(bytes.size());
 }
 
 void dumpControl(std::ostream& out, const Control& control) {
