@@ -31,6 +31,12 @@ std::string padded(std::string text, size_t width) {
   return text;
 }
 
+void appendHexByte(std::string& out, char c) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+  out += escaped;
+}
+
 // A GBK text as UTF-8 between double quotes; bytes that do not convert are
 // shown as \xNN.
 std::string shown(std::string_view gbk) {
@@ -40,21 +46,31 @@ std::string shown(std::string_view gbk) {
     for (char c : *utf8) {
       if (c == '"' || c == '\\') out += '\\';
       if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-        out += escaped;
+        appendHexByte(out, c);
       } else {
         out += c;
       }
     }
   } else {
-    for (char c : gbk) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-      out += escaped;
-    }
+    for (char c : gbk) appendHexByte(out, c);
   }
   return out + "\"";
+}
+
+// A name that should be plain ASCII (section, DLL, library file, identifier):
+// shown as stored, every other byte as \xNN, so that nothing from the file
+// breaks a line or reaches the terminal as a control sequence.
+std::string plain(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+      appendHexByte(out, c);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // A run of bytes that reads as text: decodable GBK without control bytes.
@@ -129,19 +145,19 @@ void dumpTables(std::ostream& out, const ProgramImage& image) {
   out << "\nDLL commands: " << contents.dllCommands.size() << "\n";
   for (size_t i = 0; i < contents.dllCommands.size(); ++i) {
     const DllCommand& command = contents.dllCommands[i];
-    out << "  [" << i << "] " << image.dllLibraryName(i) << " " << image.dllFunctionName(i) << " (const "
+    out << "  [" << i << "] " << plain(image.dllLibraryName(i)) << " " << plain(image.dllFunctionName(i)) << " (const "
         << hex(command.libraryNameOffset) << ", " << hex(command.functionNameOffset) << ")\n";
   }
   out << "\nSupport libraries: " << contents.libraries.size() << "\n";
   for (size_t i = 0; i < contents.libraries.size(); ++i) {
     const SupportLibrary& library = contents.libraries[i];
-    out << "  [" << i << "] " << library.fileName << " " << library.identifier << " " << library.major << "."
+    out << "  [" << i << "] " << plain(library.fileName) << " " << plain(library.identifier) << " " << library.major << "."
         << library.minor << " " << shown(library.displayName) << "\n";
   }
   out << "\nSections:\n  " << padded("header", 8) << padded("name", 9) << padded("flags", 7) << padded("size", 6)
       << padded("memory", 8) << padded("stored", 8) << padded("data", 12) << "fix-ups\n";
   for (const ChainEntry& entry : image.chain()) {
-    out << "  " << padded(hex(entry.headerOffset), 8) << padded(entry.name, 9) << padded(hex(entry.flags), 7)
+    out << "  " << padded(hex(entry.headerOffset), 8) << padded(plain(entry.name), 9) << padded(hex(entry.flags), 7)
         << padded(std::to_string(entry.headerSize), 6) << padded(hex(entry.memorySize), 8)
         << padded(hex(entry.storedSize), 8)
         << padded(entry.dataOffset == fmt::kNone ? "none" : hex(entry.dataOffset), 12) << entry.fixupCount

@@ -106,6 +106,25 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
   EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
+// Names come from the file: a control byte in one is shown escaped, so that it
+// can neither break a line nor reach the terminal.
+TEST(ImageDump, EscapesControlBytesInNames) {
+  ImageContents contents = testing::sampleContents(FieldWidth::k32Bit);
+  (*contents.sections[0].data)[testing::kSampleDllName + 4] = std::byte{'\n'};
+  contents.libraries[1].fileName = "edrop\x1b[2Jtarget";
+  contents.sections.push_back({"da\tta", image_format::kFlagsData, 0, std::vector<std::byte>{}, {}});
+  auto bytes = writeImage(contents);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+  auto dump = dumpImage(*bytes, FieldWidth::k32Bit, {});
+  ASSERT_TRUE(dump.ok()) << dump.error().message;
+  EXPECT_NE(dump->find("\n  [0] user\\x0a2 PeekMessageA (const 0x1, 0x8)\n"), std::string::npos) << *dump;
+  EXPECT_NE(dump->find("\n  [1] edrop\\x1b[2Jtarget {9DA96BF9CEBD45c5BFCF94CBE61671F5} 2.0 \"Drop\"\n"),
+            std::string::npos);
+  EXPECT_NE(dump->find(" da\\x09ta "), std::string::npos);
+  EXPECT_EQ(dump->find('\x1b'), std::string::npos);
+  EXPECT_EQ(dump->find('\t'), std::string::npos);
+}
+
 // Prefixes short of the used part and one-byte changes all over of the tables and the window
 // definition gives a dump or an error, never a crash (the sanitizer build
 // watches the reads).
