@@ -152,6 +152,9 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
           return refused.size() >= 2;
         });
         EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件名不匹配，禁止拖入！"}));
+        // The worker ends its run without the window's thread once its box is
+        // answered; the run must not end under it.
+        runtime.waitForThreads();
         view.window()->close();
       });
   fs::remove_all(work);

@@ -21,6 +21,12 @@ std::string utf8FromText(std::string_view text) {
   return utf8 ? std::move(*utf8) : asciiOnly(text);
 }
 
+std::optional<std::string> exactTextFromUtf8(std::string_view utf8) {
+  auto text = platform::utf8ToGb18030(utf8);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
 std::string textFromUtf8(std::string_view utf8) {
   auto text = platform::utf8ToGb18030(utf8);
   return text ? std::move(*text) : asciiOnly(utf8);

@@ -1,6 +1,5 @@
 // The kernel commands (slot 0x0C) that work on units, boxes and routines, and
 // the runtime services (slot 0x30).
-#include <cstdio>
 #include <cstring>
 
 #include "kernel/code_page.h"
@@ -12,12 +11,6 @@ namespace qm::kernel {
 namespace {
 
 uint64_t newText(std::string_view bytes) { return addressResult(heapText(bytes)); }
-
-std::string hexWord(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", value);
-  return buffer;
-}
 
 // An index from a cell: negative indexes name no item.
 std::optional<std::size_t> itemIndex(const Arguments& args, uint32_t cell) {
@@ -36,7 +29,7 @@ uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
       alert();
       return 0;
     case QM_CMD_CONTROL_HANDLE:
-      return addressResult(reinterpret_cast<const void*>(controlHandle(args.unit(0).unit)));
+      return static_cast<uint64_t>(controlHandle(args.unit(0).unit));
     case QM_CMD_POP_UP_MENU:
       return popUpMenu(args);
     case QM_CMD_LIST_COUNT:
@@ -80,7 +73,7 @@ uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
 uint64_t Runtime::textOrFileCommand(uint32_t offset, const Arguments& args) {
   std::optional<uint64_t> result = textFileCommand(offset, args);
   if (!result)
-    fail("The program calls kernel command " + hexWord(offset) +
+    fail("The program calls kernel command " + hexText(offset) +
          ", which this kernel does not provide.");
   return *result;
 }

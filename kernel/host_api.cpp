@@ -61,13 +61,14 @@ qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callback
 }
 
 int qm_host_drop(qm_host* host, uint32_t unit, const char* path) {
-  std::string text = qm::kernel::textFromUtf8(path == nullptr ? "" : path);
+  auto text = qm::kernel::exactTextFromUtf8(path == nullptr ? "" : path);
+  if (!text) return 0;
   int delivered = 0;
   onWindow(host, [&] {
     Runtime& runtime = *host->runtime;
     for (const auto& module : runtime.supportModules()) {
       if (module.library == nullptr || module.library->deliver_drop == nullptr) continue;
-      if (module.library->deliver_drop(runtime.program().window.windowId, unit, text.c_str())) {
+      if (module.library->deliver_drop(runtime.program().window.windowId, unit, text->c_str())) {
         delivered = 1;
         break;
       }

@@ -48,7 +48,8 @@ QM_EXPORT qm_host* qm_host_start(uintptr_t image_address, const qm_host_callback
                                  char* error, size_t error_size);
 
 /* Drops `path` onto `unit` as a file manager would: 1 when a drop target is
- * registered on that unit (its drop object's event has been handled), else 0. */
+ * registered on that unit (its drop object's event has been handled), else 0.
+ * A path without an exact form in the runtime's code page is not dropped (0). */
 QM_EXPORT int qm_host_drop(qm_host* host, uint32_t unit, const char* path);
 /* Presses a button: 1 when it was enabled and its handler has run, else 0. */
 QM_EXPORT int qm_host_activate(qm_host* host, uint32_t button);

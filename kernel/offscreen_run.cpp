@@ -1,6 +1,7 @@
 #include "kernel/offscreen_run.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "kernel/image_binding.h"
@@ -30,6 +31,12 @@ Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script
   runtime.setView(std::move(view));
   QTimer::singleShot(0, [&] { script(runtime, qtView); });
   runtime.runEntryRoutine();
+  // The run's threads use the runtime until they end; what they ask of the
+  // window's thread (a message box) is still served meanwhile.
+  while (runtime.threadsRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
   runtime.runExitRoutines();
   return runtime.exitCode();
 }

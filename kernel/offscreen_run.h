@@ -4,8 +4,9 @@
 // drives the window (QTest, the widgets) and closes it to end the loop.
 //
 // Unlike the kernel entry, exit program comes back to the entry routine, so
-// the test goes on after the run and gets its exit code. The image is bound
-// in place: one run per process.
+// the test goes on after the run and gets its exit code; the run ends once
+// every thread the program started has ended. The image is bound in place:
+// one run per process.
 #pragma once
 
 #include <cstdint>

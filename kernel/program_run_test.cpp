@@ -173,6 +173,7 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   ASSERT_NE(host, nullptr) << error;
   auto drop = find<decltype(qm_host_drop)>("qm_host_drop");
   EXPECT_EQ(drop(host, QM_UNIT_LIST_DELETE, "/tmp/History"), 0);
+  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/\xFF/History"), 0);  // not UTF-8
   EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/文件/History"), 1);
   EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, QM_UNIT_BUTTON_DELETE), 0);
   EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, QM_UNIT_BUTTON_DELETE), 0);
@@ -184,6 +185,50 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);
   EXPECT_EQ(events, (std::vector<std::string>{"start-up", "drop /tmp/\xCE\xC4\xBC\xFE/History",
                                               "loop ended"}));
+}
+
+// A drop handler that hands its work to a thread, and a thread that asks the
+// user before it fills a list.
+void workerRoutine(uint32_t, const qm_cell*) {
+  auto command = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
+  const qm_cell box[4] = {addressCell(QM_TAG_TEXT, "\xBC\xCC\xD0\xF8\xA3\xBF"),  // 继续？
+                          integerCell(1), addressCell(QM_TAG_TEXT, "\xCC\xE1\xCA\xBE"),
+                          qm_cell{0, 0, 0}};
+  uint64_t answer = command(QM_CMD_MESSAGE_BOX, 4, box);
+  const qm_cell item[3] = {unit(QM_UNIT_LIST_KEEP, QM_TYPE_LIST_BOX),
+                           addressCell(QM_TAG_TEXT, answer == QM_ANSWER_OK ? "ok" : "cancel"),
+                           qm_cell{0, 0, 0}};
+  command(QM_CMD_ADD_LIST_ITEM, 3, item);
+}
+uintptr_t workerCell = reinterpret_cast<uintptr_t>(&workerRoutine);
+
+void dropStartsWorker(uint32_t, const qm_cell*) {
+  int32_t handle = 0;
+  const qm_cell start[3] = {addressCell(QM_TAG_SUBROUTINE, &workerCell), qm_cell{0, 0, 0},
+                            addressCell(QM_TAG_INTEGER, &handle)};
+  auto library = slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND);
+  library(QM_LIB_ETHREAD, QM_ETHREAD_START, 3, start);
+  const qm_cell close = integerCell(handle);
+  library(QM_LIB_ETHREAD, QM_ETHREAD_CLOSE_HANDLE, 1, &close);
+}
+
+TEST_F(HostRunTest, TheHostAnswersAWorkersMessageBoxWhileItWaits) {
+  SyntheticRoutines chosen = routines();
+  chosen.drop = dropStartsWorker;
+  image = testing::syntheticImage(chosen);
+  runningImage = image.data();
+  char error[256] = {};
+  qm_host* host = start(error, sizeof error);
+  ASSERT_NE(host, nullptr) << error;
+  EXPECT_EQ(find<decltype(qm_host_drop)>("qm_host_drop")(host, QM_UNIT_LIST_SOURCE, "/t/History"),
+            1);
+  find<decltype(qm_host_wait_threads)>("qm_host_wait_threads")(host);
+  ASSERT_EQ(find<decltype(qm_host_item_count)>("qm_host_item_count")(host, QM_UNIT_LIST_KEEP), 1u);
+  char* item = find<decltype(qm_host_item_text)>("qm_host_item_text")(host, QM_UNIT_LIST_KEEP, 0);
+  EXPECT_STREQ(item, "ok");
+  find<decltype(qm_host_free)>("qm_host_free")(item);
+  EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);
+  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "[提示] 继续？", "loop ended"}));
 }
 
 TEST_F(HostRunTest, ASupportLibraryOfAnotherVersionIsRefusedClearly) {

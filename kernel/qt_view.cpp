@@ -45,11 +45,12 @@ int32_t modifierState(Qt::KeyboardModifiers modifiers) {
   return state;
 }
 
-// Raises a list box's event -5 when the right button is released over it.
+// Raises a list box's event -5 when the right button is released over it,
+// and notes where, for a pop-up menu the handler may show.
 class RightReleaseFilter : public QObject {
  public:
-  RightReleaseFilter(Runtime& runtime, uint32_t unit, QObject* parent)
-      : QObject(parent), runtime_(runtime), unit_(unit) {}
+  RightReleaseFilter(Runtime& runtime, uint32_t unit, QPoint& releasedAt, QObject* parent)
+      : QObject(parent), runtime_(runtime), unit_(unit), releasedAt_(releasedAt) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -57,6 +58,7 @@ class RightReleaseFilter : public QObject {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::RightButton) {
         QPoint at = mouse->position().toPoint();
+        releasedAt_ = mouse->globalPosition().toPoint();
         const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
                                  integerCell(modifierState(mouse->modifiers()))};
         runtime_.raiseEvent(unit_, -5, 3, args);
@@ -69,6 +71,7 @@ class RightReleaseFilter : public QObject {
  private:
   Runtime& runtime_;
   uint32_t unit_;
+  QPoint& releasedAt_;
 };
 
 }  // namespace
@@ -137,7 +140,8 @@ void QtView::buildUnit(const UnitSpec& spec) {
       list->setCursor(Qt::PointingHandCursor);
       list->viewport()->setCursor(Qt::PointingHandCursor);
     }
-    list->viewport()->installEventFilter(new RightReleaseFilter(runtime_, spec.id, list));
+    list->viewport()->installEventFilter(
+        new RightReleaseFilter(runtime_, spec.id, releasedAt_, list));
     lists_[spec.id] = model;
     widget = list;
   } else if (libraryOfType(spec.type) >= 2) {
@@ -277,7 +281,9 @@ void QtView::popUpMenu(uint32_t menu) {
   QMenu* popUp = this->menu(menu);
   if (popUp == nullptr) return;
   applyState();
-  popUp->popup(QCursor::pos());
+  // Where the pointer action that asked for the menu happened; the pointer's
+  // position is not known on every platform.
+  popUp->popup(releasedAt_.isNull() ? QCursor::pos() : releasedAt_);
 }
 
 void QtView::stateChanged() {

@@ -67,6 +67,7 @@ class QtView : public View {
   QTimer refreshTimer_;
   uint64_t appliedState_ = ~uint64_t{0};
   std::map<uint32_t, int> appliedCurrent_;
+  QPoint releasedAt_;  // global position of the last right-button release over a list
 };
 
 }  // namespace qm::kernel

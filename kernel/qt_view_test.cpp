@@ -195,6 +195,18 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
   for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
 }
 
+TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
+  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+  command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
+                               unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
+                               qm_cell{0, 0, 0}, qm_cell{0, 0, 0}});
+  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  EXPECT_TRUE(options->isVisible());
+  EXPECT_EQ(options->pos(), source->viewport()->mapToGlobal(QPoint(30, 40)));
+  options->hide();
+}
+
 TEST_F(QtViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
   auto* button = widget<QPushButton>(QM_UNIT_BUTTON_DELETE);
   runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);

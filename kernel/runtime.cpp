@@ -18,12 +18,6 @@ Runtime* currentRuntime = nullptr;
 // so that no handle is 0.
 constexpr uintptr_t kHandleBase = 0x1000;
 
-std::string hex(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%" PRIX32, value);
-  return buffer;
-}
-
 // Services offered to the support modules.
 void serviceRaiseEvent(uint32_t /*window*/, uint32_t unit, int32_t event, uint32_t count,
                        const qm_cell* args) {
@@ -50,7 +44,8 @@ int serviceUnitOfHandle(uintptr_t handle, uint32_t* window, uint32_t* unit) {
 }
 
 char* serviceTextFromUtf8(const char* utf8) {
-  return heapText(textFromUtf8(utf8 == nullptr ? "" : utf8));
+  auto text = exactTextFromUtf8(utf8 == nullptr ? "" : utf8);
+  return text ? heapText(*text) : nullptr;
 }
 
 void serviceThreadBegins() {
@@ -78,6 +73,12 @@ Runtime::~Runtime() {
   if (currentRuntime == this) currentRuntime = nullptr;
 }
 
+std::string hexText(uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%" PRIX32, value);
+  return buffer;
+}
+
 Runtime* Runtime::current() { return currentRuntime; }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
@@ -96,7 +97,7 @@ void Runtime::setSupportModules(std::vector<SupportModule> modules) {
 void Runtime::callRoutineAt(uint32_t codeOffset, uint32_t count, const qm_cell* args) {
   if (program_.codeData == nullptr || codeOffset > program_.codeSize ||
       program_.codeSize - codeOffset < sizeof(uintptr_t))
-    fail("The program names a routine at code offset " + hex(codeOffset) +
+    fail("The program names a routine at code offset " + hexText(codeOffset) +
          ", outside its code section.");
   callRoutineCell(reinterpret_cast<uintptr_t>(program_.codeData + codeOffset), count, args);
 }
@@ -150,7 +151,7 @@ uint64_t Runtime::libraryCommand(uint32_t library, uint32_t offset, uint32_t cou
                                  const qm_cell* cells) {
   if (library >= modules_.size() || modules_[library].library == nullptr ||
       modules_[library].library->command == nullptr)
-    fail("The program calls command " + hex(offset) + " of support library " +
+    fail("The program calls command " + hexText(offset) + " of support library " +
          std::to_string(library) + ", which is not loaded.");
   return modules_[library].library->command(offset, count, cells);
 }
@@ -176,8 +177,8 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
 }
 
 void Runtime::runtimeError(uint32_t code, uint32_t routine, uint32_t position) {
-  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) + " at position " +
-       hex(position) + ". Quillmark has to close.");
+  fail("Run-time error " + std::to_string(code) + " in routine " + hexText(routine) +
+       " at position " + hexText(position) + ". Quillmark has to close.");
 }
 
 void Runtime::fail(const std::string& message) {
@@ -238,6 +239,11 @@ void Runtime::threadEnds() {
 void Runtime::waitForThreads() {
   std::unique_lock lock(threadMutex_);
   threadsDone_.wait(lock, [this] { return activeThreads_ == 0; });
+}
+
+bool Runtime::threadsRunning() {
+  std::lock_guard lock(threadMutex_);
+  return activeThreads_ > 0;
 }
 
 void Runtime::alert() {

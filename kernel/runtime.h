@@ -22,6 +22,9 @@
 
 namespace qm::kernel {
 
+// "0x" and the value's hexadecimal digits, as messages show numbers.
+std::string hexText(uint32_t value);
+
 struct SupportModule {
   const qm_support_library* library = nullptr;  // null for the kernel's own entry
   std::shared_ptr<void> module;                 // keeps the module loaded
@@ -90,6 +93,7 @@ class Runtime {
   void threadBegins();
   void threadEnds();
   void waitForThreads();
+  bool threadsRunning();
 
   // The alert signal: the view's, then the hook's (tests observe it there;
   // called on the thread that gives the signal).

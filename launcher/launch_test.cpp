@@ -13,7 +13,7 @@
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
 #include "launcher/payload_test_support.h"
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm {
 namespace {
@@ -134,7 +134,7 @@ class Sandbox {
     return address;
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
   TestPlatform platform;
 };
 

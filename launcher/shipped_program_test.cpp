@@ -11,7 +11,7 @@
 #include "launcher/child_process_for_tests.h"
 #include "launcher/payload_reader.h"
 #include "launcher/payload_test_support.h"
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm {
 namespace {
@@ -50,7 +50,7 @@ class ShippedProgramTest : public ::testing::Test {
     return folders;
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
 };
 
 TEST_F(ShippedProgramTest, UnpacksAndHandsTheKernelItsImage) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm {
 namespace {
@@ -26,7 +26,7 @@ class MessageBoxTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
 };
 
 TEST_F(MessageBoxTest, NoDialogWithoutADisplay) {

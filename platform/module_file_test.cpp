@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm {
 namespace {
@@ -44,7 +44,7 @@ class ModuleFileTest : public ::testing::Test {
     return count;
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
   std::optional<PrivateDirectory> directory;
 };
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm {
 namespace {
@@ -20,7 +20,7 @@ std::string messageOf(const Result<PrivateDirectory>& result) {
 class PrivateTempDirTest : public ::testing::Test {
  protected:
   uid_t me = ::geteuid();
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
 };
 
 TEST_F(PrivateTempDirTest, UsesTheRuntimeDirectoryWhenItIsPrivate) {

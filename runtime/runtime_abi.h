@@ -258,7 +258,8 @@ typedef struct qm_kernel_services {
   /* The unit that a handle from "get control window handle" names: 1 and the
    * window and unit IDs written, or 0 for an unknown handle. */
   int (*unit_of_handle)(uintptr_t handle, uint32_t* window, uint32_t* unit);
-  /* A new heap text in the runtime's code page from UTF-8; the caller frees it. */
+  /* A new heap text in the runtime's code page from UTF-8, which the caller
+   * frees; null when the text has no exact form in the code page. */
   char* (*text_from_utf8)(const char* utf8);
   /* A thread started for the program begins / has ended (a host waits for
    * every such thread to end). thread_begins is called before the thread is

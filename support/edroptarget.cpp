@@ -67,7 +67,10 @@ class DropFilter : public QObject {
         QString path = firstLocalPath(drop->mimeData());
         if (path.isEmpty()) return false;
         drop->acceptProposedAction();
+        // A path without an exact form in the runtime's code page is not
+        // delivered: an approximation could name another folder.
         char* text = kernel->text_from_utf8(path.toUtf8().constData());
+        if (text == nullptr) return true;
         deliverDrop(window_, unit_, text);
         kernel->free(text);
         return true;

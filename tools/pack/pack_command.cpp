@@ -1,20 +1,20 @@
 #include "tools/pack/pack_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 
 #include "launcher/module_name.h"
 #include "launcher/payload_reader.h"
 #include "launcher/payload_writer.h"
+#include "platform/input_file.h"
 
 namespace qm::pack {
 namespace {
@@ -26,12 +26,13 @@ constexpr const char* kUsage =
     "       quillmark-pack --extract DIR EXECUTABLE";
 
 Result<std::vector<std::byte>> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot open " + path + ": " + std::strerror(errno)};
-  const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{"cannot read " + path};
-  const auto* data = reinterpret_cast<const std::byte*>(chars.data());
-  return std::vector<std::byte>(data, data + chars.size());
+  const auto file = openInputFile(path);
+  if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+  const auto length = file->length();
+  if (!length || *length > std::numeric_limits<std::size_t>::max()) return Error{"cannot read " + path};
+  std::vector<std::byte> bytes(static_cast<std::size_t>(*length));
+  if (!file->readAt(0, bytes)) return Error{"cannot read " + path};
+  return bytes;
 }
 
 Status writeWholeFile(const std::string& path, const std::vector<std::byte>& bytes,
@@ -50,7 +51,7 @@ Status writeWholeFile(const std::string& path, const std::vector<std::byte>& byt
   }
   std::error_code error;
   std::filesystem::permissions(scratch, permissions, error);
-  std::filesystem::rename(scratch, path, error);
+  if (!error) std::filesystem::rename(scratch, path, error);
   if (error) {
     std::remove(scratch.c_str());
     return Error{"cannot replace " + path + ": " + error.message()};
@@ -59,13 +60,10 @@ Status writeWholeFile(const std::string& path, const std::vector<std::byte>& byt
 }
 
 Result<std::uint32_t> parseHex(const std::string& text) {
-  if (text.empty() || text.size() > 8) return Error{"bad directory ID: " + text};
   std::uint32_t value = 0;
-  for (char c : text) {
-    const auto digit = std::string_view("0123456789abcdef").find(static_cast<char>(std::tolower(c)));
-    if (digit == std::string_view::npos) return Error{"bad directory ID: " + text};
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, value, 16);
+  if (failure != std::errc() || stop != end) return Error{"bad directory ID: " + text};
   return value;
 }
 

@@ -8,7 +8,7 @@
 
 #include "launcher/payload_reader.h"
 #include "launcher/payload_test_support.h"
-#include "platform/scratch_dir_for_tests.h"
+#include "platform/temp_folder_test_util.h"
 
 namespace qm::pack {
 namespace {
@@ -40,7 +40,7 @@ class PackCommandTest : public ::testing::Test {
     return runCommand({"--output", output, launcher(), scratch / "krnln.fnr", scratch / "EThread.qml"});
   }
 
-  testing::ScratchDir scratch;
+  platform::testing::TempFolder scratch;
 };
 
 TEST_F(PackCommandTest, PacksListsAndExtracts) {
@@ -113,6 +113,25 @@ TEST_F(PackCommandTest, RefusesWhatTheLauncherWouldRefuse) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "o"));
 }
 
+// An input that opens but cannot be read (a folder) is an error, not a crash
+// nor an empty module.
+TEST_F(PackCommandTest, InputsThatCannotBeReadAreErrors) {
+  ASSERT_EQ(::mkdir((scratch / "folder").c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"module", {"--output", scratch / "o", launcher(), scratch / "folder"}},
+      {"launcher", {"--output", scratch / "o", scratch / "folder", scratch / "krnln.fnr"}},
+      {"listed executable", {"--list", scratch / "folder"}},
+      {"missing module", {"--output", scratch / "o", launcher(), scratch / "missing"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(runCommand(c.arguments).starts_with("error: cannot ")) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "o"));
+}
+
 TEST_F(PackCommandTest, CommandLineMistakes) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},
@@ -125,6 +144,9 @@ TEST_F(PackCommandTest, CommandLineMistakes) {
       {"--output", "o", "--list", "x", "l", "m"},
       {"--output", "o", "--directory-id", "xyz", "l", "m"},
       {"--output", "o", "--directory-id", "123456789", "l", "m"},
+      {"--output", "o", "--directory-id", "0x1f", "l", "m"},
+      {"--output", "o", "--directory-id", "-1", "l", "m"},
+      {"--output", "o", "--directory-id", "", "l", "m"},
       {"--output", "o", "--directory-id", "1", "--directory-name", "n", "l", "m"},
       {"--frobnicate"},
   };
