@@ -24,7 +24,7 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
     auto image = findElfImage(file.bytes);
     ASSERT_TRUE(image.ok()) << image.error().message;
     EXPECT_EQ(image->width, width);
-    EXPECT_EQ(image->fileOffset, file.contentAt);
+    EXPECT_EQ(image->block.data(), file.bytes.data() + file.contentAt);
     EXPECT_TRUE(std::equal(image->block.begin(), image->block.end(), kContent.begin(), kContent.end()));
   }
 }
