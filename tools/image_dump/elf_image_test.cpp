@@ -32,7 +32,7 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
 TEST(ElfImage, RefusesBadExecutables) {
   struct Case {
     const char* name;
-    testing::ElfFileSpec spec;
+    testing::ElfFileShape shape;
     std::function<void(testing::ElfFile&)> damage;
     std::function<std::string(const testing::ElfFile&)> message;
   };
@@ -52,7 +52,7 @@ TEST(ElfImage, RefusesBadExecutables) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    auto file = testing::writeElfFile(kContent, test.spec);
+    auto file = testing::writeElfFile(kContent, test.shape);
     test.damage(file);
     auto image = findElfImage(file.bytes);
     ASSERT_FALSE(image.ok());
