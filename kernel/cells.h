@@ -23,7 +23,6 @@ class Arguments {
 
   uint32_t count() const { return count_; }
   const qm_cell& cell(uint32_t index) const;
-  bool omitted(uint32_t index) const { return cell(index).tag == QM_TAG_OMITTED; }
 
   // An integer or logical; a real is truncated toward zero.
   int32_t integer(uint32_t index) const;

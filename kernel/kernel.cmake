@@ -27,8 +27,11 @@ target_link_libraries(qm_kernel_core PUBLIC
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
+# Threads the program started may still be leaving the kernel's code when a
+# host closes the module, so the module stays mapped once loaded (-z nodelete).
 add_library(krnln MODULE entry.cpp host_api.cpp)
 target_link_libraries(krnln PRIVATE qm_kernel_core)
+target_link_options(krnln PRIVATE -Wl,-z,nodelete)
 set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -43,6 +46,7 @@ target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
 add_library(qm_kernel_synthetic_program STATIC synthetic_program.cpp)
 target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi)
 
+qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_core)

@@ -143,12 +143,4 @@ ListVersion UnitModel::listVersion(uint32_t list) const {
   return ListVersion{entry->generation, entry->items.size()};
 }
 
-void UnitModel::readItems(uint32_t list,
-                          const std::function<void(const std::vector<ListItem>&)>& read) const {
-  std::lock_guard lock(mutex_);
-  const Unit* entry = unit(list);
-  static const std::vector<ListItem> kNone;
-  read(entry == nullptr ? kNone : entry->items);
-}
-
 }  // namespace qm::kernel

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,7 +36,6 @@ class UnitModel {
   UnitModel& operator=(const UnitModel&) = delete;
 
   const WindowSpec& spec() const { return spec_; }
-  bool hasUnit(uint32_t unit) const { return units_.contains(unit); }
 
   // Properties. Text properties (the window's caption and its stored text)
   // are kept as copies; every other property is a 32-bit integer.
@@ -60,10 +58,6 @@ class UnitModel {
   void addItem(uint32_t list, std::string text);
   void clearList(uint32_t list);
   ListVersion listVersion(uint32_t list) const;
-  // Calls `read` with the items under the model's lock; `read` must not call
-  // back into the model.
-  void readItems(uint32_t list,
-                 const std::function<void(const std::vector<ListItem>&)>& read) const;
 
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }

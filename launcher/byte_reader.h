@@ -1,6 +1,11 @@
 // Bounds-checked reading of a byte range: every offset, size and count that
 // comes from a file goes through here, and a read that would leave the range
 // gives nothing instead of touching memory outside it.
+//
+// The program image has a reader of its own (image/byte_reader.h) whose
+// failures name what was read and where; the payload's failures carry only
+// the launcher's fixed messages, and the launcher links nothing of the image
+// library. This one lives in qm::payload so that the two never share a name.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace qm {
+namespace qm::payload {
 
 class ByteReader {
  public:
@@ -59,4 +64,4 @@ class ByteReader {
   std::size_t position_ = 0;
 };
 
-}  // namespace qm
+}  // namespace qm::payload

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace qm {
+namespace qm::payload {
 namespace {
 
 std::vector<std::byte> bytes(std::initializer_list<int> values) {
@@ -14,7 +14,7 @@ std::vector<std::byte> bytes(std::initializer_list<int> values) {
   return out;
 }
 
-TEST(ByteReader, ReadsLittleEndianWordsAndStopsAtTheEnd) {
+TEST(PayloadByteReader, ReadsLittleEndianWordsAndStopsAtTheEnd) {
   const auto data = bytes({0x78, 0x56, 0x34, 0x12, 0xAA});
   ByteReader reader(data);
   EXPECT_EQ(reader.readU32(), 0x12345678u);
@@ -26,7 +26,7 @@ TEST(ByteReader, ReadsLittleEndianWordsAndStopsAtTheEnd) {
   EXPECT_TRUE(reader.atEnd());
 }
 
-TEST(ByteReader, RefusesCountsThatWouldWrapOrRunPastTheEnd) {
+TEST(PayloadByteReader, RefusesCountsThatWouldWrapOrRunPastTheEnd) {
   const auto data = bytes({1, 2, 3});
   ByteReader reader(data);
   EXPECT_TRUE(reader.readBytes(1));
@@ -35,7 +35,7 @@ TEST(ByteReader, RefusesCountsThatWouldWrapOrRunPastTheEnd) {
   EXPECT_TRUE(reader.readBytes(2));
 }
 
-TEST(ByteReader, TextNeedsItsNulWithinTheRange) {
+TEST(PayloadByteReader, TextNeedsItsNulWithinTheRange) {
   const auto data = bytes({'a', 'b', 0, 0, 'c'});
   ByteReader reader(data);
   EXPECT_EQ(reader.readCString(), "ab");
@@ -47,4 +47,4 @@ TEST(ByteReader, TextNeedsItsNulWithinTheRange) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::payload

@@ -64,8 +64,10 @@ class ChildProcess {
   }
 
   // Closes standard input, collects what is left of the output and waits.
-  // Gives the exit status, or -1 when the program did not exit normally.
+  // Gives the exit status, or -1 when the program did not start or did not
+  // exit normally.
   int finish() {
+    if (!started()) return -1;
     ::close(stdin_);
     stdin_ = -1;
     out_ += drain(stdout_);

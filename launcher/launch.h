@@ -7,11 +7,12 @@
 //
 // Order of the work. Every check of the payload, down to the last module
 // record, passes before anything is written: a refused payload writes no
-// folder and no file. Then the unpack folder is created (or an existing one
-// used) and checked to be private, every module is written (one that cannot
-// be written is skipped), and the kernel is loaded. The payload and unpacked
-// buffers are released before the kernel entry runs and before any message is
-// shown.
+// module and no unpack folder (only the private base folder, when it has to
+// be made, is made earlier, as the temporary directory is looked up). Then
+// the unpack folder is created (or an existing one used) and checked to be
+// private, every module is written (one that cannot be written is skipped),
+// and the kernel is loaded. The payload and unpacked buffers are released
+// before the kernel entry runs and before any message is shown.
 #pragma once
 
 #include <sys/types.h>
