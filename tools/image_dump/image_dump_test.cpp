@@ -56,16 +56,6 @@ TEST(ImageDump, ListsEveryFieldWhenAsked) {
   EXPECT_NE(dump->find("    code 0x2735  0x00020001\n"), std::string::npos);
 }
 
-TEST(ImageDump, ShowsConstTextsInUtf8) {
-  auto dump = dumpImage(syntheticBlock(), FieldWidth::k32Bit, {.constItems = true});
-  ASSERT_TRUE(dump.ok()) << dump.error().message;
-  EXPECT_NE(dump->find("\nConst section: 0x131 bytes\n  0x0    \"\"\n  0x1    \"History\"\n"),
-            std::string::npos);
-  EXPECT_NE(dump->find("  0x17   \"文件总大小:\"\n"), std::string::npos);
-  EXPECT_NE(dump->find("  0x79   \"\\\\\"\n"), std::string::npos);
-  EXPECT_NE(dump->find("  0x120  \"DispatchMessageA\"\n"), std::string::npos);
-}
-
 // Every item of the program's const section, on a line of its own at its
 // offset: texts in UTF-8, reals with their value, the array template as bytes.
 TEST(ImageDump, ListsEachConstItemOfTheProgram) {
@@ -76,6 +66,7 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
   std::string line;
   std::getline(lines, line);
   std::getline(lines, line);
+  EXPECT_EQ(line, "Const section: 0x131 bytes");
   for (const program_const::ConstItem& item : program_const::givenItems()) {
     SCOPED_TRACE(hex(item.offset));
     std::getline(lines, line);
