@@ -116,9 +116,10 @@ TEST(ImageDump, EscapesControlBytesInNames) {
   EXPECT_EQ(dump->find('\t'), std::string::npos);
 }
 
-// Prefixes short of the used part and one-byte changes all over of the tables and the window
-// definition gives a dump or an error, never a crash (the sanitizer build
-// watches the reads).
+// Prefixes short of the used part, and one-byte changes all over the tables,
+// the const data, the window definition, the fix-up words and the code's const
+// fields, give an error or a dump, never a crash (the sanitizer build watches
+// the reads).
 TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
   const auto block = syntheticBlock();
   const DumpOptions everything{.listFixups = true, .constItems = true};
@@ -127,7 +128,7 @@ TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
     std::span<const std::byte> prefix(block.data(), length);
     EXPECT_FALSE(dumpImage(prefix, FieldWidth::k32Bit, everything).ok()) << length;
   }
-  const std::pair<size_t, size_t> regions[] = {{0, 0x19E}, {0x2CF, 0xA05}, {0xA75, 0xCCD}, {0x351C, 0x35A0}};
+  const std::pair<size_t, size_t> regions[] = {{0, 0xA05}, {0xA75, 0xF85}, {0x351C, 0x35A0}};
   for (const auto& [begin, end] : regions) {
     for (size_t at = begin; at < end; at += 3) {
       auto damaged = block;
