@@ -125,13 +125,13 @@ enum {
   QM_CMD_FILE_SIZE = 0x258,       /* 64-bit byte count in the result word */
   QM_CMD_MESSAGE_BOX = 0x300,
   QM_CMD_ALERT = 0x304,
-  QM_CMD_CONTROL_HANDLE = 0x35C,
+  QM_CMD_CONTROL_HANDLE = 0x35C, /* unit -> a handle of the kernel's own (unit_of_handle) */
   QM_CMD_POP_UP_MENU = 0x394,
   QM_CMD_LIST_COUNT = 0x3E0,
   QM_CMD_LIST_ITEM_TEXT = 0x3EC,
   QM_CMD_LIST_ITEM_DATA = 0x3F0,     /* list box, index -> the item's data text (new text) */
   QM_CMD_SET_LIST_ITEM_DATA = 0x3F4, /* list box, index, text: the kernel keeps a copy */
-  QM_CMD_ADD_LIST_ITEM = 0x40C,
+  QM_CMD_ADD_LIST_ITEM = 0x40C,      /* list box, text, position (not used): appends */
   QM_CMD_CLEAR_LIST = 0x418,
   QM_CMD_TO_INTEGER = 0x9DC
 };

@@ -1,12 +1,11 @@
 #include "tools/image_dump/dump_command.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input_file.h"
 #include "tools/image_dump/elf_image.h"
 #include "tools/image_dump/image_dump.h"
 
@@ -52,14 +51,16 @@ std::optional<Arguments> parseArguments(std::span<const std::string_view> argume
   return parsed;
 }
 
+// Nothing when the path cannot be opened or read to its end (a missing file,
+// a folder).
 std::optional<std::vector<std::byte>> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  std::vector<std::byte> out(bytes.size());
-  std::transform(bytes.begin(), bytes.end(), out.begin(), [](char c) { return std::byte(c); });
-  return out;
+  auto file = openInputFile(path);
+  if (!file) return std::nullopt;
+  auto length = file->length();
+  if (!length || *length > std::numeric_limits<size_t>::max()) return std::nullopt;
+  std::vector<std::byte> bytes(static_cast<size_t>(*length));
+  if (!file->readAt(0, bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace

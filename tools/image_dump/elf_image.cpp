@@ -121,7 +121,7 @@ Result<EmbeddedImage> findElfImage(std::span<const std::byte> file) {
     if (name != kImageSectionName) continue;
     if (section.type == kNoBits) return Error{"section qm_image holds no bytes in the file"};
     QM_TRY(auto block, reader.bytes(section.offset, section.size, "section qm_image (" + hex(section.size) + " bytes)"));
-    return EmbeddedImage{block, section.offset, elfClass == kClass64 ? FieldWidth::k64Bit : FieldWidth::k32Bit};
+    return EmbeddedImage{block, elfClass == kClass64 ? FieldWidth::k64Bit : FieldWidth::k32Bit};
   }
   return Error{"the executable has no section qm_image"};
 }

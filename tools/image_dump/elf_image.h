@@ -14,7 +14,6 @@ inline constexpr char kImageSectionName[] = "qm_image";
 
 struct EmbeddedImage {
   std::span<const std::byte> block;  // inside the file's bytes
-  uint64_t fileOffset = 0;
   FieldWidth width = kNativeFieldWidth;
 };
 

@@ -24,7 +24,7 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
     auto image = findElfImage(file.bytes);
     ASSERT_TRUE(image.ok()) << image.error().message;
     EXPECT_EQ(image->width, width);
-    EXPECT_EQ(image->fileOffset, file.contentAt);
+    EXPECT_EQ(image->block.data(), file.bytes.data() + file.contentAt);
     EXPECT_TRUE(std::equal(image->block.begin(), image->block.end(), kContent.begin(), kContent.end()));
   }
 }
@@ -32,7 +32,7 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
 TEST(ElfImage, RefusesBadExecutables) {
   struct Case {
     const char* name;
-    testing::ElfFileSpec spec;
+    testing::ElfFileShape shape;
     std::function<void(testing::ElfFile&)> damage;
     std::function<std::string(const testing::ElfFile&)> message;
   };
@@ -52,7 +52,7 @@ TEST(ElfImage, RefusesBadExecutables) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    auto file = testing::writeElfFile(kContent, test.spec);
+    auto file = testing::writeElfFile(kContent, test.shape);
     test.damage(file);
     auto image = findElfImage(file.bytes);
     ASSERT_FALSE(image.ok());

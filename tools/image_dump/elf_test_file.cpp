@@ -4,8 +4,8 @@
 
 namespace qm::testing {
 
-ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileSpec& spec) {
-  const bool wide = spec.elfClass == 2;
+ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileShape& shape) {
+  const bool wide = shape.elfClass == 2;
   const uint64_t headerSize = wide ? 64 : 52;
   const uint64_t entrySize = wide ? 64 : 40;
   const std::string_view namesName = ".shstrtab";
@@ -15,7 +15,7 @@ ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileSpec& spec
   const uint32_t namesNameAt = static_cast<uint32_t>(names.size());
   names.cstring(namesName);
   const uint32_t sectionNameAt = static_cast<uint32_t>(names.size());
-  names.cstring(spec.sectionName);
+  names.cstring(shape.sectionName);
 
   ElfFile file;
   file.contentAt = headerSize;
@@ -24,7 +24,7 @@ ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileSpec& spec
   file.namedHeaderAt = file.sectionTableAt + 2 * entrySize;
 
   ByteWriter out;
-  const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', spec.elfClass, spec.dataEncoding, 1};
+  const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', shape.elfClass, shape.dataEncoding, 1};
   for (uint8_t byte : ident) out.u8(byte);
   out.u16(2);     // e_type: executable
   out.u16(wide ? 62 : 3);  // e_machine: x86-64 or i386
@@ -58,7 +58,7 @@ ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileSpec& spec
   };
   section(0, 0, 0, 0);
   section(namesNameAt, 3, namesAt, names.size());
-  section(sectionNameAt, spec.sectionType, file.contentAt, content.size());
+  section(sectionNameAt, shape.sectionType, file.contentAt, content.size());
   file.bytes = std::move(out).take();
   return file;
 }

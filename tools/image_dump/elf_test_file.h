@@ -10,7 +10,7 @@
 
 namespace qm::testing {
 
-struct ElfFileSpec {
+struct ElfFileShape {
   uint8_t elfClass = 2;     // 1 = 32-bit, 2 = 64-bit
   uint8_t dataEncoding = 1; // 1 = little-endian
   std::string_view sectionName = "qm_image";
@@ -24,6 +24,6 @@ struct ElfFile {
   uint64_t namedHeaderAt = 0;    // the named section's header
 };
 
-ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileSpec& spec = {});
+ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileShape& shape = {});
 
 }  // namespace qm::testing

@@ -1,7 +1,11 @@
 #include "tools/image_dump/image_dump.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "image/byte_reader.h"
@@ -27,6 +31,12 @@ std::string padded(std::string text, size_t width) {
   return text;
 }
 
+void appendHexByte(std::string& out, char c) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+  out += escaped;
+}
+
 // A GBK text as UTF-8 between double quotes; bytes that do not convert are
 // shown as \xNN.
 std::string shown(std::string_view gbk) {
@@ -36,21 +46,31 @@ std::string shown(std::string_view gbk) {
     for (char c : *utf8) {
       if (c == '"' || c == '\\') out += '\\';
       if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-        out += escaped;
+        appendHexByte(out, c);
       } else {
         out += c;
       }
     }
   } else {
-    for (char c : gbk) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-      out += escaped;
-    }
+    for (char c : gbk) appendHexByte(out, c);
   }
   return out + "\"";
+}
+
+// A name that should be plain ASCII (section, DLL, library file, identifier):
+// shown as stored, every other byte as \xNN, so that nothing from the file
+// breaks a line or reaches the terminal as a control sequence.
+std::string plain(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+      appendHexByte(out, c);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // A run of bytes that reads as text: decodable GBK without control bytes.
@@ -125,19 +145,19 @@ void dumpTables(std::ostream& out, const ProgramImage& image) {
   out << "\nDLL commands: " << contents.dllCommands.size() << "\n";
   for (size_t i = 0; i < contents.dllCommands.size(); ++i) {
     const DllCommand& command = contents.dllCommands[i];
-    out << "  [" << i << "] " << image.dllLibraryName(i) << " " << image.dllFunctionName(i) << " (const "
+    out << "  [" << i << "] " << plain(image.dllLibraryName(i)) << " " << plain(image.dllFunctionName(i)) << " (const "
         << hex(command.libraryNameOffset) << ", " << hex(command.functionNameOffset) << ")\n";
   }
   out << "\nSupport libraries: " << contents.libraries.size() << "\n";
   for (size_t i = 0; i < contents.libraries.size(); ++i) {
     const SupportLibrary& library = contents.libraries[i];
-    out << "  [" << i << "] " << library.fileName << " " << library.identifier << " " << library.major << "."
+    out << "  [" << i << "] " << plain(library.fileName) << " " << plain(library.identifier) << " " << library.major << "."
         << library.minor << " " << shown(library.displayName) << "\n";
   }
   out << "\nSections:\n  " << padded("header", 8) << padded("name", 9) << padded("flags", 7) << padded("size", 6)
       << padded("memory", 8) << padded("stored", 8) << padded("data", 12) << "fix-ups\n";
   for (const ChainEntry& entry : image.chain()) {
-    out << "  " << padded(hex(entry.headerOffset), 8) << padded(entry.name, 9) << padded(hex(entry.flags), 7)
+    out << "  " << padded(hex(entry.headerOffset), 8) << padded(plain(entry.name), 9) << padded(hex(entry.flags), 7)
         << padded(std::to_string(entry.headerSize), 6) << padded(hex(entry.memorySize), 8)
         << padded(hex(entry.storedSize), 8)
         << padded(entry.dataOffset == fmt::kNone ? "none" : hex(entry.dataOffset), 12) << entry.fixupCount
@@ -203,35 +223,82 @@ void dumpFixups(std::ostream& out, const ProgramImage& image, const DumpOptions&
   }
 }
 
+// Const offsets the image itself names, each the start of an item: the values
+// stored in the code's const fix-up fields and the DLL-command table's texts.
+std::set<uint64_t> namedConstOffsets(const ProgramImage& image) {
+  std::set<uint64_t> named;
+  const ByteReader code(*image.codeSection().data, "the code section");
+  for (uint32_t word : image.codeSection().fixupWords) {
+    if (fmt::fixupKind(word) != static_cast<uint32_t>(fmt::FixupKind::kConst)) continue;
+    const uint32_t at = fmt::fixupCodeOffset(word);
+    if (image.width() == FieldWidth::k64Bit) {
+      if (auto value = code.u64(at, "field")) named.insert(*value);
+    } else if (auto value = code.u32(at, "field")) {
+      named.insert(*value);
+    }
+  }
+  for (const DllCommand& command : image.contents().dllCommands) {
+    named.insert(command.libraryNameOffset);
+    named.insert(command.functionNameOffset);
+  }
+  return named;
+}
+
+std::string hexBytes(std::string_view bytes) {
+  std::string out = "bytes";
+  for (char c : bytes) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
+    out += byte;
+  }
+  return out;
+}
+
+// Eight bytes that are not a text: a real or an array template. Shown as a
+// real too when they read as a normal double or zero.
+std::string eightBytes(std::string_view bytes) {
+  std::string out = hexBytes(bytes);
+  double value;
+  std::memcpy(&value, bytes.data(), sizeof value);
+  if (std::isnormal(value) || value == 0.0) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out += "  real " + std::string(text, end);
+  }
+  return out;
+}
+
+// Items are packed: NUL-terminated texts and 8-byte reals and array
+// templates. The offsets the image names split the section into runs that
+// each start an item; inside a run, a text is taken where one ends before the
+// run does, otherwise 8 bytes, and what is left is shown as bytes.
 void dumpConst(std::ostream& out, const ProgramImage& image) {
   const auto& data = *image.constSection().data;
   out << "\nConst section: " << hex(data.size()) << " bytes\n";
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  size_t opaqueAt = std::string_view::npos;
-  auto flushOpaque = [&](size_t end) {
-    if (opaqueAt == std::string_view::npos) return;
-    out << "  " << padded(hex(opaqueAt), 7) << "bytes";
-    for (size_t i = opaqueAt; i < end; ++i) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(bytes[i]));
-      out << byte;
+  std::set<uint64_t> starts = namedConstOffsets(image);
+  starts.insert(bytes.size());
+  uint64_t at = 0;
+  for (uint64_t runEnd : starts) {
+    if (runEnd <= at || runEnd > bytes.size()) continue;
+    while (at < runEnd) {
+      const size_t nul = bytes.find('\0', at);
+      std::string line;
+      uint64_t next;
+      if (nul < runEnd && (nul == at ? runEnd - at < 8 : isText(bytes.substr(at, nul - at)))) {
+        line = shown(bytes.substr(at, nul - at));
+        next = nul + 1;
+      } else if (runEnd - at >= 8) {
+        line = eightBytes(bytes.substr(at, 8));
+        next = at + 8;
+      } else {
+        line = hexBytes(bytes.substr(at, runEnd - at));
+        next = runEnd;
+      }
+      out << "  " << padded(hex(at), 7) << line << "\n";
+      at = next;
     }
-    out << "\n";
-    opaqueAt = std::string_view::npos;
-  };
-  for (size_t at = 0; at < bytes.size();) {
-    size_t nul = bytes.find('\0', at);
-    const size_t end = nul == std::string_view::npos ? bytes.size() : nul + 1;
-    const std::string_view run = bytes.substr(at, (nul == std::string_view::npos ? bytes.size() : nul) - at);
-    if (nul != std::string_view::npos && isText(run)) {
-      flushOpaque(at);
-      out << "  " << padded(hex(at), 7) << shown(run) << "\n";
-    } else if (opaqueAt == std::string_view::npos) {
-      opaqueAt = at;
-    }
-    at = end;
   }
-  flushOpaque(bytes.size());
 }
 
 void dumpControl(std::ostream& out, const Control& control) {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/definition/program_constants.h"
 #include "app/definition/synthetic_image.h"
+#include "image/byte_reader.h"
+#include "image/gbk_text.h"
 #include "image/test_image.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/elf_test_file.h"
@@ -50,19 +56,70 @@ TEST(ImageDump, ListsEveryFieldWhenAsked) {
   EXPECT_NE(dump->find("    code 0x2735  0x00020001\n"), std::string::npos);
 }
 
-TEST(ImageDump, ShowsConstTextsInUtf8) {
+// Every item of the program's const section, on a line of its own at its
+// offset: texts in UTF-8, reals with their value, the array template as bytes.
+TEST(ImageDump, ListsEachConstItemOfTheProgram) {
   auto dump = dumpImage(syntheticBlock(), FieldWidth::k32Bit, {.constItems = true});
   ASSERT_TRUE(dump.ok()) << dump.error().message;
-  EXPECT_NE(dump->find("\nConst section: 0x131 bytes\n  0x0    bytes 00\n  0x1    \"History\"\n"),
-            std::string::npos);
-  EXPECT_NE(dump->find("  0x17   \"文件总大小:\"\n"), std::string::npos);
-  EXPECT_NE(dump->find("  0x79   \"\\\\\"\n"), std::string::npos);
-  EXPECT_NE(dump->find("  0x120  \"DispatchMessageA\"\n"), std::string::npos);
+  const std::string listing = dump->substr(dump->find("\nConst section:"));
+  std::istringstream lines(listing.substr(0, listing.find("\n\n", 1)));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Const section: 0x131 bytes");
+  for (const program_const::ConstItem& item : program_const::givenItems()) {
+    SCOPED_TRACE(hex(item.offset));
+    std::getline(lines, line);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "  %-7s", hex(item.offset).c_str());
+    ASSERT_TRUE(line.starts_with(offset)) << line;
+    const std::string shown = line.substr(std::strlen(offset));
+    switch (item.kind) {
+      case program_const::ConstKind::kText: {
+        auto utf8 = gbkToUtf8(item.text);
+        ASSERT_TRUE(utf8.ok());
+        std::string quoted;
+        for (char c : *utf8) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+        EXPECT_EQ(shown, "\"" + quoted + "\"");
+        break;
+      }
+      case program_const::ConstKind::kReal: {
+        char value[32];
+        *std::to_chars(value, value + sizeof value - 1, item.real).ptr = '\0';
+        EXPECT_TRUE(shown.starts_with("bytes ") && shown.ends_with(std::string("  real ") + value)) << shown;
+        break;
+      }
+      case program_const::ConstKind::kArrayTemplate:
+        EXPECT_EQ(shown, "bytes 01 00 00 00 00 00 00 00");
+        break;
+    }
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
-// Prefixes short of the used part and one-byte changes all over of the tables and the window
-// definition gives a dump or an error, never a crash (the sanitizer build
-// watches the reads).
+// Names come from the file: a control byte in one is shown escaped, so that it
+// can neither break a line nor reach the terminal.
+TEST(ImageDump, EscapesControlBytesInNames) {
+  ImageContents contents = testing::sampleContents(FieldWidth::k32Bit);
+  (*contents.sections[0].data)[testing::kSampleDllName + 4] = std::byte{'\n'};
+  contents.libraries[1].fileName = "edrop\x1b[2Jtarget";
+  contents.sections.push_back({"da\tta", image_format::kFlagsData, 0, std::vector<std::byte>{}, {}});
+  auto bytes = writeImage(contents);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+  auto dump = dumpImage(*bytes, FieldWidth::k32Bit, {});
+  ASSERT_TRUE(dump.ok()) << dump.error().message;
+  EXPECT_NE(dump->find("\n  [0] user\\x0a2 PeekMessageA (const 0x1, 0x8)\n"), std::string::npos) << *dump;
+  EXPECT_NE(dump->find("\n  [1] edrop\\x1b[2Jtarget {9DA96BF9CEBD45c5BFCF94CBE61671F5} 2.0 \"Drop\"\n"),
+            std::string::npos);
+  EXPECT_NE(dump->find(" da\\x09ta "), std::string::npos);
+  EXPECT_EQ(dump->find('\x1b'), std::string::npos);
+  EXPECT_EQ(dump->find('\t'), std::string::npos);
+}
+
+// Prefixes short of the used part, and one-byte changes all over the tables,
+// the const data, the window definition, the fix-up words and the code's const
+// fields, give an error or a dump, never a crash (the sanitizer build watches
+// the reads).
 TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
   const auto block = syntheticBlock();
   const DumpOptions everything{.listFixups = true, .constItems = true};
@@ -71,7 +128,7 @@ TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
     std::span<const std::byte> prefix(block.data(), length);
     EXPECT_FALSE(dumpImage(prefix, FieldWidth::k32Bit, everything).ok()) << length;
   }
-  const std::pair<size_t, size_t> regions[] = {{0, 0x19E}, {0x2CF, 0xA05}, {0xA75, 0xCCD}, {0x351C, 0x35A0}};
+  const std::pair<size_t, size_t> regions[] = {{0, 0xA05}, {0xA75, 0xF85}, {0x351C, 0x35A0}};
   for (const auto& [begin, end] : regions) {
     for (size_t at = begin; at < end; at += 3) {
       auto damaged = block;
@@ -130,6 +187,10 @@ TEST_F(DumpCommand, BadInputGetsOneLine) {
   const std::string missing = (folder / "missing").string();
   EXPECT_EQ(run({missing}), 1);
   EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read\n");
+
+  const std::string folderPath = folder.string();
+  EXPECT_EQ(run({folderPath}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read\n");
 
   EXPECT_EQ(run({"--width", "5", cut}), 2);
   EXPECT_EQ(err.str(), "usage: quillmark-image [--width 4|8] [--fixups] [--const] FILE\n");
