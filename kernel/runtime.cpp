@@ -189,9 +189,11 @@ void Runtime::fail(const std::string& message) {
 }
 
 void Runtime::exitProgram(int32_t code) {
-  runExitRoutines();
   exitCode_ = code;
+  // A host ends the run itself, once the program's threads have ended, and
+  // runs the exit routines then: they may release what a worker still uses.
   if (view_ && view_->hosted()) return;
+  runExitRoutines();
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -230,6 +230,8 @@ TEST_F(RuntimeTest, ExitRoutinesRunOnce) {
       reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
   service(QM_SERVICE_REGISTER_EXIT, 1, &routine);
   slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(0);
+  EXPECT_TRUE(seen.calls.empty()) << "a hosted run leaves the exit routines to its host";
+  runtime->runExitRoutines();
   runtime->runExitRoutines();
   EXPECT_EQ(seen.calls.size(), 1u);
 }
