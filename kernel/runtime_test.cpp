@@ -247,6 +247,13 @@ TEST_F(RuntimeTest, ExitProgramEndsTheProcessWithItsCodeAfterTheExitRoutines) {
               "exit routine");
 }
 
+TEST_F(RuntimeTest, ASlotCalledAfterTheRunHasEndedSaysSo) {
+  auto count = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
+  runtime.reset();
+  const qm_cell cell = list(QM_UNIT_LIST_SOURCE);
+  EXPECT_DEATH(count(QM_CMD_LIST_COUNT, 1, &cell), "after its run had ended");
+}
+
 TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
   EXPECT_EXIT(command(0x7FC, {}), ::testing::ExitedWithCode(EXIT_FAILURE),
               "kernel command 0x7FC, which this kernel does not provide");
