@@ -92,12 +92,12 @@ QMenu* QtView::menu(uint32_t menu) const {
 }
 
 void QtView::loadWindow() {
-  const WindowSpec& spec = runtime_.model().spec();
-  const UnitSpec* own = spec.windowUnit();
+  const WindowSpec& definition = runtime_.model().window();
+  const UnitSpec* own = definition.windowUnit();
   // The client area holds every shown control at its stored rectangle.
   int clientWidth = 0;
   int clientHeight = 0;
-  for (const UnitSpec& unit : spec.units) {
+  for (const UnitSpec& unit : definition.units) {
     if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
     buildUnit(unit);
     if (!unit.shown) continue;
@@ -116,59 +116,59 @@ void QtView::loadWindow() {
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
 }
 
-void QtView::buildUnit(const UnitSpec& spec) {
+void QtView::buildUnit(const UnitSpec& unit) {
   QWidget* widget = nullptr;
   QWidget* parent = window_.get();
-  if (isKernelType(spec.type, kKindButton)) {
-    auto* button = new QPushButton(displayText(spec.text), parent);
-    uint32_t id = spec.id;
+  if (isKernelType(unit.type, kKindButton)) {
+    auto* button = new QPushButton(displayText(unit.text), parent);
+    uint32_t id = unit.id;
     QObject::connect(button, &QPushButton::clicked,
                      [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
     widget = button;
-  } else if (isKernelType(spec.type, kKindListBox)) {
+  } else if (isKernelType(unit.type, kKindListBox)) {
     auto* list = new QListView(parent);
-    auto* model = new ListModel(runtime_.model(), spec.id, list);
+    auto* model = new ListModel(runtime_.model(), unit.id, list);
     list->setModel(model);
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::PreventContextMenu);
     QPalette palette = list->palette();
-    if (spec.textColour) palette.setColor(QPalette::Text, colourOf(*spec.textColour));
-    if (spec.backColour) palette.setColor(QPalette::Base, colourOf(*spec.backColour));
+    if (unit.textColour) palette.setColor(QPalette::Text, colourOf(*unit.textColour));
+    if (unit.backColour) palette.setColor(QPalette::Base, colourOf(*unit.backColour));
     list->setPalette(palette);
-    if (spec.cursor == kHandCursor) {
+    if (unit.cursor == kHandCursor) {
       list->setCursor(Qt::PointingHandCursor);
       list->viewport()->setCursor(Qt::PointingHandCursor);
     }
     list->viewport()->installEventFilter(
-        new RightReleaseFilter(runtime_, spec.id, releasedAt_, list));
-    lists_[spec.id] = model;
+        new RightReleaseFilter(runtime_, unit.id, releasedAt_, list));
+    lists_[unit.id] = model;
     widget = list;
-  } else if (libraryOfType(spec.type) >= 2) {
+  } else if (libraryOfType(unit.type) >= 2) {
     const auto& modules = runtime_.supportModules();
-    std::size_t index = libraryOfType(spec.type) - 1;
+    std::size_t index = libraryOfType(unit.type) - 1;
     if (index < modules.size() && modules[index].library != nullptr &&
         modules[index].library->create_view != nullptr) {
-      std::string text = utf8FromText(spec.text);
+      std::string text = utf8FromText(unit.text);
       qm_unit_view_info info{runtime_.program().window.windowId,
-                             spec.id,
-                             spec.rect.left,
-                             spec.rect.top,
-                             spec.rect.width,
-                             spec.rect.height,
+                             unit.id,
+                             unit.rect.left,
+                             unit.rect.top,
+                             unit.rect.width,
+                             unit.rect.height,
                              text.c_str(),
-                             spec.shown ? 1 : 0};
+                             unit.shown ? 1 : 0};
       widget = static_cast<QWidget*>(
-          modules[index].library->create_view(kindOfType(spec.type), parent, &info));
+          modules[index].library->create_view(kindOfType(unit.type), parent, &info));
     }
     if (widget == nullptr) return;
   } else {
     return;
   }
-  widget->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
-  widget->setVisible(spec.shown);
-  if (spec.cursor == kHandCursor) widget->setCursor(Qt::PointingHandCursor);
-  widgets_[spec.id] = widget;
+  widget->setGeometry(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height);
+  widget->setVisible(unit.shown);
+  if (unit.cursor == kHandCursor) widget->setCursor(Qt::PointingHandCursor);
+  widgets_[unit.id] = widget;
 }
 
 // Menus: a top-level entry is a QMenu, its items are actions. A hidden
@@ -176,7 +176,7 @@ void QtView::buildUnit(const UnitSpec& spec) {
 // window has no menu bar at all.
 void QtView::buildMenus() {
   QMenu* current = nullptr;
-  for (const UnitSpec& unit : runtime_.model().spec().units) {
+  for (const UnitSpec& unit : runtime_.model().window().units) {
     if (!isKernelType(unit.type, kKindMenuItem)) continue;
     if (unit.menuLevel == 0) {
       current = new QMenu(displayText(unit.text), window_.get());
@@ -196,7 +196,7 @@ void QtView::applyState() {
   if (revision == appliedState_) return;
   appliedState_ = revision;
   UnitModel& model = runtime_.model();
-  for (const UnitSpec& unit : model.spec().units) {
+  for (const UnitSpec& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
       window_->setWindowTitle(displayText(model.caption(unit.id)));
     } else if (isKernelType(unit.type, kKindMenuItem)) {

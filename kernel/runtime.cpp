@@ -115,9 +115,9 @@ void Runtime::callRoutineCell(uintptr_t cell, uint32_t count, const qm_cell* arg
 void Runtime::runEntryRoutine() { callRoutineAt(program_.entryCodeOffset, 0, nullptr); }
 
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
-  const UnitSpec* spec = program_.window.find(unit);
-  if (spec == nullptr) return;
-  std::optional<uint32_t> handler = spec->handlerFor(event);
+  const UnitSpec* definition = program_.window.find(unit);
+  if (definition == nullptr) return;
+  std::optional<uint32_t> handler = definition->handlerFor(event);
   if (!handler) return;
   if (onWindowThread()) {
     callRoutineAt(*handler, count, args);
@@ -144,9 +144,9 @@ void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_
 }
 
 void Runtime::selectMenuItem(uint32_t menuItem) {
-  const UnitSpec* spec = program_.window.find(menuItem);
-  if (spec == nullptr || spec->menuHandler == kNoHandler || !model_.enabled(menuItem)) return;
-  callRoutineAt(spec->menuHandler, 0, nullptr);
+  const UnitSpec* definition = program_.window.find(menuItem);
+  if (definition == nullptr || definition->menuHandler == kNoHandler || !model_.enabled(menuItem)) return;
+  callRoutineAt(definition->menuHandler, 0, nullptr);
 }
 
 uint64_t Runtime::libraryCommand(uint32_t library, uint32_t offset, uint32_t count,
@@ -159,17 +159,17 @@ uint64_t Runtime::libraryCommand(uint32_t library, uint32_t offset, uint32_t cou
 }
 
 uint64_t Runtime::propertyRead(uint32_t unit, uint32_t property) {
-  const UnitSpec* spec = program_.window.find(unit);
-  if (spec == nullptr) return 0;
-  if (UnitModel::isTextProperty(*spec, property))
+  const UnitSpec* definition = program_.window.find(unit);
+  if (definition == nullptr) return 0;
+  if (UnitModel::isTextProperty(*definition, property))
     return addressResult(heapText(model_.textProperty(unit, property)));
   return integerResult(model_.integerProperty(unit, property));
 }
 
 void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
-  const UnitSpec* spec = program_.window.find(unit);
-  if (spec == nullptr) return;
-  if (UnitModel::isTextProperty(*spec, property)) {
+  const UnitSpec* definition = program_.window.find(unit);
+  if (definition == nullptr) return;
+  if (UnitModel::isTextProperty(*definition, property)) {
     const auto* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(value));
     model_.setTextProperty(unit, property, text == nullptr ? std::string() : std::string(text));
   } else {

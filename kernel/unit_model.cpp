@@ -2,10 +2,10 @@
 
 namespace qm::kernel {
 
-UnitModel::UnitModel(const WindowSpec& spec) : spec_(spec) {
-  for (const UnitSpec& unitSpec : spec_.units) {
+UnitModel::UnitModel(const WindowSpec& window) : window_(window) {
+  for (const UnitSpec& unitSpec : window_.units) {
     Unit& entry = units_[unitSpec.id];
-    entry.spec = &unitSpec;
+    entry.definition = &unitSpec;
     if (isKernelType(unitSpec.type, kKindWindow))
       entry.texts[QM_PROP_WINDOW_CAPTION] = unitSpec.text;
     if (isKernelType(unitSpec.type, kKindListBox)) entry.integers[QM_PROP_LIST_CURRENT] = -1;
@@ -68,7 +68,7 @@ bool UnitModel::enabled(uint32_t id) const {
   const Unit* entry = unit(id);
   if (entry == nullptr) return false;
   uint32_t property =
-      isKernelType(entry->spec->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED : QM_PROP_DISABLED;
+      isKernelType(entry->definition->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED : QM_PROP_DISABLED;
   auto found = entry->integers.find(property);
   return found == entry->integers.end() || found->second == 0;
 }
@@ -76,7 +76,7 @@ bool UnitModel::enabled(uint32_t id) const {
 bool UnitModel::visible(uint32_t id) const {
   std::lock_guard lock(mutex_);
   const Unit* entry = unit(id);
-  return entry != nullptr && entry->spec->shown;
+  return entry != nullptr && entry->definition->shown;
 }
 
 std::string UnitModel::caption(uint32_t id) const {
@@ -84,7 +84,7 @@ std::string UnitModel::caption(uint32_t id) const {
   const Unit* entry = unit(id);
   if (entry == nullptr) return {};
   auto found = entry->texts.find(QM_PROP_WINDOW_CAPTION);
-  return found == entry->texts.end() ? entry->spec->text : found->second;
+  return found == entry->texts.end() ? entry->definition->text : found->second;
 }
 
 std::size_t UnitModel::itemCount(uint32_t list) const {

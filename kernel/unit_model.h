@@ -31,11 +31,11 @@ struct ListVersion {
 
 class UnitModel {
  public:
-  explicit UnitModel(const WindowSpec& spec);
+  explicit UnitModel(const WindowSpec& window);
   UnitModel(const UnitModel&) = delete;
   UnitModel& operator=(const UnitModel&) = delete;
 
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& window() const { return window_; }
 
   // Properties. Text properties (the window's caption and its stored text)
   // are kept as copies; every other property is a 32-bit integer.
@@ -64,7 +64,7 @@ class UnitModel {
 
  private:
   struct Unit {
-    const UnitSpec* spec = nullptr;
+    const UnitSpec* definition = nullptr;
     std::map<uint32_t, int32_t> integers;
     std::map<uint32_t, std::string> texts;
     std::vector<ListItem> items;
@@ -75,7 +75,7 @@ class UnitModel {
   Unit* unit(uint32_t id);
   void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
 
-  WindowSpec spec_;
+  WindowSpec window_;
   mutable std::mutex mutex_;
   std::map<uint32_t, Unit> units_;
   std::atomic<uint64_t> stateRevision_{0};

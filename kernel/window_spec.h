@@ -66,14 +66,14 @@ struct WindowSpec {
   uint32_t windowId = QM_WINDOW_ID;
   std::vector<UnitSpec> units;  // the window's own unit first, in record order
 
-  const UnitSpec* find(uint32_t unit) const {
-    for (const UnitSpec& spec : units)
-      if (spec.id == unit) return &spec;
+  const UnitSpec* find(uint32_t id) const {
+    for (const UnitSpec& unit : units)
+      if (unit.id == id) return &unit;
     return nullptr;
   }
   const UnitSpec* windowUnit() const {
-    for (const UnitSpec& spec : units)
-      if (isKernelType(spec.type, kKindWindow)) return &spec;
+    for (const UnitSpec& unit : units)
+      if (isKernelType(unit.type, kKindWindow)) return &unit;
     return nullptr;
   }
 };
