@@ -10,29 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace qm::platform {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  bool isOpen() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 DeleteResult failure(int error) {
   if (error == ENOENT) return {DeleteOutcome::Gone, {}};
@@ -82,13 +63,13 @@ DeleteResult removeFileUnder(const std::string& folder, const std::string& relat
     }
   }
   // O_PATH: walking needs search permission only, not the right to read.
-  FileDescriptor directory(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.isOpen()) return failure(errno);
+  UniqueFd directory(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) return failure(errno);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string name(parts[i]);
-    FileDescriptor below(
+    UniqueFd below(
         openat(directory.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!below.isOpen()) return failure(errno);
+    if (!below.valid()) return failure(errno);
     directory = std::move(below);
   }
   const std::string last(parts.back());
