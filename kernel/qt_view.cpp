@@ -280,10 +280,14 @@ void QtView::alert() {
 void QtView::popUpMenu(uint32_t menu) {
   QMenu* popUp = this->menu(menu);
   if (popUp == nullptr) return;
-  applyState();
-  // Where the pointer action that asked for the menu happened; the pointer's
-  // position is not known on every platform.
-  popUp->popup(releasedAt_.isNull() ? QCursor::pos() : releasedAt_);
+  // Widgets are the window thread's alone; from another thread the menu opens
+  // there, and the caller does not wait for it, as on that thread.
+  post([this, popUp] {
+    applyState();
+    // Where the pointer action that asked for the menu happened; the
+    // pointer's position is not known on every platform.
+    popUp->popup(releasedAt_.isNull() ? QCursor::pos() : releasedAt_);
+  });
 }
 
 void QtView::stateChanged() {

@@ -207,6 +207,22 @@ TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
   options->hide();
 }
 
+TEST_F(QtViewTest, PopUpMenuAskedByAWorkerOpensOnTheWindowThread) {
+  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  QThread* shownOn = nullptr;
+  QObject::connect(options, &QMenu::aboutToShow, options,
+                   [&] { shownOn = QThread::currentThread(); }, Qt::DirectConnection);
+  std::thread worker([this] {
+    command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
+                                 unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
+                                 qm_cell{0, 0, 0}, qm_cell{0, 0, 0}});
+  });
+  worker.join();
+  QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 2000);
+  EXPECT_EQ(shownOn, QThread::currentThread());
+  options->hide();
+}
+
 TEST_F(QtViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
   auto* button = widget<QPushButton>(QM_UNIT_BUTTON_DELETE);
   runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);

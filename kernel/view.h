@@ -26,7 +26,7 @@ class View {
   // window's thread has had the box answered. Texts are UTF-8.
   virtual Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) = 0;
   virtual void alert() = 0;
-  // Shows `menu`'s items as a pop-up at the pointer. Window thread.
+  // Shows `menu`'s items as a pop-up at the pointer; from any thread.
   virtual void popUpMenu(uint32_t menu) = 0;
   // Unit properties or state changed; from any thread.
   virtual void stateChanged() = 0;
