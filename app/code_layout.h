@@ -274,8 +274,6 @@ constexpr bool cellsInOrder() {
 }
 static_assert(cellsInOrder(), "kCells lists every cell once, in the order of Cell");
 
-constexpr const CellSpec& cellSpec(Cell cell) { return kCells[static_cast<std::size_t>(cell)]; }
-
 // Code offset of a cell: its place in the code section's data.
 constexpr uint32_t codeOffset(Cell cell) {
   return static_cast<uint32_t>(static_cast<std::size_t>(cell) * kCellSize);
