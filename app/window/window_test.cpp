@@ -168,6 +168,24 @@ TEST_F(WindowTest, FilesThatCouldNotBeDeletedAreNamed) {
   EXPECT_TRUE(allListsEmpty());
 }
 
+TEST_F(WindowTest, OfManyFilesLeftTheFirstThreeAreNamed) {
+  for (int version = 1; version <= 5; ++version) {
+    work_.file("History/plan.~(" + std::to_string(version) + ").dat");
+  }
+  program().dropAndWait(history());
+  program().takeEvents();
+  for (int version = 1; version <= 4; ++version) {
+    const fs::path path = inHistory("plan.~(" + std::to_string(version) + ").dat");
+    fs::remove(path);
+    fs::create_directory(path);
+  }
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", kConfirm,
+                   "[提示] 处理完毕！未能删除 4 个文件：plan.~(1).dat、plan.~(2).dat、plan.~(3).dat 等"}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(5).dat")));
+}
+
 TEST_F(WindowTest, AFileAlreadyGoneIsNoFailure) {
   scanPlanVersions();
   fs::remove(inHistory("plan.~(1).dat"));
