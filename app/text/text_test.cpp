@@ -187,26 +187,23 @@ TEST_F(TextRulesTest, TextArrayCountsFromOne) {
 
 using TextArrayDeathTest = TextRulesTest;
 
-TEST_F(TextArrayDeathTest, IndexBelowOneIsRunTimeError4) {
+TEST_F(TextArrayDeathTest, AnIndexOutsideTheElementsIsARunTimeError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TextArray array;
-        array.append("a");
-        array.element(0, {0x04010108, 0x5DB});
-      },
-      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 4 in routine 0x4010108");
-}
-
-TEST_F(TextArrayDeathTest, IndexAboveTheCountIsRunTimeError1) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TextArray array;
-        array.append("a");
-        array.element(2, {0x04010108, 0x641});
-      },
-      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 1 in routine 0x4010108");
+  struct Case {
+    int32_t index;
+    const char* report;
+  };
+  for (const Case c : {Case{0, "Run-time error 4 in routine 0x4010108"},
+                       Case{2, "Run-time error 1 in routine 0x4010108"}}) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EXIT(
+        {
+          TextArray array;
+          array.append("a");
+          array.element(c.index, {0x04010108, 0x5DB});
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), c.report);
+  }
 }
 
 }  // namespace
