@@ -33,7 +33,7 @@ class AppImageTest : public ::testing::Test {
     image_.emplace(std::move(*parsed));
   }
 
-  const CellSpec* cellAt(uint32_t codeOffset) const {
+  const CellEntry* cellAt(uint32_t codeOffset) const {
     if (codeOffset % kCellSize != 0 || codeOffset >= kCodeSize) return nullptr;
     return &kCells[codeOffset / kCellSize];
   }
@@ -61,7 +61,7 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
   std::set<uint32_t> seen;
   for (uint32_t word : image_->codeSection().fixupWords) {
     const uint32_t offset = image_format::fixupCodeOffset(word);
-    const CellSpec* entry = cellAt(offset);
+    const CellEntry* entry = cellAt(offset);
     ASSERT_NE(entry, nullptr) << "fix-up at code offset " << offset;
     EXPECT_TRUE(seen.insert(offset).second) << "two fix-ups at " << offset;
     switch (image_format::fixupKind(word)) {
@@ -85,12 +85,12 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
     }
   }
   std::size_t bound = 0;
-  for (const CellSpec& entry : kCells) {
+  for (const CellEntry& entry : kCells) {
     bound += entry.kind != CellKind::Routine && entry.kind != CellKind::Id;
   }
   EXPECT_EQ(seen.size(), bound) << "every slot, const, var and subroutine cell is bound";
   EXPECT_EQ(std::count_if(kCells.begin(), kCells.end(),
-                          [](const CellSpec& s) { return s.kind == CellKind::Slot; }),
+                          [](const CellEntry& s) { return s.kind == CellKind::Slot; }),
             QM_SLOT_COUNT);
 }
 
@@ -99,7 +99,7 @@ TEST_F(AppImageTest, IdGroupsListEveryIdCellInItsGroup) {
   const auto& groups = image_->contents().idGroups.fields;
   for (std::size_t group = 0; group < groups.size(); ++group) {
     for (uint32_t offset : groups[group]) {
-      const CellSpec* entry = cellAt(offset);
+      const CellEntry* entry = cellAt(offset);
       ASSERT_NE(entry, nullptr);
       EXPECT_EQ(entry->kind, CellKind::Id);
       EXPECT_EQ(static_cast<std::size_t>(entry->group), group);
@@ -109,7 +109,7 @@ TEST_F(AppImageTest, IdGroupsListEveryIdCellInItsGroup) {
   }
   EXPECT_EQ(listed, static_cast<std::size_t>(std::count_if(
                         kCells.begin(), kCells.end(),
-                        [](const CellSpec& s) { return s.kind == CellKind::Id; })));
+                        [](const CellEntry& s) { return s.kind == CellKind::Id; })));
 }
 
 TEST_F(AppImageTest, ConstCellsNameTheirItems) {
@@ -117,7 +117,7 @@ TEST_F(AppImageTest, ConstCellsNameTheirItems) {
   auto textAt = [&](uint32_t offset) {
     return std::string(reinterpret_cast<const char*>(consts.data()) + offset);
   };
-  for (const CellSpec& entry : kCells) {
+  for (const CellEntry& entry : kCells) {
     if (entry.kind != CellKind::Const) continue;
     const auto offset = static_cast<uint32_t>(storedWord(codeOffset(entry.cell)));
     ASSERT_LT(offset, consts.size());

@@ -19,7 +19,7 @@ CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constO
   using app::CellKind;
   CodeSection section;
   section.data.assign(app::kCodeSize, 0);
-  for (const app::CellSpec& entry : app::kCells) {
+  for (const app::CellEntry& entry : app::kCells) {
     const uint32_t offset = app::codeOffset(entry.cell);
     switch (entry.kind) {
       case CellKind::Routine:

@@ -57,7 +57,7 @@ Result<Generated> generate() {
   using app::Cell;
   ConstSectionBuilder consts;
   std::array<uint32_t, app::kCellCount> constOffsets{};
-  for (const app::CellSpec& entry : app::kCells) {
+  for (const app::CellEntry& entry : app::kCells) {
     if (entry.kind != app::CellKind::Const) continue;
     uint32_t& offset = constOffsets[static_cast<std::size_t>(entry.cell)];
     if (entry.appendedText == nullptr) {
