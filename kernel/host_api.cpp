@@ -148,6 +148,8 @@ int32_t qm_host_end(qm_host* host) {
   owned->runtime->waitForThreads();
   owned->view->closeWindow();
   owned->windowThread.join();
+  // The last tasks the window thread ran may have started threads of their own.
+  owned->runtime->waitForThreads();
   owned->runtime->runExitRoutines();
   return owned->runtime->exitCode();
 }

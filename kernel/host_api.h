@@ -76,8 +76,8 @@ QM_EXPORT void* qm_host_var_memory(qm_host* host);
 QM_EXPORT void qm_host_free(char* text);
 
 /* Waits for the program's threads, closes the main window so that the message
- * loop returns, lets the entry routine end the program (the exit routines run
- * once) and returns the exit code. Frees `host`. */
+ * loop returns, lets the entry routine end, waits for the threads again, runs
+ * the exit routines once and returns the exit code. Frees `host`. */
 QM_EXPORT int32_t qm_host_end(qm_host* host);
 
 #ifdef __cplusplus

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "kernel/host_api.h"
@@ -210,6 +213,54 @@ void dropStartsWorker(uint32_t, const qm_cell*) {
   library(QM_LIB_ETHREAD, QM_ETHREAD_START, 3, start);
   const qm_cell close = integerCell(handle);
   library(QM_LIB_ETHREAD, QM_ETHREAD_CLOSE_HANDLE, 1, &close);
+}
+
+// A program whose exit routine releases what its worker still uses: the run
+// must end only after the worker.
+std::atomic<bool> slowWorkerEnded{false};
+
+void slowWorkerRoutine(uint32_t, const qm_cell*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  slowWorkerEnded = true;
+}
+uintptr_t slowWorkerCell = reinterpret_cast<uintptr_t>(&slowWorkerRoutine);
+
+void exitRoutine(uint32_t, const qm_cell*) {
+  events.push_back(slowWorkerEnded ? "exit routine after the worker"
+                                   : "exit routine while the worker runs");
+}
+uintptr_t exitRoutineCell = reinterpret_cast<uintptr_t>(&exitRoutine);
+
+void entryWithExitRoutine(uint32_t count, const qm_cell* args) {
+  const uintptr_t routine = reinterpret_cast<uintptr_t>(&exitRoutineCell);
+  slot<qm_slot_runtime_service>(QM_SLOT_RUNTIME_SERVICE)(QM_SERVICE_REGISTER_EXIT, 1, &routine);
+  entryRoutine(count, args);
+}
+
+void dropStartsSlowWorker(uint32_t, const qm_cell*) {
+  const qm_cell start[3] = {addressCell(QM_TAG_SUBROUTINE, &slowWorkerCell), qm_cell{0, 0, 0},
+                            qm_cell{0, 0, 0}};
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(QM_LIB_ETHREAD, QM_ETHREAD_START, 3,
+                                                         start);
+}
+
+TEST_F(ProgramRunTest, TheExitRoutinesRunAfterAWorkerThatOutlivesTheWindow) {
+  SyntheticRoutines chosen = routines();
+  chosen.entry = entryWithExitRoutine;
+  chosen.drop = dropStartsSlowWorker;
+  image = testing::syntheticImage(chosen);
+  runningImage = image.data();
+  slowWorkerEnded = false;
+  auto code = testing::runWithQtView(
+      reinterpret_cast<uintptr_t>(image.data()), [](Runtime& runtime, QtView& view) {
+        const qm_cell path = addressCell(QM_TAG_TEXT, "/t/History");
+        runtime.raiseEvent(QM_UNIT_DROP_OBJECT, 3, 1, &path);
+        view.window()->close();
+      });
+  ASSERT_TRUE(code) << code.error().message;
+  EXPECT_EQ(*code, 7);
+  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "loop ended",
+                                              "exit routine after the worker"}));
 }
 
 TEST_F(HostRunTest, TheHostAnswersAWorkersMessageBoxWhileItWaits) {

@@ -12,7 +12,8 @@
 namespace qm::kernel {
 namespace {
 
-Runtime* currentRuntime = nullptr;
+// Read by every thread of the program; set and cleared by the run's owner.
+std::atomic<Runtime*> currentRuntime{nullptr};
 
 // Control handles name units by their place in the window definition, offset
 // so that no handle is 0.
@@ -70,7 +71,8 @@ Runtime::Runtime(Program program) : program_(std::move(program)), model_(program
 }
 
 Runtime::~Runtime() {
-  if (currentRuntime == this) currentRuntime = nullptr;
+  Runtime* self = this;
+  currentRuntime.compare_exchange_strong(self, nullptr);
 }
 
 std::string hexText(uint32_t value) {
@@ -79,7 +81,7 @@ std::string hexText(uint32_t value) {
   return buffer;
 }
 
-Runtime* Runtime::current() { return currentRuntime; }
+Runtime* Runtime::current() { return currentRuntime.load(); }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
 
@@ -189,9 +191,11 @@ void Runtime::fail(const std::string& message) {
 }
 
 void Runtime::exitProgram(int32_t code) {
-  runExitRoutines();
   exitCode_ = code;
+  // A host ends the run itself, once the program's threads have ended, and
+  // runs the exit routines then: they may release what a worker still uses.
   if (view_ && view_->hosted()) return;
+  runExitRoutines();
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -80,10 +80,13 @@ class Runtime {
   [[noreturn]] void runtimeError(uint32_t code, uint32_t routine, uint32_t position);
   // A fatal message (UTF-8) shown in a box; the process ends with a failure status.
   [[noreturn]] void fail(const std::string& message);
+  // Runs the exit routines and ends the process; in a hosted run it only
+  // notes the code and comes back, and the host calls runExitRoutines() once
+  // every thread of the program has ended.
   void exitProgram(int32_t code);
   void registerExitRoutine(uintptr_t routineCell);
   void runExitRoutines();
-  int32_t exitCode() const { return exitCode_; }
+  int32_t exitCode() const { return exitCode_.load(); }
 
   // Control handles: opaque integers that name a unit.
   uintptr_t controlHandle(uint32_t unit) const;
@@ -120,7 +123,7 @@ class Runtime {
   std::mutex exitMutex_;
   std::vector<uintptr_t> exitRoutines_;
   bool exitRoutinesRan_ = false;
-  int32_t exitCode_ = 0;
+  std::atomic<int32_t> exitCode_{0};
 
   std::mutex threadMutex_;
   std::condition_variable threadsDone_;

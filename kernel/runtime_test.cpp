@@ -230,6 +230,8 @@ TEST_F(RuntimeTest, ExitRoutinesRunOnce) {
       reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8);
   service(QM_SERVICE_REGISTER_EXIT, 1, &routine);
   slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(0);
+  EXPECT_TRUE(seen.calls.empty()) << "a hosted run leaves the exit routines to its host";
+  runtime->runExitRoutines();
   runtime->runExitRoutines();
   EXPECT_EQ(seen.calls.size(), 1u);
 }
@@ -243,6 +245,13 @@ TEST_F(RuntimeTest, ExitProgramEndsTheProcessWithItsCodeAfterTheExitRoutines) {
   slot<qm_slot_runtime_service>(QM_SLOT_RUNTIME_SERVICE)(QM_SERVICE_REGISTER_EXIT, 1, &routine);
   EXPECT_EXIT(slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(3), ::testing::ExitedWithCode(3),
               "exit routine");
+}
+
+TEST_F(RuntimeTest, ASlotCalledAfterTheRunHasEndedSaysSo) {
+  auto count = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
+  runtime.reset();
+  const qm_cell cell = list(QM_UNIT_LIST_SOURCE);
+  EXPECT_DEATH(count(QM_CMD_LIST_COUNT, 1, &cell), "after its run had ended");
 }
 
 TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {

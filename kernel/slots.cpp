@@ -1,5 +1,8 @@
 #include "kernel/slots.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "kernel/cells.h"
 #include "kernel/heap.h"
 #include "kernel/runtime.h"
@@ -7,7 +10,16 @@
 namespace qm::kernel {
 namespace {
 
-Runtime& run() { return *Runtime::current(); }
+// A thread that outlives its run finds no runtime: it is told so, not left to
+// crash somewhere in the slot it called.
+Runtime& run() {
+  Runtime* runtime = Runtime::current();
+  if (runtime == nullptr) {
+    std::fputs("Quillmark: the program called the runtime after its run had ended\n", stderr);
+    std::abort();
+  }
+  return *runtime;
+}
 
 void slotRuntimeError(uint32_t code, uint32_t routine, uint32_t position) {
   run().runtimeError(code, routine, position);

@@ -57,15 +57,14 @@ typedef struct qm_cell {
   uint32_t tag;
 } qm_cell;
 
-enum {
-  QM_TAG_OMITTED = 0x00000000u,
-  QM_TAG_INTEGER = 0x80000301u,
-  QM_TAG_REAL = 0x80000601u,
-  QM_TAG_TEXT = 0x80000004u,
-  QM_TAG_LOGICAL = 0x80000002u,
-  QM_TAG_SUBROUTINE = 0x80000006u
-  /* Any other tag is a unit type code: the cell is a unit reference. */
-};
+/* The tags are macros: C allows no enumerator above INT_MAX.
+ * Any other tag is a unit type code: the cell is a unit reference. */
+#define QM_TAG_OMITTED 0x00000000u
+#define QM_TAG_INTEGER 0x80000301u
+#define QM_TAG_REAL 0x80000601u
+#define QM_TAG_TEXT 0x80000004u
+#define QM_TAG_LOGICAL 0x80000002u
+#define QM_TAG_SUBROUTINE 0x80000006u
 
 /* ---- Identifiers of this program -------------------------------------- */
 
