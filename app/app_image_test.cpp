@@ -33,7 +33,7 @@ class AppImageTest : public ::testing::Test {
     image_.emplace(std::move(*parsed));
   }
 
-  const CellSpec* cellAt(uint32_t codeOffset) const {
+  const CellEntry* cellAt(uint32_t codeOffset) const {
     if (codeOffset % kCellSize != 0 || codeOffset >= kCodeSize) return nullptr;
     return &kCells[codeOffset / kCellSize];
   }
@@ -61,23 +61,23 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
   std::set<uint32_t> seen;
   for (uint32_t word : image_->codeSection().fixupWords) {
     const uint32_t offset = image_format::fixupCodeOffset(word);
-    const CellSpec* spec = cellAt(offset);
-    ASSERT_NE(spec, nullptr) << "fix-up at code offset " << offset;
+    const CellEntry* entry = cellAt(offset);
+    ASSERT_NE(entry, nullptr) << "fix-up at code offset " << offset;
     EXPECT_TRUE(seen.insert(offset).second) << "two fix-ups at " << offset;
     switch (image_format::fixupKind(word)) {
       case 0:
-        EXPECT_EQ(spec->kind, CellKind::Slot);
-        EXPECT_EQ(storedWord(offset), spec->value);
+        EXPECT_EQ(entry->kind, CellKind::Slot);
+        EXPECT_EQ(storedWord(offset), entry->value);
         break;
       case 1:
-        EXPECT_EQ(spec->kind, CellKind::Const);
+        EXPECT_EQ(entry->kind, CellKind::Const);
         break;
       case 2:
-        EXPECT_EQ(spec->kind, CellKind::Var);
-        EXPECT_EQ(storedWord(offset), spec->value);
+        EXPECT_EQ(entry->kind, CellKind::Var);
+        EXPECT_EQ(storedWord(offset), entry->value);
         break;
       case 3:
-        EXPECT_EQ(spec->kind, CellKind::Subroutine);
+        EXPECT_EQ(entry->kind, CellKind::Subroutine);
         EXPECT_EQ(cellAt(static_cast<uint32_t>(storedWord(offset)))->kind, CellKind::Routine);
         break;
       default:
@@ -85,12 +85,12 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
     }
   }
   std::size_t bound = 0;
-  for (const CellSpec& spec : kCells) {
-    bound += spec.kind != CellKind::Routine && spec.kind != CellKind::Id;
+  for (const CellEntry& entry : kCells) {
+    bound += entry.kind != CellKind::Routine && entry.kind != CellKind::Id;
   }
   EXPECT_EQ(seen.size(), bound) << "every slot, const, var and subroutine cell is bound";
   EXPECT_EQ(std::count_if(kCells.begin(), kCells.end(),
-                          [](const CellSpec& s) { return s.kind == CellKind::Slot; }),
+                          [](const CellEntry& s) { return s.kind == CellKind::Slot; }),
             QM_SLOT_COUNT);
 }
 
@@ -99,17 +99,17 @@ TEST_F(AppImageTest, IdGroupsListEveryIdCellInItsGroup) {
   const auto& groups = image_->contents().idGroups.fields;
   for (std::size_t group = 0; group < groups.size(); ++group) {
     for (uint32_t offset : groups[group]) {
-      const CellSpec* spec = cellAt(offset);
-      ASSERT_NE(spec, nullptr);
-      EXPECT_EQ(spec->kind, CellKind::Id);
-      EXPECT_EQ(static_cast<std::size_t>(spec->group), group);
-      EXPECT_EQ(storedWord(offset), spec->value) << "identifier in the first four bytes, rest zero";
+      const CellEntry* entry = cellAt(offset);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->kind, CellKind::Id);
+      EXPECT_EQ(static_cast<std::size_t>(entry->group), group);
+      EXPECT_EQ(storedWord(offset), entry->value) << "identifier in the first four bytes, rest zero";
       ++listed;
     }
   }
   EXPECT_EQ(listed, static_cast<std::size_t>(std::count_if(
                         kCells.begin(), kCells.end(),
-                        [](const CellSpec& s) { return s.kind == CellKind::Id; })));
+                        [](const CellEntry& s) { return s.kind == CellKind::Id; })));
 }
 
 TEST_F(AppImageTest, ConstCellsNameTheirItems) {
@@ -117,17 +117,17 @@ TEST_F(AppImageTest, ConstCellsNameTheirItems) {
   auto textAt = [&](uint32_t offset) {
     return std::string(reinterpret_cast<const char*>(consts.data()) + offset);
   };
-  for (const CellSpec& spec : kCells) {
-    if (spec.kind != CellKind::Const) continue;
-    const auto offset = static_cast<uint32_t>(storedWord(codeOffset(spec.cell)));
+  for (const CellEntry& entry : kCells) {
+    if (entry.kind != CellKind::Const) continue;
+    const auto offset = static_cast<uint32_t>(storedWord(codeOffset(entry.cell)));
     ASSERT_LT(offset, consts.size());
-    if (spec.appendedText == nullptr) {
-      EXPECT_EQ(offset, spec.value);
+    if (entry.appendedText == nullptr) {
+      EXPECT_EQ(offset, entry.value);
     } else {
       EXPECT_GE(offset, 0x131u) << "appended after the given items";
       auto utf8 = gbkToUtf8(textAt(offset));
       ASSERT_TRUE(utf8.ok());
-      EXPECT_EQ(*utf8, spec.appendedText);
+      EXPECT_EQ(*utf8, entry.appendedText);
     }
   }
   EXPECT_EQ(textAt(0x01), "History");

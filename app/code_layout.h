@@ -133,7 +133,7 @@ enum class Cell : uint16_t {
 
 inline constexpr std::size_t kCellCount = static_cast<std::size_t>(Cell::Count);
 
-struct CellSpec {
+struct CellEntry {
   Cell cell;
   CellKind kind;
   // Slot offset, var offset, const offset of a given constant, identifier.
@@ -149,21 +149,21 @@ struct CellSpec {
 };
 
 namespace layout_detail {
-constexpr CellSpec routine(Cell cell, const char* symbol) {
+constexpr CellEntry routine(Cell cell, const char* symbol) {
   return {cell, CellKind::Routine, 0, symbol};
 }
-constexpr CellSpec slot(Cell cell, uint32_t offset) { return {cell, CellKind::Slot, offset}; }
-constexpr CellSpec var(Cell cell, uint32_t offset) { return {cell, CellKind::Var, offset}; }
-constexpr CellSpec given(Cell cell, uint32_t constOffset) {
+constexpr CellEntry slot(Cell cell, uint32_t offset) { return {cell, CellKind::Slot, offset}; }
+constexpr CellEntry var(Cell cell, uint32_t offset) { return {cell, CellKind::Var, offset}; }
+constexpr CellEntry given(Cell cell, uint32_t constOffset) {
   return {cell, CellKind::Const, constOffset};
 }
-constexpr CellSpec appended(Cell cell, const char* text) {
+constexpr CellEntry appended(Cell cell, const char* text) {
   return {cell, CellKind::Const, 0, nullptr, text};
 }
-constexpr CellSpec subroutine(Cell cell, Cell routineCell) {
+constexpr CellEntry subroutine(Cell cell, Cell routineCell) {
   return {cell, CellKind::Subroutine, 0, nullptr, nullptr, routineCell};
 }
-constexpr CellSpec id(Cell cell, IdGroup group, uint32_t value) {
+constexpr CellEntry id(Cell cell, IdGroup group, uint32_t value) {
   return {cell, CellKind::Id, value, nullptr, nullptr, Cell::Count, group};
 }
 }  // namespace layout_detail
@@ -176,9 +176,9 @@ inline constexpr uint32_t kVarGroupKey = 16;
 inline constexpr uint32_t kVarGroupCounter = 24;
 inline constexpr uint32_t kVarSize = 32;
 
-inline constexpr std::array<CellSpec, kCellCount> kCells = [] {
+inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
   using namespace layout_detail;
-  return std::array<CellSpec, kCellCount>{{
+  return std::array<CellEntry, kCellCount>{{
       routine(Cell::EntryRoutine, "qm_app_entry"),
       routine(Cell::WindowStartup, "qm_app_window_startup"),
       routine(Cell::ContextMenu, "qm_app_context_menu"),
@@ -273,8 +273,6 @@ constexpr bool cellsInOrder() {
   return true;
 }
 static_assert(cellsInOrder(), "kCells lists every cell once, in the order of Cell");
-
-constexpr const CellSpec& cellSpec(Cell cell) { return kCells[static_cast<std::size_t>(cell)]; }
 
 // Code offset of a cell: its place in the code section's data.
 constexpr uint32_t codeOffset(Cell cell) {

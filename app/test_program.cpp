@@ -14,7 +14,7 @@ namespace qm::app::testing {
 
 namespace {
 
-int serial_ = 0;
+int folderSerial = 0;
 
 class EndOfTests : public ::testing::Environment {
  public:
@@ -172,7 +172,7 @@ void TestProgram::end() {
 
 TempFolder::TempFolder(const std::string& name) {
   path_ = std::filesystem::temp_directory_path() /
-          ("qm_" + std::to_string(getpid()) + "_" + std::to_string(++serial_)) / name;
+          ("qm_" + std::to_string(getpid()) + "_" + std::to_string(++folderSerial)) / name;
   std::filesystem::create_directories(path_);
 }
 

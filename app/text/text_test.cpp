@@ -126,11 +126,19 @@ TEST_F(TextRulesTest, GroupKeyAndVersionNumber) {
       {"plan.~.dat", "plan", 0},      {"readme.txt", "", 0},        {"~(2).dat", "", 2},
       {"a~(2).dat", "", 2},           {"x.~(-2).dat", "x", -2},     {"x.~().dat", "x", 0},
       {"x.~(3a).dat", "x", 3},
+      // The first "~" counts; "(" without ")" is no version; "\\" is a plain byte.
+      {"a.~b.~(3).dat", "a", 3},      {"x~y~(3).dat", "", 3},       {"p.~(1.dat", "p", 0},
+      {"a\\b.~(2).dat", "a\\b", 2},
+      // Versions beyond the 32-bit range stop at its ends.
+      {"h.~(99999999999).dat", "h", 2147483647}, {"h.~(-99999999999).dat", "h", -2147483647 - 1},
+      // 亊 is 0x81 0x7E: its second byte is no "~".
+      {"亊.~(4).dat", "亊", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(groupKeyOf(c.name).view(), c.key);
-    EXPECT_EQ(versionNumberOf(c.name), c.version);
+    const std::string name = gbk(c.name);
+    EXPECT_EQ(groupKeyOf(name.c_str()).view(), gbk(c.key));
+    EXPECT_EQ(versionNumberOf(name.c_str()), c.version);
   }
 }
 
@@ -179,26 +187,23 @@ TEST_F(TextRulesTest, TextArrayCountsFromOne) {
 
 using TextArrayDeathTest = TextRulesTest;
 
-TEST_F(TextArrayDeathTest, IndexBelowOneIsRunTimeError4) {
+TEST_F(TextArrayDeathTest, AnIndexOutsideTheElementsIsARunTimeError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TextArray array;
-        array.append("a");
-        array.element(0, {0x04010108, 0x5DB});
-      },
-      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 4 in routine 0x4010108");
-}
-
-TEST_F(TextArrayDeathTest, IndexAboveTheCountIsRunTimeError1) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TextArray array;
-        array.append("a");
-        array.element(2, {0x04010108, 0x641});
-      },
-      ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 1 in routine 0x4010108");
+  struct Case {
+    int32_t index;
+    const char* report;
+  };
+  for (const Case c : {Case{0, "Run-time error 4 in routine 0x4010108"},
+                       Case{2, "Run-time error 1 in routine 0x4010108"}}) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EXIT(
+        {
+          TextArray array;
+          array.append("a");
+          array.element(c.index, {0x04010108, 0x5DB});
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), c.report);
+  }
 }
 
 }  // namespace

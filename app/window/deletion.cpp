@@ -38,6 +38,15 @@ std::string pathBelowRoot(std::string_view root, std::string_view folder, std::s
   return below;
 }
 
+RootPlace placeOfRoot(std::string_view root) {
+  const std::size_t last = root.rfind(separator());
+  if (last == std::string_view::npos) return {constText(Cell::ConstDot), std::string(root)};
+  // A folder right under the file-system root keeps "/" as its parent.
+  const std::size_t parentLength = last == 0 ? separator().size() : last;
+  return {std::string(root.substr(0, parentLength)),
+          std::string(root.substr(last + separator().size()))};
+}
+
 void deleteListedFiles() {
   if (listCount(Cell::IdListKeep) == 0) {
     alertSignal();
@@ -49,6 +58,7 @@ void deleteListedFiles() {
     return;
   }
   const std::string root = runState().listsRoot();
+  const RootPlace place = placeOfRoot(root);
   const int32_t count = listCount(Cell::IdListDelete);
   int failures = 0;
   std::string failedNames;
@@ -58,8 +68,9 @@ void deleteListedFiles() {
     const std::string below = pathBelowRoot(root, folder.view(), name.view());
     int32_t outcome = QM_DELETE_FAILED;
     if (!below.empty()) {
-      outcome = integerResult(kernelCommand(QM_CMD_DELETE_FILE_UNDER,
-                                            {textArg(root.c_str()), textArg(below.c_str())}));
+      const std::string belowParent = place.name + std::string(separator()) + below;
+      outcome = integerResult(kernelCommand(
+          QM_CMD_DELETE_FILE_UNDER, {textArg(place.parent.c_str()), textArg(belowParent.c_str())}));
     }
     if (outcome != QM_DELETE_FAILED) continue;
     ++failures;

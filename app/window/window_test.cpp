@@ -168,6 +168,24 @@ TEST_F(WindowTest, FilesThatCouldNotBeDeletedAreNamed) {
   EXPECT_TRUE(allListsEmpty());
 }
 
+TEST_F(WindowTest, OfManyFilesLeftTheFirstThreeAreNamed) {
+  for (int version = 1; version <= 5; ++version) {
+    work_.file("History/plan.~(" + std::to_string(version) + ").dat");
+  }
+  program().dropAndWait(history());
+  program().takeEvents();
+  for (int version = 1; version <= 4; ++version) {
+    const fs::path path = inHistory("plan.~(" + std::to_string(version) + ").dat");
+    fs::remove(path);
+    fs::create_directory(path);
+  }
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", kConfirm,
+                   "[提示] 处理完毕！未能删除 4 个文件：plan.~(1).dat、plan.~(2).dat、plan.~(3).dat 等"}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(5).dat")));
+}
+
 TEST_F(WindowTest, AFileAlreadyGoneIsNoFailure) {
   scanPlanVersions();
   fs::remove(inHistory("plan.~(1).dat"));
@@ -189,6 +207,19 @@ TEST_F(WindowTest, AFolderSwappedForALinkCannotRedirectADeletion) {
             (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat"}));
   EXPECT_TRUE(fs::exists(bait));
   EXPECT_TRUE(fs::exists(inHistory("sub_moved/a.~(1).dat")));
+}
+
+TEST_F(WindowTest, TheDroppedFolderSwappedForALinkCannotRedirectADeletion) {
+  TempFolder outside("Outside");
+  const fs::path bait = outside.file("plan.~(1).dat");
+  scanPlanVersions();
+  fs::rename(work_.path() / "History", work_.path() / "History_moved");
+  fs::create_directory_symlink(outside.path(), work_.path() / "History");
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat"}));
+  EXPECT_TRUE(fs::exists(bait));
+  EXPECT_TRUE(fs::exists(work_.path() / "History_moved" / "plan.~(1).dat"));
 }
 
 TEST_F(WindowTest, ALinkListedAsAFileIsDeletedAsTheLink) {
@@ -224,6 +255,26 @@ TEST(PathBelowRootTest, OnlyFoldersUnderTheRootQualify) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pathBelowRoot(c.root, c.folder, c.name), c.below) << c.root << " " << c.folder;
+  }
+}
+
+TEST(PlaceOfRootTest, TheParentAndTheFoldersNameInIt) {
+  struct Case {
+    const char* root;
+    const char* parent;
+    const char* name;
+  };
+  program();
+  const Case cases[] = {
+      {"/w/History", "/w", "History"},
+      {"/History", "/", "History"},
+      {"History", ".", "History"},
+      {"w/Old History", "w", "Old History"},
+  };
+  for (const Case& c : cases) {
+    const RootPlace place = placeOfRoot(c.root);
+    EXPECT_EQ(place.parent, c.parent) << c.root;
+    EXPECT_EQ(place.name, c.name) << c.root;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "app/worker/drop.h"
 
-
 #include "app/runtime.h"
 #include "app/units.h"
 #include "app/routines.h"

@@ -2,7 +2,6 @@
 // the dropped folder held in droppedPath.
 #pragma once
 
-
 namespace qm::app {
 
 // True when `path` ends with exactly "History" (letter case counts).

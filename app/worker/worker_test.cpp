@@ -2,7 +2,6 @@
 // the real kernel headless on real folders.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,10 +115,8 @@ TEST_F(WorkerTest, ScanListsFilesBeforeSubFoldersWithTheirFolders) {
   const auto items = program().items(QM_UNIT_LIST_SOURCE);
   ASSERT_EQ(items.size(), 4u);
   const std::string top = work.prefix("History");
-  EXPECT_EQ(items[0].folder, top);
-  EXPECT_EQ(items[1].folder, top);
-  EXPECT_TRUE((items[0].text == "f1" && items[1].text == "f2") ||
-              (items[0].text == "f2" && items[1].text == "f1"));
+  EXPECT_EQ(items[0], (ListItem{"f1", top}));
+  EXPECT_EQ(items[1], (ListItem{"f2", top}));
   EXPECT_EQ(items[2], (ListItem{"g", work.prefix("History/S")}));
   EXPECT_EQ(items[3].text, "文件总大小:0M") << "1 + 2 + 2 KB";
   EXPECT_EQ(program().textProperty(QM_UNIT_WINDOW, QM_PROP_WINDOW_FOLDER_TEXT),
@@ -242,10 +239,8 @@ TEST_F(WorkerTest, WhileARunIsActiveNothingElseTouchesItsListsAndTheLatestDropWa
 
   program().releaseBoxes();
   program().waitThreads();
-  Texts listed = source();
-  ASSERT_EQ(listed.size(), 3u) << "only the latest waiting drop ran";
-  std::sort(listed.begin(), listed.begin() + 2);
-  EXPECT_EQ(listed, (Texts{"two.~(1).dat", "two.~(2).dat", "文件总大小:0M"}));
+  EXPECT_EQ(source(), (Texts{"two.~(1).dat", "two.~(2).dat", "文件总大小:0M"}))
+      << "only the latest waiting drop ran";
   EXPECT_EQ(deletions().size(), 2u);
   EXPECT_EQ(droppedPath(), (work.path() / "Two/History").string());
   EXPECT_TRUE(deleteEnabled());

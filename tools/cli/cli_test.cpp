@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,12 +48,6 @@ class CliTest : public ::testing::Test {
 
   std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
 
-  // The source list's files come in the directory's order; the rest is fixed.
-  static std::vector<std::string> withSortedSource(std::vector<std::string> lines) {
-    if (lines.size() >= 3 && lines[0] == "== source ==") std::sort(lines.begin() + 1, lines.begin() + 3);
-    return lines;
-  }
-
   fs::path root_;
   fs::path history_;
 };
@@ -67,7 +60,7 @@ const std::vector<std::string> kEmptyLists = {"== source ==", "== keep ==", "== 
 TEST_F(CliTest, PrintsTheThreeLists) {
   const Outcome outcome = runCli(quoted(history_));
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(withSortedSource(outcome.lines), kListsAfterScan);
+  EXPECT_EQ(outcome.lines, kListsAfterScan);
 }
 
 TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
@@ -77,7 +70,7 @@ TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
   expected.push_back("[提示] 此操作不可逆，确认删除？");
   expected.push_back("[提示] 处理完毕！");
   expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
-  EXPECT_EQ(withSortedSource(outcome.lines), expected);
+  EXPECT_EQ(outcome.lines, expected);
   EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
   EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
 }
@@ -87,9 +80,7 @@ TEST_F(CliTest, DeleteCancelChangesNothing) {
   std::vector<std::string> expected = kListsAfterScan;
   expected.push_back("[提示] 此操作不可逆，确认删除？");
   expected.insert(expected.end(), kListsAfterScan.begin(), kListsAfterScan.end());
-  std::vector<std::string> lines = withSortedSource(outcome.lines);
-  if (lines.size() == expected.size()) std::sort(lines.begin() + 12, lines.begin() + 14);
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(outcome.lines, expected);
   EXPECT_TRUE(fs::exists(history_ / "a.~(1).dat"));
 }
 
@@ -98,7 +89,7 @@ TEST_F(CliTest, PathsPrintsFileItemsWithTheirFolders) {
   const std::string folder = history_.string() + "/";
   std::vector<std::string> expected = kListsAfterScan;
   for (int index : {1, 2, 5, 8}) expected[index] = folder + expected[index];
-  EXPECT_EQ(withSortedSource(outcome.lines), expected);
+  EXPECT_EQ(outcome.lines, expected);
 }
 
 TEST_F(CliTest, NothingToDeleteLeavesTheButtonDisabled) {

@@ -81,7 +81,7 @@ std::vector<std::pair<std::string, ChainRow>> chainRows(const std::vector<std::s
 
 uint32_t addressFixupCells() {
   uint32_t count = 0;
-  for (const app::CellSpec& cell : app::kCells) {
+  for (const app::CellEntry& cell : app::kCells) {
     count += cell.kind != app::CellKind::Routine && cell.kind != app::CellKind::Id;
   }
   return count;

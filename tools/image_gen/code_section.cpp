@@ -1,6 +1,5 @@
 #include "tools/image_gen/code_section.h"
 
-
 namespace qm::image_gen {
 
 namespace {
@@ -20,31 +19,31 @@ CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constO
   using app::CellKind;
   CodeSection section;
   section.data.assign(app::kCodeSize, 0);
-  for (const app::CellSpec& spec : app::kCells) {
-    const uint32_t offset = app::codeOffset(spec.cell);
-    switch (spec.kind) {
+  for (const app::CellEntry& entry : app::kCells) {
+    const uint32_t offset = app::codeOffset(entry.cell);
+    switch (entry.kind) {
       case CellKind::Routine:
-        section.routines.push_back({offset, spec.symbol});
+        section.routines.push_back({offset, entry.symbol});
         break;
       case CellKind::Slot:
-        storeWord(section.data, offset, spec.value);
+        storeWord(section.data, offset, entry.value);
         section.fixups.push_back(fixupWord(FixupKind::kSlot, offset));
         break;
       case CellKind::Const:
-        storeWord(section.data, offset, constOffsets[static_cast<std::size_t>(spec.cell)]);
+        storeWord(section.data, offset, constOffsets[static_cast<std::size_t>(entry.cell)]);
         section.fixups.push_back(fixupWord(FixupKind::kConst, offset));
         break;
       case CellKind::Var:
-        storeWord(section.data, offset, spec.value);
+        storeWord(section.data, offset, entry.value);
         section.fixups.push_back(fixupWord(FixupKind::kVar, offset));
         break;
       case CellKind::Subroutine:
-        storeWord(section.data, offset, app::codeOffset(spec.routine));
+        storeWord(section.data, offset, app::codeOffset(entry.routine));
         section.fixups.push_back(fixupWord(FixupKind::kCode, offset));
         break;
       case CellKind::Id:
-        storeWord(section.data, offset, spec.value);
-        section.idGroups[static_cast<std::size_t>(spec.group)].push_back(offset);
+        storeWord(section.data, offset, entry.value);
+        section.idGroups[static_cast<std::size_t>(entry.group)].push_back(offset);
         break;
     }
   }

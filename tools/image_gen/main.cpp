@@ -57,14 +57,14 @@ Result<Generated> generate() {
   using app::Cell;
   ConstSectionBuilder consts;
   std::array<uint32_t, app::kCellCount> constOffsets{};
-  for (const app::CellSpec& spec : app::kCells) {
-    if (spec.kind != app::CellKind::Const) continue;
-    uint32_t& offset = constOffsets[static_cast<std::size_t>(spec.cell)];
-    if (spec.appendedText == nullptr) {
-      offset = spec.value;
+  for (const app::CellEntry& entry : app::kCells) {
+    if (entry.kind != app::CellKind::Const) continue;
+    uint32_t& offset = constOffsets[static_cast<std::size_t>(entry.cell)];
+    if (entry.appendedText == nullptr) {
+      offset = entry.value;
       continue;
     }
-    auto gbk = utf8ToGbk(spec.appendedText);
+    auto gbk = utf8ToGbk(entry.appendedText);
     if (!gbk) return gbk.error();
     offset = consts.appendText(*gbk);
   }
