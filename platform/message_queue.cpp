@@ -37,10 +37,11 @@ class Registry {
   std::unordered_map<ThreadQueueId, std::shared_ptr<Queue>> queues_;
 };
 
-// Made before any thread's queue and so destroyed after the last of them.
+// Never destroyed: a detached thread may still be ending, and dropping its
+// queue, while the process runs its exit-time destructors.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static Registry* const instance = new Registry;
+  return *instance;
 }
 
 // The calling thread's queue, registered for as long as the thread runs.
