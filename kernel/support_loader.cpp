@@ -15,6 +15,11 @@ std::string normalIdentifier(std::string_view identifier) {
   return normal;
 }
 
+bool isPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string kernelFolder() {
@@ -36,6 +41,10 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folde
   std::vector<SupportModule> modules(table.size());
   for (std::size_t index = 1; index < table.size(); ++index) {
     const LibraryEntry& entry = table[index];
+    // The name comes from the image: it names a module beside the kernel and
+    // nothing elsewhere.
+    if (!isPlainFileName(entry.fileName))
+      return Error{"The support library name \"" + entry.fileName + "\" is not a plain file name."};
     std::string path = folder + "/" + entry.fileName + ".qml";
     void* raw = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (raw == nullptr) {

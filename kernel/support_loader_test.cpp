@@ -46,6 +46,9 @@ TEST(SupportLoaderTest, RefusesWithAClearMessage) {
        folder + "/EThread.qml is not the support library \"EThread\" this program needs: its "
                 "identifier is 5F99C1642A2F4e03850721B4F5D7C3F8, the program needs "
                 "27bb20fdd3e145e4bee3db39ddd6e64c."},
+      {"a name that leaves the folder",
+       {"../bin/EThread", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0},
+       "The support library name \"../bin/EThread\" is not a plain file name."},
       {"another major version",
        {"iext", "27BB20FDD3E145E4BEE3DB39DDD6E64C", 1, 5},
        folder + "/iext.qml has version 2.0; this program needs version 1.5."},
