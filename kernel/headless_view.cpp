@@ -8,7 +8,7 @@ HeadlessView::HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks)
     : runtime_(runtime), callbacks_(callbacks) {}
 
 void HeadlessView::loadWindow() {
-  const UnitSpec* own = runtime_.model().window().windowUnit();
+  const UnitDescription* own = runtime_.model().window().windowUnit();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
   std::lock_guard lock(queueMutex_);
   loaded_ = true;

@@ -53,8 +53,8 @@ Result<uint64_t> imageExtent(const std::byte* image) {
   return extent;
 }
 
-UnitSpec unitSpecOf(const UnitRecord& record) {
-  UnitSpec unit;
+UnitDescription unitDescriptionOf(const UnitRecord& record) {
+  UnitDescription unit;
   unit.id = record.id;
   unit.type = record.typeCode;
   unit.name = record.name;
@@ -87,10 +87,10 @@ UnitSpec unitSpecOf(const UnitRecord& record) {
 
 }  // namespace
 
-WindowSpec windowSpecOf(const WindowDefinition& definition) {
-  WindowSpec window;
+WindowDescription windowDescriptionOf(const WindowDefinition& definition) {
+  WindowDescription window;
   window.windowId = definition.windowId;
-  for (const UnitRecord& record : definition.units) window.units.push_back(unitSpecOf(record));
+  for (const UnitRecord& record : definition.units) window.units.push_back(unitDescriptionOf(record));
   return window;
 }
 
@@ -106,7 +106,7 @@ Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,
   if (!definition) return definition.error();
 
   Program program;
-  program.window = windowSpecOf(*definition);
+  program.window = windowDescriptionOf(*definition);
   program.codeData = image + parsed->codeDataOffset();
   program.codeSize = parsed->codeSection().data ? parsed->codeSection().data->size() : 0;
   program.entryCodeOffset = parsed->contents().entryCodeOffset;

@@ -17,7 +17,7 @@ struct WindowDefinition;
 
 namespace qm::kernel {
 
-WindowSpec windowSpecOf(const WindowDefinition& definition);
+WindowDescription windowDescriptionOf(const WindowDefinition& definition);
 
 // `libraryFolder` holds the support modules ("<file name>.qml").
 Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/window_spec.h"
+#include "kernel/window_description.h"
 
 namespace qm::kernel {
 
@@ -24,7 +24,7 @@ struct DllCommand {
 };
 
 struct Program {
-  WindowSpec window;
+  WindowDescription window;
   // The code section's data: a routine is named by the code offset of its
   // routine cell there.
   const std::byte* codeData = nullptr;

@@ -92,12 +92,12 @@ QMenu* QtView::menu(uint32_t menu) const {
 }
 
 void QtView::loadWindow() {
-  const WindowSpec& definition = runtime_.model().window();
-  const UnitSpec* own = definition.windowUnit();
+  const WindowDescription& definition = runtime_.model().window();
+  const UnitDescription* own = definition.windowUnit();
   // The client area holds every shown control at its stored rectangle.
   int clientWidth = 0;
   int clientHeight = 0;
-  for (const UnitSpec& unit : definition.units) {
+  for (const UnitDescription& unit : definition.units) {
     if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
     buildUnit(unit);
     if (!unit.shown) continue;
@@ -116,7 +116,7 @@ void QtView::loadWindow() {
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
 }
 
-void QtView::buildUnit(const UnitSpec& unit) {
+void QtView::buildUnit(const UnitDescription& unit) {
   QWidget* widget = nullptr;
   QWidget* parent = window_.get();
   if (isKernelType(unit.type, kKindButton)) {
@@ -176,7 +176,7 @@ void QtView::buildUnit(const UnitSpec& unit) {
 // window has no menu bar at all.
 void QtView::buildMenus() {
   QMenu* current = nullptr;
-  for (const UnitSpec& unit : runtime_.model().window().units) {
+  for (const UnitDescription& unit : runtime_.model().window().units) {
     if (!isKernelType(unit.type, kKindMenuItem)) continue;
     if (unit.menuLevel == 0) {
       current = new QMenu(displayText(unit.text), window_.get());
@@ -196,7 +196,7 @@ void QtView::applyState() {
   if (revision == appliedState_) return;
   appliedState_ = revision;
   UnitModel& model = runtime_.model();
-  for (const UnitSpec& unit : model.window().units) {
+  for (const UnitDescription& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
       window_->setWindowTitle(displayText(model.caption(unit.id)));
     } else if (isKernelType(unit.type, kKindMenuItem)) {

@@ -50,7 +50,7 @@ class QtView : public View {
   QMenu* menu(uint32_t menu) const;
 
  private:
-  void buildUnit(const UnitSpec& unit);
+  void buildUnit(const UnitDescription& unit);
   void buildMenus();
   void applyState();
   void applyCurrentItems();

@@ -71,7 +71,7 @@ class QtViewTest : public ::testing::Test {
     code.set(testing::kClearCell, record<testing::kClearCell>);
     Program program = testing::testProgram(code);
     // "▼保留文件" as the keep label's text, GB18030.
-    for (UnitSpec& unit : program.window.units)
+    for (UnitDescription& unit : program.window.units)
       if (unit.id == QM_UNIT_LABEL_KEEP) unit.text = "\xA8\x8B\xB1\xA3\xC1\xF4\xCE\xC4\xBC\xFE";
     runtime = std::make_unique<Runtime>(std::move(program));
     auto modules =

@@ -115,7 +115,7 @@ void Runtime::callRoutineCell(uintptr_t cell, uint32_t count, const qm_cell* arg
 void Runtime::runEntryRoutine() { callRoutineAt(program_.entryCodeOffset, 0, nullptr); }
 
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
-  const UnitSpec* definition = program_.window.find(unit);
+  const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;
   std::optional<uint32_t> handler = definition->handlerFor(event);
   if (!handler) return;
@@ -144,7 +144,7 @@ void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_
 }
 
 void Runtime::selectMenuItem(uint32_t menuItem) {
-  const UnitSpec* definition = program_.window.find(menuItem);
+  const UnitDescription* definition = program_.window.find(menuItem);
   if (definition == nullptr || definition->menuHandler == kNoHandler || !model_.enabled(menuItem)) return;
   callRoutineAt(definition->menuHandler, 0, nullptr);
 }
@@ -159,7 +159,7 @@ uint64_t Runtime::libraryCommand(uint32_t library, uint32_t offset, uint32_t cou
 }
 
 uint64_t Runtime::propertyRead(uint32_t unit, uint32_t property) {
-  const UnitSpec* definition = program_.window.find(unit);
+  const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return 0;
   if (UnitModel::isTextProperty(*definition, property))
     return addressResult(heapText(model_.textProperty(unit, property)));
@@ -167,7 +167,7 @@ uint64_t Runtime::propertyRead(uint32_t unit, uint32_t property) {
 }
 
 void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
-  const UnitSpec* definition = program_.window.find(unit);
+  const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;
   if (UnitModel::isTextProperty(*definition, property)) {
     const auto* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(value));

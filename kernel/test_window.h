@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "kernel/program.h"
-#include "kernel/window_spec.h"
+#include "kernel/window_description.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel::testing {
@@ -32,9 +32,9 @@ struct TestCode {
 
 // The program's window: its units, rectangles, colours, cursors and bindings.
 // Menu and button captions are GB18030; the label texts are ASCII.
-inline WindowSpec testWindow() {
-  WindowSpec window;
-  UnitSpec own;
+inline WindowDescription testWindow() {
+  WindowDescription window;
+  UnitDescription own;
   own.id = QM_UNIT_WINDOW;
   own.type = QM_TYPE_WINDOW;
   own.rect = {50, 50, 691, 547};
@@ -42,7 +42,7 @@ inline WindowSpec testWindow() {
   own.events = {{0, kStartUpCell}};
   window.units.push_back(own);
 
-  UnitSpec options;
+  UnitDescription options;
   options.id = QM_UNIT_MENU_OPTIONS;
   options.type = QM_TYPE_MENU_ITEM;
   options.text = "\xD1\xA1\xCF\xEE";  // 选项
@@ -50,7 +50,7 @@ inline WindowSpec testWindow() {
   options.menuHidden = true;
   window.units.push_back(options);
 
-  UnitSpec clear;
+  UnitDescription clear;
   clear.id = QM_UNIT_MENU_CLEAR;
   clear.type = QM_TYPE_MENU_ITEM;
   clear.text = "\xC7\xE5\xBF\xD5";  // 清空
@@ -59,7 +59,7 @@ inline WindowSpec testWindow() {
   window.units.push_back(clear);
 
   auto label = [](uint32_t id, Rect rect, std::string text) {
-    UnitSpec unit;
+    UnitDescription unit;
     unit.id = id;
     unit.type = QM_TYPE_TRANSPARENT_LABEL;
     unit.rect = rect;
@@ -70,7 +70,7 @@ inline WindowSpec testWindow() {
   window.units.push_back(label(QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "delete"));
   window.units.push_back(label(QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source"));
 
-  UnitSpec button;
+  UnitDescription button;
   button.id = QM_UNIT_BUTTON_DELETE;
   button.type = QM_TYPE_BUTTON;
   button.rect = {5, 483, 672, 32};
@@ -79,7 +79,7 @@ inline WindowSpec testWindow() {
   window.units.push_back(button);
 
   auto list = [](uint32_t id, Rect rect, uint32_t text, uint32_t back) {
-    UnitSpec unit;
+    UnitDescription unit;
     unit.id = id;
     unit.type = QM_TYPE_LIST_BOX;
     unit.rect = rect;
@@ -90,11 +90,11 @@ inline WindowSpec testWindow() {
   };
   window.units.push_back(list(QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, 0x0000FF00, 0x00000000));
   window.units.push_back(list(QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, 0x000000FF, 0x00ECECEC));
-  UnitSpec source = list(QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, 0x00FF0000, 0x00ECECEC);
+  UnitDescription source = list(QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, 0x00FF0000, 0x00ECECEC);
   source.events = {{-5, kContextMenuCell}};
   window.units.push_back(source);
 
-  UnitSpec drop;
+  UnitDescription drop;
   drop.id = QM_UNIT_DROP_OBJECT;
   drop.type = QM_TYPE_DROP_OBJECT;
   drop.rect = {232, 112, 26, 26};

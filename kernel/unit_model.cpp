@@ -2,8 +2,8 @@
 
 namespace qm::kernel {
 
-UnitModel::UnitModel(const WindowSpec& window) : window_(window) {
-  for (const UnitSpec& unitSpec : window_.units) {
+UnitModel::UnitModel(const WindowDescription& window) : window_(window) {
+  for (const UnitDescription& unitSpec : window_.units) {
     Unit& entry = units_[unitSpec.id];
     entry.definition = &unitSpec;
     if (isKernelType(unitSpec.type, kKindWindow))
@@ -12,7 +12,7 @@ UnitModel::UnitModel(const WindowSpec& window) : window_(window) {
   }
 }
 
-bool UnitModel::isTextProperty(const UnitSpec& unit, uint32_t property) {
+bool UnitModel::isTextProperty(const UnitDescription& unit, uint32_t property) {
   return isKernelType(unit.type, kKindWindow) &&
          (property == QM_PROP_WINDOW_CAPTION || property == QM_PROP_WINDOW_FOLDER_TEXT);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/window_spec.h"
+#include "kernel/window_description.h"
 
 namespace qm::kernel {
 
@@ -31,15 +31,15 @@ struct ListVersion {
 
 class UnitModel {
  public:
-  explicit UnitModel(const WindowSpec& window);
+  explicit UnitModel(const WindowDescription& window);
   UnitModel(const UnitModel&) = delete;
   UnitModel& operator=(const UnitModel&) = delete;
 
-  const WindowSpec& window() const { return window_; }
+  const WindowDescription& window() const { return window_; }
 
   // Properties. Text properties (the window's caption and its stored text)
   // are kept as copies; every other property is a 32-bit integer.
-  static bool isTextProperty(const UnitSpec& unit, uint32_t property);
+  static bool isTextProperty(const UnitDescription& unit, uint32_t property);
   int32_t integerProperty(uint32_t unit, uint32_t property) const;
   void setIntegerProperty(uint32_t unit, uint32_t property, int32_t value);
   std::string textProperty(uint32_t unit, uint32_t property) const;
@@ -64,7 +64,7 @@ class UnitModel {
 
  private:
   struct Unit {
-    const UnitSpec* definition = nullptr;
+    const UnitDescription* definition = nullptr;
     std::map<uint32_t, int32_t> integers;
     std::map<uint32_t, std::string> texts;
     std::vector<ListItem> items;
@@ -75,7 +75,7 @@ class UnitModel {
   Unit* unit(uint32_t id);
   void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
 
-  WindowSpec window_;
+  WindowDescription window_;
   mutable std::mutex mutex_;
   std::map<uint32_t, Unit> units_;
   std::atomic<uint64_t> stateRevision_{0};

@@ -37,7 +37,7 @@ struct Rect {
   int32_t left = 0, top = 0, width = 0, height = 0;
 };
 
-struct UnitSpec {
+struct UnitDescription {
   uint32_t id = 0;
   uint32_t type = 0;
   std::string name;  // GB18030
@@ -62,17 +62,17 @@ struct UnitSpec {
   }
 };
 
-struct WindowSpec {
+struct WindowDescription {
   uint32_t windowId = QM_WINDOW_ID;
-  std::vector<UnitSpec> units;  // the window's own unit first, in record order
+  std::vector<UnitDescription> units;  // the window's own unit first, in record order
 
-  const UnitSpec* find(uint32_t id) const {
-    for (const UnitSpec& unit : units)
+  const UnitDescription* find(uint32_t id) const {
+    for (const UnitDescription& unit : units)
       if (unit.id == id) return &unit;
     return nullptr;
   }
-  const UnitSpec* windowUnit() const {
-    for (const UnitSpec& unit : units)
+  const UnitDescription* windowUnit() const {
+    for (const UnitDescription& unit : units)
       if (isKernelType(unit.type, kKindWindow)) return &unit;
     return nullptr;
   }
