@@ -101,7 +101,7 @@ TEST_F(ProgramRunTest, QtViewBuildsTheWindowFromTheDefinitionRecords) {
         const Expected expected[] = {
             {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "▼保留文件"},
             {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "▼待删除文件"},
-            {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source (drop \"History\" here)"},
+            {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "▼原文件(将 \"History\" 文件夹拖入其中)"},
             {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}, "删除"},
             {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, {}},
             {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, {}},

@@ -1,11 +1,13 @@
-// Test support: a window like the program's own, built by hand, and a code
-// section of routine cells that name test functions.
+// Test support: the program's own window and a code section of routine cells
+// that name test functions.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "app/definition/program_window.h"
+#include "kernel/image_binding.h"
 #include "kernel/program.h"
 #include "kernel/window_description.h"
 #include "runtime/runtime_abi.h"
@@ -30,78 +32,13 @@ struct TestCode {
   }
 };
 
-// The program's window: its units, rectangles, colours, cursors and bindings.
-// Menu and button captions are GB18030; the label texts are ASCII.
+// The program's own window, its bindings naming the cells of TestCode.
 inline WindowDescription testWindow() {
-  WindowDescription window;
-  UnitDescription own;
-  own.id = QM_UNIT_WINDOW;
-  own.type = QM_TYPE_WINDOW;
-  own.rect = {50, 50, 691, 547};
-  own.text = "Quillmark";
-  own.events = {{0, kStartUpCell}};
-  window.units.push_back(own);
-
-  UnitDescription options;
-  options.id = QM_UNIT_MENU_OPTIONS;
-  options.type = QM_TYPE_MENU_ITEM;
-  options.text = "\xD1\xA1\xCF\xEE";  // 选项
-  options.menuLevel = 0;
-  options.menuHidden = true;
-  window.units.push_back(options);
-
-  UnitDescription clear;
-  clear.id = QM_UNIT_MENU_CLEAR;
-  clear.type = QM_TYPE_MENU_ITEM;
-  clear.text = "\xC7\xE5\xBF\xD5";  // 清空
-  clear.menuLevel = 1;
-  clear.menuHandler = kClearCell;
-  window.units.push_back(clear);
-
-  auto label = [](uint32_t id, Rect rect, std::string text) {
-    UnitDescription unit;
-    unit.id = id;
-    unit.type = QM_TYPE_TRANSPARENT_LABEL;
-    unit.rect = rect;
-    unit.text = std::move(text);
-    return unit;
-  };
-  window.units.push_back(label(QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "keep"));
-  window.units.push_back(label(QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "delete"));
-  window.units.push_back(label(QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "source"));
-
-  UnitDescription button;
-  button.id = QM_UNIT_BUTTON_DELETE;
-  button.type = QM_TYPE_BUTTON;
-  button.rect = {5, 483, 672, 32};
-  button.text = "\xC9\xBE\xB3\xFD";  // 删除
-  button.events = {{0, kButtonCell}};
-  window.units.push_back(button);
-
-  auto list = [](uint32_t id, Rect rect, uint32_t text, uint32_t back) {
-    UnitDescription unit;
-    unit.id = id;
-    unit.type = QM_TYPE_LIST_BOX;
-    unit.rect = rect;
-    unit.cursor = kHandCursor;
-    unit.textColour = text;
-    unit.backColour = back;
-    return unit;
-  };
-  window.units.push_back(list(QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, 0x0000FF00, 0x00000000));
-  window.units.push_back(list(QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, 0x000000FF, 0x00ECECEC));
-  UnitDescription source = list(QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, 0x00FF0000, 0x00ECECEC);
-  source.events = {{-5, kContextMenuCell}};
-  window.units.push_back(source);
-
-  UnitDescription drop;
-  drop.id = QM_UNIT_DROP_OBJECT;
-  drop.type = QM_TYPE_DROP_OBJECT;
-  drop.rect = {232, 112, 26, 26};
-  drop.shown = false;
-  drop.events = {{3, kDropCell}};
-  window.units.push_back(drop);
-  return window;
+  return windowDescriptionOf(programWindowDefinition(HandlerOffsets{.windowStartUp = kStartUpCell,
+                                                                    .deletion = kButtonCell,
+                                                                    .contextMenu = kContextMenuCell,
+                                                                    .drop = kDropCell,
+                                                                    .clear = kClearCell}));
 }
 
 inline Program testProgram(TestCode& code) {
