@@ -15,6 +15,19 @@ void replaceTextGlobal(Cell cell, char* value) {
   storeVarWord(cell, reinterpret_cast<uintptr_t>(value));
 }
 
+// The number globals, read and written whole (var cells may be unaligned).
+template <class Number>
+Number loadNumber(Cell cell) {
+  Number value;
+  std::memcpy(&value, varAddress(cell), sizeof value);
+  return value;
+}
+
+template <class Number>
+void storeNumber(Cell cell, Number value) {
+  std::memcpy(varAddress(cell), &value, sizeof value);
+}
+
 std::string_view viewOf(const char* text) {
   return text != nullptr ? std::string_view(text) : std::string_view();
 }
@@ -33,27 +46,15 @@ std::string_view groupKey() { return viewOf(textGlobal(Cell::VarGroupKey)); }
 
 void setGroupKey(Text key) { replaceTextGlobal(Cell::VarGroupKey, key.release()); }
 
-int64_t sizeTotal() {
-  int64_t value;
-  std::memcpy(&value, varAddress(Cell::VarSizeTotal), sizeof value);
-  return value;
-}
+int64_t sizeTotal() { return loadNumber<int64_t>(Cell::VarSizeTotal); }
 
-void setSizeTotal(int64_t kilobytes) {
-  std::memcpy(varAddress(Cell::VarSizeTotal), &kilobytes, sizeof kilobytes);
-}
+void setSizeTotal(int64_t kilobytes) { storeNumber(Cell::VarSizeTotal, kilobytes); }
 
 void addToSizeTotal(int64_t kilobytes) { setSizeTotal(sizeTotal() + kilobytes); }
 
-int32_t groupCounter() {
-  int32_t value;
-  std::memcpy(&value, varAddress(Cell::VarGroupCounter), sizeof value);
-  return value;
-}
+int32_t groupCounter() { return loadNumber<int32_t>(Cell::VarGroupCounter); }
 
-void setGroupCounter(int32_t value) {
-  std::memcpy(varAddress(Cell::VarGroupCounter), &value, sizeof value);
-}
+void setGroupCounter(int32_t value) { storeNumber(Cell::VarGroupCounter, value); }
 
 void releaseTextGlobals() {
   if (textGlobal(Cell::VarDroppedPath) != nullptr) replaceTextGlobal(Cell::VarDroppedPath, nullptr);
