@@ -93,8 +93,12 @@ TEST_F(ShippedProgramTest, AFailureEndsWithStatusOneAndOneLineOnStandardError) {
 // The declared unpacked size is allocated whole; with the address space kept
 // below it, the start ends in "Insufficient memory!".
 TEST_F(ShippedProgramTest, AnUnpackedSizeThatCannotBeHadIsInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
 #endif
   const auto shipped = readFileBytes(QM_TEST_SHIPPED_PROGRAM);
   const auto unpacked = payload::readUnpackedPayload(shipped);
