@@ -115,30 +115,38 @@ TEST_F(TextRulesTest, TextBetweenTable) {
   }
 }
 
-TEST_F(TextRulesTest, GroupKeyAndVersionNumber) {
+TEST_F(TextRulesTest, GroupKeyAndVersionMarker) {
   struct Case {
     const char* name;
     const char* key;
-    int32_t version;
+    const char* version;  // the version text, null for none
   };
   const Case cases[] = {
-      {"plan.~(12).dat", "plan", 12}, {"plan.~(3).dat", "plan", 3}, {"plan_~(7).dat", "plan", 7},
-      {"plan.~.dat", "plan", 0},      {"readme.txt", "", 0},        {"~(2).dat", "", 2},
-      {"a~(2).dat", "", 2},           {"x.~(-2).dat", "x", -2},     {"x.~().dat", "x", 0},
-      {"x.~(3a).dat", "x", 3},
-      // The first "~" counts; "(" without ")" is no version; "\\" is a plain byte.
-      {"a.~b.~(3).dat", "a", 3},      {"x~y~(3).dat", "", 3},       {"p.~(1.dat", "p", 0},
-      {"a\\b.~(2).dat", "a\\b", 2},
-      // Versions beyond the 32-bit range stop at its ends.
-      {"h.~(99999999999).dat", "h", 2147483647}, {"h.~(-99999999999).dat", "h", -2147483647 - 1},
+      {"plan.~(12).dat", "plan", "12"}, {"plan.~(3).dat", "plan", "3"},
+      {"plan_~(7).dat", "plan", "7"},   {"plan.~.dat", "plan", nullptr},
+      {"readme.txt", "", nullptr},      {"~(2).dat", "", "2"},
+      {"a~(2).dat", "", "2"},           {"x.~(-2).dat", "x", "-2"},
+      {"x.~().dat", "x", nullptr},      {"x.~(3a).dat", "x", "3a"},
+      {"x.~(abc).dat", "x", nullptr},
+      // The marker is the first "~" directly followed by "(": a "(" earlier
+      // in the name is no version, and neither is one after a later "~".
+      {"budget(2019).~(3).xlsx", "budget(2019)", "3"}, {"photo(1).jpg", "", nullptr},
+      {"a.~b.~(3).dat", "a", nullptr},  {"x~y~(3).dat", "", nullptr},
+      {"a.~ (3).dat", "a", nullptr},    {"p.~(1.dat", "p", nullptr},
+      {"p.~((2)).dat", "p", "(2"},      {"a\\b.~(2).dat", "a\\b", "2"},
+      {"h.~(99999999999).dat", "h", "99999999999"},
       // 亊 is 0x81 0x7E: its second byte is no "~".
-      {"亊.~(4).dat", "亊", 4},
+      {"亊.~(4).dat", "亊", "4"},       {"亊(4).dat", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = gbk(c.name);
     EXPECT_EQ(groupKeyOf(name.c_str()).view(), gbk(c.key));
-    EXPECT_EQ(versionNumberOf(name.c_str()), c.version);
+    const auto version = versionOf(name.c_str());
+    ASSERT_EQ(version.has_value(), c.version != nullptr);
+    if (version) {
+      EXPECT_EQ(version->text, c.version);
+    }
   }
 }
 
