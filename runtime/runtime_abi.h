@@ -199,8 +199,12 @@ enum {
 };
 
 typedef void (*qm_slot_runtime_error)(uint32_t code, uint32_t routine, uint32_t position);
-/* words: the platform function's own arguments, pointer-sized, first first. */
-typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words);
+/* words: the platform function's own arguments, pointer-sized, first first.
+ * routine, position: the calling routine's number and the place of the call
+ * in it, which a call with another word count than the function takes
+ * reports as run-time error 6. */
+typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words,
+                                        uint32_t routine, uint32_t position);
 typedef uint64_t (*qm_slot_library_command)(uint32_t library, uint32_t offset, uint32_t count,
                                             const qm_cell* cells);
 typedef uint64_t (*qm_slot_kernel_command)(uint32_t offset, uint32_t count, const qm_cell* cells);

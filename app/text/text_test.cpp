@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/runtime.h"
 #include "app/test_program.h"
 #include "app/text/file_size.h"
 #include "app/text/pointer_text.h"
@@ -172,14 +173,14 @@ TEST_F(TextRulesTest, JoiningSkipsNullPieces) {
 TEST_F(TextRulesTest, PointerTextsRoundTrip) {
   const std::string bytes = gbk("历史~(2).dat");
   const Text text = Text::copyOf(bytes);
-  const uintptr_t address = textAddress(text);
+  const uintptr_t address = textAddress(text, {0x04010008, 0x15C});
   EXPECT_EQ(address, reinterpret_cast<uintptr_t>(text.data()));
   EXPECT_EQ(text.view(), bytes) << "the text is left untouched";
   EXPECT_EQ(textFromAddress(address).view(), bytes);
   const Text empty = textFromAddress(0);
   EXPECT_FALSE(empty.isNull());
   EXPECT_EQ(empty.view(), "");
-  EXPECT_EQ(textAddress(Text()), 0u);
+  EXPECT_EQ(textAddress(Text(), {0x04010008, 0x186}), 0u);
 }
 
 TEST_F(TextRulesTest, TextArrayCountsFromOne) {
@@ -212,6 +213,15 @@ TEST_F(TextArrayDeathTest, AnIndexOutsideTheElementsIsARunTimeError) {
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), c.report);
   }
+}
+
+using PlatformCallDeathTest = TextRulesTest;
+
+TEST_F(PlatformCallDeathTest, AnotherWordCountThanTheFunctionTakesIsRunTimeError6AtTheCall) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(dllCommand(Cell::IdDllTranslateMessage, {0x04010009, 0x76}, {0, 0}),
+              ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Run-time error 6 in routine 0x4010009 at position 0x76");
 }
 
 }  // namespace
