@@ -24,6 +24,7 @@ using testing::TestProgram;
 using Texts = std::vector<std::string>;
 
 constexpr char kNameMismatch[] = "[警告] 文件名不匹配，禁止拖入！";
+constexpr char kPathUnusable[] = "[警告] 文件夹路径含有无法识别的字符，禁止拖入！";
 
 class WorkerTest : public ::testing::Test {
  protected:
@@ -101,6 +102,28 @@ TEST_F(WorkerTest, RefusedDropLeavesTheListsAndKeepsThePath) {
   EXPECT_EQ(deletions().size(), 2u);
   EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file";
   EXPECT_EQ(droppedPath(), (work.path() / "Other").string());
+}
+
+TEST_F(WorkerTest, APathWithoutAFormInTheCodePageIsRefusedAndNothingIsScanned) {
+  TempFolder work("U");
+  work.file("Good/History/x.~(1).dat");
+  work.file("Good/History/x.~(2).dat");
+  // "a" and a byte that is not UTF-8; beside it the folder that the byte's
+  // replacement character would name.
+  for (const char* folder : {"a\xff", "a\xef\xbf\xbd"}) {
+    work.file(std::string(folder) + "/History/plan.~(1).dat");
+    work.file(std::string(folder) + "/History/plan.~(2).dat");
+  }
+  program().dropAndWait((work.path() / "Good/History").string());
+  const Texts before = source();
+  program().takeEvents();
+
+  program().dropAndWait((work.path() / "a\xff/History").string());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kPathUnusable}));
+  EXPECT_EQ(source(), before) << "nothing is scanned";
+  EXPECT_EQ(deletions(), (Texts{"x.~(1).dat", "待删除大小:0M"}));
+  EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file";
+  EXPECT_EQ(droppedPathData(), nullptr) << "no text names the dropped folder";
 }
 
 // ---- Scan ------------------------------------------------------------------
