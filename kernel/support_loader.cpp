@@ -23,7 +23,8 @@ std::string normalIdentifier(std::string_view identifier) {
   return normal;
 }
 
-// The folder's path as the system knows it now, through its descriptor.
+// The folder's path as the system knows it now, through its descriptor;
+// `named` when the system does not tell.
 std::string currentPath(int fd, const std::string& named) {
   std::vector<char> buffer(4096);
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -36,9 +37,12 @@ std::string currentPath(int fd, const std::string& named) {
 
 ModuleFolder ModuleFolder::open(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return ModuleFolder(path, UniqueFd(), std::strerror(errno));
-  std::string shown = currentPath(fd.get(), path);
-  return ModuleFolder(std::move(shown), std::move(fd), "");
+  const std::string openError = fd.valid() ? "" : std::strerror(errno);
+  return ModuleFolder(path, std::move(fd), openError);
+}
+
+std::string ModuleFolder::path() const {
+  return fd_.valid() ? currentPath(fd_.get(), path_) : path_;
 }
 
 ModuleFolder kernelFolder() {

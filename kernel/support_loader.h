@@ -29,7 +29,7 @@ class ModuleFolder {
 
   // Where the folder is now, for messages ("/run/user/1000/E_N3A2F", never
   // the descriptor's /proc name).
-  const std::string& path() const { return path_; }
+  std::string path() const;
   // -1 when the folder could not be opened.
   int descriptor() const { return fd_.get(); }
   // Why it could not be opened.
@@ -39,7 +39,7 @@ class ModuleFolder {
   ModuleFolder(std::string path, UniqueFd fd, std::string openError)
       : path_(std::move(path)), fd_(std::move(fd)), openError_(std::move(openError)) {}
 
-  std::string path_;
+  std::string path_;  // as it was named
   UniqueFd fd_;
   std::string openError_;
 };

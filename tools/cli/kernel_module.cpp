@@ -32,7 +32,10 @@ Result<std::unique_ptr<KernelModule>> KernelModule::load() {
   const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) return Error{"cannot open " + folderPath + ": " + std::strerror(errno)};
   auto library = DynamicLibrary::loadFromFolder(folder.get(), kKernelFileName);
-  if (!library) return Error{"cannot load the kernel module " + path + ": " + library.error().message};
+  if (!library) {
+    if (isOutOfMemory(library.error())) return Error{"Insufficient memory!"};
+    return Error{"cannot load the kernel module " + path + ": " + library.error().message};
+  }
   std::unique_ptr<KernelModule> module(new KernelModule(std::move(*library)));
   const DynamicLibrary& kernel = module->library_;
   HostInterface& host = module->host_;
