@@ -47,7 +47,7 @@ class DynamicLibrary {
  private:
   DynamicLibrary(void* handle, UniqueFd folder, std::string loadName)
       : handle_(handle), folder_(std::move(folder)), loadName_(std::move(loadName)) {}
-  void release();
+  void unload();
 
   void* handle_ = nullptr;
   UniqueFd folder_;

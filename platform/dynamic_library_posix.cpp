@@ -78,7 +78,7 @@ DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
-    release();
+    unload();
     handle_ = std::exchange(other.handle_, nullptr);
     folder_ = std::move(other.folder_);
     loadName_ = std::move(other.loadName_);
@@ -87,9 +87,9 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   return *this;
 }
 
-DynamicLibrary::~DynamicLibrary() { release(); }
+DynamicLibrary::~DynamicLibrary() { unload(); }
 
-void DynamicLibrary::release() {
+void DynamicLibrary::unload() {
   if (handle_ == nullptr) return;
   if (keepLoaded_) {
     // Loaded for good: its name, and so the folder descriptor, must stay.

@@ -76,7 +76,7 @@ class PrivateDirectory {
     std::string path;
     bool notPrivate;     // false: it could not be created or opened
     std::string reason;  // "owned by user 1001", "No such file or directory"
-    Error as(const DirectoryMessages& messages) const;
+    Error toError(const DirectoryMessages& messages) const;
   };
   using Checked = std::variant<PrivateDirectory, Refusal>;
 

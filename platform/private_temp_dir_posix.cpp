@@ -45,7 +45,7 @@ std::string modeText(mode_t mode) {
 
 }  // namespace
 
-Error PrivateDirectory::Refusal::as(const DirectoryMessages& messages) const {
+Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) const {
   return Error{(notPrivate ? messages.notPrivate : messages.unavailable) + " (" + path + ": " +
                reason + ")"};
 }
@@ -92,7 +92,7 @@ PrivateDirectory::Checked PrivateDirectory::createIn(int parentFd, const std::st
 
 Result<PrivateDirectory> PrivateDirectory::toResult(Checked checked,
                                                     const DirectoryMessages& messages) {
-  if (auto* refusal = std::get_if<Refusal>(&checked)) return refusal->as(messages);
+  if (auto* refusal = std::get_if<Refusal>(&checked)) return refusal->toError(messages);
   return std::get<PrivateDirectory>(std::move(checked));
 }
 
@@ -134,7 +134,7 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   // The shared folder is open to everybody by design; only our own folder in
   // it has to be private.
   UniqueFd sharedFd(::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!sharedFd.valid()) return Refusal{shared, false, std::strerror(errno)}.as(messages);
+  if (!sharedFd.valid()) return Refusal{shared, false, std::strerror(errno)}.toError(messages);
   const std::string perUser = "quillmark-" + std::to_string(owner);
   Checked checked = PrivateDirectory::createIn(sharedFd.get(), shared, perUser, owner);
   const auto* refusal = std::get_if<Refusal>(&checked);
@@ -148,7 +148,7 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   // then opened and checked like any other.
   std::string fresh = joinPath(shared, perUser + "-XXXXXX");
   if (::mkdtemp(fresh.data()) == nullptr) {
-    return Refusal{fresh, false, std::strerror(errno)}.as(messages);
+    return Refusal{fresh, false, std::strerror(errno)}.toError(messages);
   }
   const std::string name = fresh.substr(fresh.rfind('/') + 1);
   return PrivateDirectory::toResult(PrivateDirectory::openIn(sharedFd.get(), name, fresh, owner),
