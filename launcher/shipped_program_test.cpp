@@ -136,6 +136,24 @@ TEST_F(ShippedProgramTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithOneL
   EXPECT_TRUE(std::filesystem::is_directory(sharedDir() + "/quillmark-" + std::to_string(::geteuid())));
 }
 
+// Another user who made $TMPDIR/quillmark-<uid> (here: a link to their own
+// folder) cannot keep the program from starting: one line says so, and the
+// start uses a new private folder.
+TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
+  const std::string perUser = sharedDir() + "/quillmark-" + std::to_string(::geteuid());
+  const std::string theirs = scratch / "theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(theirs.c_str(), perUser.c_str()), 0);
+  auto env = environment();
+  env.erase(env.begin());  // no XDG_RUNTIME_DIR
+  testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, env);
+  EXPECT_EQ(program.finish(), 0);
+  EXPECT_EQ(program.errors(), "Warning: The per-user folder " + perUser +
+                                  " is passed over (a symbolic link); this start uses a new private folder.\n");
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+}
+
 // Where the address space runs out, be it for the payload or while the
 // system maps the kernel and the libraries it needs, the user reads
 // "Insufficient memory!".
