@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "launcher/payload_test_support.h"
 #include "platform/temp_folder_test_util.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/private_mount.h"
 
 namespace qm {
 namespace {
@@ -259,38 +258,18 @@ TEST_F(LaunchTest, AModuleThatCannotBeWrittenEndsTheStartWithTheCause) {
   EXPECT_EQ(runtimeEntries(), (std::vector<std::string>{"E_NFF", "E_NFF/EThread.qml", "E_NFF/krnln.fnr"}));
 }
 
-// A really full disk: a tiny file system of its own, mounted in a child's
-// private mount namespace (so this needs root, and is skipped otherwise).
+// A really full disk: a tiny file system of its own, mounted for a child
+// process (so this needs root, and is skipped otherwise).
 TEST_F(LaunchTest, AFullDiskIsNamedAsTheCause) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   const std::string full = scratch / "full";
   ASSERT_EQ(::mkdir(full.c_str(), 0700), 0);
   platform.environment.xdgRuntimeDir = full;
   writeExecutable(executableHolding(standardModules()));
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string outcome = "(no mount)";
-    if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        ::mount("quillmark-test", full.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0) {
-      outcome = launchOutcome();
-    }
-    [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], outcome.data(), outcome.size());
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string outcome;
-  char buffer[512];
-  for (ssize_t count; (count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(pipeFds[0]);
-  ::waitpid(child, nullptr, 0);
-  if (outcome == "(no mount)") GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(outcome, std::string(messages::kModuleNotWritten) + " (" + full +
-                         "/E_NFF/krnln.fnr: No space left on device)");
+  const auto outcome = platform::testing::withPrivateFileSystem(full, "size=64k,mode=0700",
+                                                                [&] { return launchOutcome(); });
+  if (!outcome) GTEST_SKIP() << "mounting a small file system needs root and mount namespaces";
+  EXPECT_EQ(*outcome, std::string(messages::kModuleNotWritten) + " (" + full +
+                          "/E_NFF/krnln.fnr: No space left on device)");
 }
 
 // $XDG_RUNTIME_DIR left over from another user (after su): passed over with

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/temp_folder_test_util.h"
+#include "platform/testing/private_mount.h"
 
 namespace qm {
 namespace {
@@ -90,6 +91,23 @@ TEST_F(DynamicLibraryTest, RefusesAnythingButALibraryInARegularFileWithTheCause)
   for (const auto& c : cases) {
     EXPECT_EQ(messageOf(DynamicLibrary::loadFromFolder(folder.get(), c.name)), c.message) << c.name;
   }
+}
+
+// Where the folder's file system does not allow running code (a /tmp
+// mounted noexec), the user is told so rather than that memory ran out.
+TEST_F(DynamicLibraryTest, ANoexecFolderIsNamedAsTheCause) {
+  scratch.folder("noexec");
+  const std::string folderPath = scratch / "noexec";
+  const auto outcome = platform::testing::withPrivateFileSystem(
+      folderPath, "size=1m,mode=0700", [&] {
+        fs::copy_file(QM_SAMPLE_LIBRARY_1, folderPath + "/sample.so");
+        const UniqueFd folder = openFolder(folderPath);
+        const auto library = DynamicLibrary::loadFromFolder(folder.get(), "sample.so");
+        return messageOf(library) + (library.ok() || !isOutOfMemory(library.error()) ? "" : " [memory]");
+      },
+      MS_NOEXEC);
+  if (!outcome) GTEST_SKIP() << "mounting a file system needs root and mount namespaces";
+  EXPECT_EQ(*outcome, "failed to map segment from shared object (the folder's file system is mounted noexec)");
 }
 
 }  // namespace
