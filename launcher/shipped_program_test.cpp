@@ -136,6 +136,27 @@ TEST_F(ShippedProgramTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithOneL
   EXPECT_TRUE(std::filesystem::is_directory(sharedDir() + "/quillmark-" + std::to_string(::geteuid())));
 }
 
+// A start killed while it writes a module (here by the system, at a file
+// size limit) leaves its hidden scratch file; the next start removes it.
+TEST_F(ShippedProgramTest, AStartKilledMidUnpackLeavesNothingForGood) {
+  const auto scratchFiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
+      if (entry.path().filename().string().starts_with(".qm-unpack-")) names.push_back(entry.path());
+    }
+    return names;
+  };
+  testing::ChildProcess killed(
+      {"/usr/bin/prlimit", "--fsize=4096", "--core=0", "--", QM_TEST_SHIPPED_PROGRAM}, environment());
+  ASSERT_TRUE(killed.started());
+  EXPECT_EQ(killed.finish(), -1) << killed.errors();  // ended by SIGXFSZ
+  EXPECT_EQ(scratchFiles().size(), 1u);
+
+  testing::ChildProcess again({QM_TEST_SHIPPED_PROGRAM}, environment());
+  EXPECT_EQ(again.finish(), 0) << again.errors();
+  EXPECT_TRUE(scratchFiles().empty());
+}
+
 // Another user who made $TMPDIR/quillmark-<uid> (here: a link to their own
 // folder) cannot keep the program from starting: one line says so, and the
 // start uses a new private folder.
