@@ -54,15 +54,19 @@ PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::stri
                                                    std::string path, uid_t owner) {
   UniqueFd fd(::openat(parentFd, name.c_str(), kDirectoryOpenFlags));
   if (!fd.valid()) {
-    // ELOOP or ENOTDIR: the last component is a symbolic link or something
-    // else than a folder; which of the two is looked up only to say so.
-    if (errno == ELOOP || errno == ENOTDIR) {
-      struct stat link {};
-      const bool isLink = ::fstatat(parentFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISLNK(link.st_mode);
-      return Refusal{std::move(path), true, isLink ? "a symbolic link" : "not a directory"};
+    const int openError = errno;
+    // Say what is there instead, when something is: a symbolic link (ELOOP,
+    // or ENOTDIR with O_DIRECTORY), something else, or somebody else's folder
+    // that we may not even open (EACCES).
+    struct stat entry {};
+    if (::fstatat(parentFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(entry.st_mode)) return Refusal{std::move(path), true, "a symbolic link"};
+      if (!S_ISDIR(entry.st_mode)) return Refusal{std::move(path), true, "not a directory"};
+      if (entry.st_uid != owner) {
+        return Refusal{std::move(path), true, "owned by user " + std::to_string(entry.st_uid)};
+      }
     }
-    return Refusal{std::move(path), false, std::strerror(errno)};
+    return Refusal{std::move(path), false, std::strerror(openError)};
   }
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return Refusal{std::move(path), false, std::strerror(errno)};
@@ -138,7 +142,11 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   const std::string perUser = "quillmark-" + std::to_string(owner);
   Checked checked = PrivateDirectory::createIn(sharedFd.get(), shared, perUser, owner);
   const auto* refusal = std::get_if<Refusal>(&checked);
-  if (refusal == nullptr || !refusal->notPrivate) {
+  // Only something that is there under the name is passed over; a name that
+  // cannot be made at all means that no folder can be made here.
+  struct stat entry {};
+  if (refusal == nullptr ||
+      ::fstatat(sharedFd.get(), perUser.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     return PrivateDirectory::toResult(std::move(checked), messages);
   }
   warn("The per-user folder " + refusal->path + " is passed over (" + refusal->reason +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -177,6 +178,43 @@ TEST_F(PrivateTempDirTest, APlantedPerUserFolderIsPassedOverForAFreshOne) {
     std::filesystem::remove_all(planted);
   }
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// Somebody else's own private folder under the name cannot even be opened by
+// us; it is passed over like the rest. That takes two real users: as root,
+// the test makes the folder and then starts as "nobody" in a child.
+TEST_F(PrivateTempDirTest, AnotherUsersOwnPrivateFolderUnderTheNameIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+  constexpr uid_t kNobody = 65534;
+  ::chmod(scratch.path().c_str(), 01777);
+  const std::string planted = scratch / ("quillmark-" + std::to_string(kNobody));
+  ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string outcome = "(could not become nobody)";
+    if (::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, kNobody) == 0) {
+      const auto opened = base({std::nullopt, scratch.path()}, kNobody);
+      outcome = (opened.ok() ? opened->path() : messageOf(opened)) + "\n" +
+                (warnings.empty() ? "" : warnings.front());
+    }
+    [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], outcome.data(), outcome.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string outcome;
+  char buffer[512];
+  for (ssize_t count; (count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    outcome.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipeFds[0]);
+  ::waitpid(child, nullptr, 0);
+  const std::string openedPath = outcome.substr(0, outcome.find('\n'));
+  EXPECT_EQ(openedPath.rfind(planted + "-", 0), 0u) << outcome;
+  EXPECT_EQ(outcome.substr(outcome.find('\n') + 1),
+            "The per-user folder " + planted +
+                " is passed over (owned by user 0); this start uses a new private folder.");
 }
 
 TEST_F(PrivateTempDirTest, ATemporaryFolderThatCannotBeOpenedIsNamed) {
