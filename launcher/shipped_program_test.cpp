@@ -179,8 +179,8 @@ TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
 // system maps the kernel and the libraries it needs, the user reads
 // "Insufficient memory!".
 TEST_F(ShippedProgramTest, TheProgramUnderAMemoryLimitSaysInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
 #endif
   for (const char* limit : {"--as=25165824", "--as=67108864"}) {
     testing::ChildProcess limited({"/usr/bin/prlimit", limit, "--", QM_PROGRAM}, environment());

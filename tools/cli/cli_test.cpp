@@ -141,8 +141,8 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
 // Wherever the address space runs out (loading the kernel and Qt, or later),
 // the tool ends with one line and status 1, not an abort.
 TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
 #endif
   const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
                               " " + quoted(history_) + " 2>&1 >/dev/null";
