@@ -118,8 +118,9 @@ qm_test(shipped_program_test
   LIBS qm_payload_writer)
 target_compile_definitions(shipped_program_test PRIVATE
   QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+  QM_PROGRAM="$<TARGET_FILE:quillmark>"
   QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
-add_dependencies(shipped_program_test qm_test_shipped_program quillmark-pack)
+add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
 
 qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)
 target_compile_definitions(payload_corpus_test PRIVATE
