@@ -44,14 +44,17 @@ if(TARGET qm_app_definition)
   target_link_libraries(qm_app_image PUBLIC qm_runtime_abi)
   target_include_directories(qm_app_image PUBLIC ${PROJECT_SOURCE_DIR})
 
-  # Tests that run the program image on the real kernel, headless.
+  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image)
+endif()
+
+# Tests that run the program image on the real kernel, headless.
+if(TARGET qm_app_definition AND QM_WITH_QT)
   function(qm_app_program_test name)
     qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/test_program.cpp
       LIBS qm_app_image qm_kernel_host qm_image)
     add_dependencies(${name} krnln EThread edroptarget iext)
   endfunction()
 
-  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image)
   qm_app_program_test(qm_app_text_test text/text_test.cpp)
   qm_app_program_test(qm_app_window_test window/window_test.cpp)
   qm_app_program_test(qm_app_worker_test worker/worker_test.cpp)

@@ -4,8 +4,13 @@ add_library(qm_image STATIC
   byte_writer.cpp
   program_image.cpp
   window_definition.cpp
-  binder.cpp
-  gbk_text.cpp)
+  binder.cpp)
+# Windows has no iconv; its own GBK code page (936) converts there.
+if(WIN32)
+  target_sources(qm_image PRIVATE gbk_text_win32.cpp)
+else()
+  target_sources(qm_image PRIVATE gbk_text.cpp)
+endif()
 target_link_libraries(qm_image PUBLIC qm_result PRIVATE qm_runtime_abi)
 target_include_directories(qm_image PUBLIC ${PROJECT_SOURCE_DIR})
 

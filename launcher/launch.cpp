@@ -1,7 +1,5 @@
 #include "launcher/launch.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 
@@ -35,7 +33,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   auto payload = payload::readPayload(*file);
   if (!payload) return payload.error();
 
-  const uid_t user = platform.currentUser();
+  const UserId user = platform.currentUser();
   const auto base = openPrivateTemporaryBase(
       platform.temporaryEnvironment(), user,
       {messages::kNoTemporaryDirectory, messages::kTemporaryDirectoryNotPrivate},
@@ -101,7 +99,7 @@ TemporaryEnvironment SystemLauncherPlatform::temporaryEnvironment() {
   return TemporaryEnvironment::fromProcess();
 }
 
-uid_t SystemLauncherPlatform::currentUser() { return ::geteuid(); }
+UserId SystemLauncherPlatform::currentUser() { return qm::currentUser(); }
 
 void SystemLauncherPlatform::showError(const std::string& message) {
   showErrorMessage(message, DialogEnvironment::fromProcess());

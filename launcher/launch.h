@@ -22,14 +22,13 @@
 // "Insufficient memory!".
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/input_file.h"
+#include "platform/native_types.h"
 #include "platform/private_temp_dir.h"
 #include "platform/result.h"
 
@@ -46,7 +45,7 @@ class LauncherPlatform {
   // Where the private base folder is looked for.
   virtual TemporaryEnvironment temporaryEnvironment() = 0;
   // The user whom the private folders must belong to.
-  virtual uid_t currentUser() = 0;
+  virtual UserId currentUser() = 0;
   // Tells the user that the start failed.
   virtual void showError(const std::string& message) = 0;
   // Tells the user of a folder that was passed over; the start goes on.
@@ -60,7 +59,7 @@ class SystemLauncherPlatform : public LauncherPlatform {
   std::optional<std::string> executablePath() override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   TemporaryEnvironment temporaryEnvironment() override;
-  uid_t currentUser() override;
+  UserId currentUser() override;
   void showError(const std::string& message) override;
   void warn(const std::string& message) override;
 };

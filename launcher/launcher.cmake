@@ -48,6 +48,11 @@ function(qm_add_shipped_executable target)
   endforeach()
   # Only libc (and the loader) stay dynamic.
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  # A payload holds at least one module: without any (a build that has no
+  # kernel yet) the executable is left without a payload.
+  if(NOT ARG_MODULES)
+    return()
+  endif()
   set(module_files "")
   foreach(module IN LISTS ARG_MODULES)
     list(APPEND module_files "$<TARGET_FILE:${module}>")
@@ -64,63 +69,67 @@ endfunction()
 
 # ---- Tests -------------------------------------------------------------------
 
-# Stand-in modules. They land in their own folder, away from the runtime the
-# build ships.
-set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
-foreach(variant GOOD ZERO_SOCK NO_EXPORT)
-  string(TOLOWER ${variant} name)
-  add_library(qm_test_kernel_${name} MODULE test_modules/test_kernel.cpp)
-  target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
-  target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
-  set_target_properties(qm_test_kernel_${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/${name}
-    CXX_VISIBILITY_PRESET hidden)
-endforeach()
-# The good one under the kernel's own file name, for the shipped test program.
-set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
-
-add_library(qm_test_image STATIC test_modules/test_image.c)
-add_executable(qm_test_module_holder test_modules/module_holder.c)
-target_link_libraries(qm_test_module_holder PRIVATE ${CMAKE_DL_LIBS})
-set_target_properties(qm_test_module_holder PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
-
 qm_test(payload_test
   SOURCES byte_reader_test.cpp module_name_test.cpp payload_reader_test.cpp scramble_test.cpp
   LIBS qm_payload_writer)
 
-qm_test(launch_test
-  SOURCES launch_test.cpp
-  LIBS qm_launch qm_payload_writer)
-target_compile_definitions(launch_test PRIVATE
-  QM_TEST_KERNEL_GOOD="$<TARGET_FILE:qm_test_kernel_good>"
-  QM_TEST_KERNEL_ZERO_SOCK="$<TARGET_FILE:qm_test_kernel_zero_sock>"
-  QM_TEST_KERNEL_NO_EXPORT="$<TARGET_FILE:qm_test_kernel_no_export>"
-  QM_TEST_MODULE_HOLDER="$<TARGET_FILE:qm_test_module_holder>")
-add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_test_kernel_no_export
-                 qm_test_module_holder)
+# The launch tests and the shipped stand-in program run child processes and
+# check modes and links: POSIX only.
+if(NOT WIN32)
+  # Stand-in modules. They land in their own folder, away from the runtime the
+  # build ships.
+  set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
+  foreach(variant GOOD ZERO_SOCK NO_EXPORT)
+    string(TOLOWER ${variant} name)
+    add_library(qm_test_kernel_${name} MODULE test_modules/test_kernel.cpp)
+    target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
+    target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
+    set_target_properties(qm_test_kernel_${name} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/${name}
+      CXX_VISIBILITY_PRESET hidden)
+  endforeach()
+  # The good one under the kernel's own file name, for the shipped test program.
+  set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
 
-# A shipped executable built the way the real one is, from the stand-in image
-# and modules.
-add_library(qm_test_support MODULE test_modules/test_support.cpp)
-target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
-set_target_properties(qm_test_support PROPERTIES
-  LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
-  PREFIX "" OUTPUT_NAME EThread SUFFIX .qml)
-qm_add_shipped_executable(qm_test_shipped_program
-  LIBRARIES qm_test_image
-  MODULES qm_test_kernel_good qm_test_support)
-set_target_properties(qm_test_shipped_program PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
+  add_library(qm_test_image STATIC test_modules/test_image.c)
+  add_executable(qm_test_module_holder test_modules/module_holder.c)
+  target_link_libraries(qm_test_module_holder PRIVATE ${CMAKE_DL_LIBS})
+  set_target_properties(qm_test_module_holder PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
 
-qm_test(shipped_program_test
-  SOURCES shipped_program_test.cpp
-  LIBS qm_payload_writer)
-target_compile_definitions(shipped_program_test PRIVATE
-  QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
-  QM_PROGRAM="$<TARGET_FILE:quillmark>"
-  QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
-add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
+  qm_test(launch_test
+    SOURCES launch_test.cpp
+    LIBS qm_launch qm_payload_writer)
+  target_compile_definitions(launch_test PRIVATE
+    QM_TEST_KERNEL_GOOD="$<TARGET_FILE:qm_test_kernel_good>"
+    QM_TEST_KERNEL_ZERO_SOCK="$<TARGET_FILE:qm_test_kernel_zero_sock>"
+    QM_TEST_KERNEL_NO_EXPORT="$<TARGET_FILE:qm_test_kernel_no_export>"
+    QM_TEST_MODULE_HOLDER="$<TARGET_FILE:qm_test_module_holder>")
+  add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_test_kernel_no_export
+                   qm_test_module_holder)
+
+  # A shipped executable built the way the real one is, from the stand-in image
+  # and modules.
+  add_library(qm_test_support MODULE test_modules/test_support.cpp)
+  target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
+  set_target_properties(qm_test_support PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
+    PREFIX "" OUTPUT_NAME EThread SUFFIX .qml)
+  qm_add_shipped_executable(qm_test_shipped_program
+    LIBRARIES qm_test_image
+    MODULES qm_test_kernel_good qm_test_support)
+  set_target_properties(qm_test_shipped_program PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
+
+  qm_test(shipped_program_test
+    SOURCES shipped_program_test.cpp
+    LIBS qm_payload_writer)
+  target_compile_definitions(shipped_program_test PRIVATE
+    QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+    QM_PROGRAM="$<TARGET_FILE:quillmark>"
+    QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
+  add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
+endif()
 
 qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)
 target_compile_definitions(payload_corpus_test PRIVATE

@@ -7,6 +7,11 @@
 // blocking for that check, so that a FIFO planted under the name cannot hang
 // the start.
 //
+// Windows loads by path only: the folder's path is taken from the held
+// handle, which no one can rename or replace while it is open (no delete
+// sharing), and the file is checked to be a regular file, not a reparse
+// point, right before the load.
+//
 // The loader knows a library by the name it was loaded under and hands out
 // the loaded one again for the same name. So the library keeps its own
 // duplicate of the folder descriptor for as long as the loader lists it: the
@@ -17,6 +22,7 @@
 
 #include <string>
 
+#include "platform/native_types.h"
 #include "platform/result.h"
 #include "platform/unique_fd.h"
 
@@ -29,7 +35,7 @@ class DynamicLibrary {
   // strerror's), without the load path; when memory ran out it starts with
   // "out of memory: " (isOutOfMemory()).
   // REQUIRES: `name` is one plain file name.
-  static Result<DynamicLibrary> loadFromFolder(int folderFd, const std::string& name);
+  static Result<DynamicLibrary> loadFromFolder(FolderHandle folderFd, const std::string& name);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/private_temp_dir.h"
 #include "platform/result.h"
@@ -22,6 +25,11 @@ namespace qm {
 //
 // The error is the cause, as the system says it ("No space left on device");
 // nothing is left behind then.
+//
+// On Windows the new file replaces the old one with MoveFileExW; a module
+// that a running instance has loaded cannot be replaced, so it is left as
+// it is when it holds these bytes, and otherwise the error says that it is
+// in use.
 // REQUIRES: `name` is one plain file name.
 Status installModuleFile(const PrivateDirectory& directory, const std::string& name,
                          std::span<const std::byte> content);
@@ -29,5 +37,10 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
 // Removes the hidden files that installModuleFile() left in `directory` when
 // its process was killed in the middle: those of processes no longer running.
 void removeStaleScratchFiles(const PrivateDirectory& directory);
+
+// The hidden file's name for process `process`, its `serial`-th.
+std::string scratchFileName(std::uint64_t process, unsigned serial);
+// The process ID in a scratch file's name; nothing for any other name.
+std::optional<std::uint64_t> scratchFileOwner(std::string_view name);
 
 }  // namespace qm

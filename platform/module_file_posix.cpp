@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,8 +18,6 @@
 
 namespace qm {
 namespace {
-
-constexpr std::string_view kScratchPrefix = ".qm-unpack-";
 
 bool holdsExactly(int directoryFd, const std::string& name, std::span<const std::byte> content) {
   UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -63,27 +60,13 @@ Status writeAll(int fd, std::span<const std::byte> content) {
 UniqueFd createScratchFile(int directoryFd, std::string& scratchName) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    scratchName = std::string(kScratchPrefix) + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++);
+    scratchName = scratchFileName(static_cast<std::uint64_t>(::getpid()), counter++);
     UniqueFd fd(::openat(directoryFd, scratchName.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (fd.valid() || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return UniqueFd();
-}
-
-// The process ID in a scratch file's name ".qm-unpack-<pid>-<n>"; nothing for
-// any other name.
-std::optional<pid_t> scratchOwner(std::string_view name) {
-  if (!name.starts_with(kScratchPrefix)) return std::nullopt;
-  name.remove_prefix(kScratchPrefix.size());
-  pid_t pid = 0;
-  const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (failure != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') {
-    return std::nullopt;
-  }
-  return pid;
 }
 
 bool processIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
@@ -117,8 +100,8 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   }
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(listing.get())) {
-    const auto owner = scratchOwner(entry->d_name);
-    if (owner && !processIsRunning(*owner)) stale.emplace_back(entry->d_name);
+    const auto owner = scratchFileOwner(entry->d_name);
+    if (owner && !processIsRunning(static_cast<pid_t>(*owner))) stale.emplace_back(entry->d_name);
   }
   for (const std::string& name : stale) ::unlinkat(directory.descriptor(), name.c_str(), 0);
 }

@@ -31,7 +31,53 @@ TEST(PlainFileName, AcceptsOneNameAndNothingThatLeavesTheFolder) {
       {"del\x7F", false},
       {std::string("nul\0inside", 10), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(hasPlainFileNameForm(c.name), c.plain) << c.name;
+}
+
+TEST(PlainFileName, KeepsWhatWindowsAddsToTheRules) {
+  const struct {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"krnln.fnr", true},
+      {"\xB2\xE2\xCA\xD4.qml", true},
+      {"console.qml", true},  // a device name only as the whole stem
+      {"COM0", true},
+      {"COM10", true},
+      {".hidden", true},
+      {"krnln.fnr:stream", false},
+      {"C:krnln.fnr", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a\"b", false},
+      {"a|b", false},
+      {"a?b", false},
+      {"a*b", false},
+      {"krnln.fnr.", false},  // Windows drops the dot: another file's name
+      {"krnln.fnr ", false},
+      {"...", false},
+      {"CON", false},
+      {"con", false},
+      {"Nul.qml", false},
+      {"aux.tar.gz", false},
+      {"PRN ", false},
+      {"prn .txt", false},
+      {"COM1", false},
+      {"lpt9.dll", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keepsWindowsFileNameRules(c.name), c.kept) << c.name;
+}
+
+TEST(PlainFileName, ThisSystemsRuleAddsWindowsRulesOnlyOnWindows) {
+  EXPECT_TRUE(isPlainFileName("krnln.fnr"));
+  EXPECT_FALSE(isPlainFileName("../krnln.fnr"));
+#ifdef _WIN32
+  EXPECT_FALSE(isPlainFileName("NUL"));
+  EXPECT_FALSE(isPlainFileName("krnln.fnr:stream"));
+#else
+  EXPECT_TRUE(isPlainFileName("NUL"));
+  EXPECT_TRUE(isPlainFileName("krnln.fnr:stream"));
+#endif
 }
 
 }  // namespace

@@ -19,18 +19,23 @@
 // as well and this start makes a new private folder beside it with mkdtemp:
 // a squatter cannot keep the program from starting.
 //
+// On Windows the base folder is "Quillmark" under %LOCALAPPDATA%, created
+// with a protected DACL that grants the user alone (the system may be added
+// by the file system), and owned by the user; folders are opened without
+// following a reparse point and held open without delete sharing, so that
+// nobody can rename or replace them while we use them. A name taken by
+// something that is not ours is passed over the same way.
+//
 // Every refusal names the folder: "<message> (<folder>: <reason>)".
 #pragma once
-
-#include <sys/types.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "platform/native_types.h"
 #include "platform/result.h"
-#include "platform/unique_fd.h"
 
 namespace qm {
 
@@ -40,34 +45,26 @@ struct DirectoryMessages {
   std::string notPrivate;   // a symbolic link, not a directory, someone else's, or open to others
 };
 
-// Where the base folder comes from; fromProcess() reads the real environment.
-struct TemporaryEnvironment {
-  std::optional<std::string> xdgRuntimeDir;
-  std::optional<std::string> tmpDir;
-
-  static TemporaryEnvironment fromProcess();
-};
-
 // Told one line for each folder that was passed over.
 using FolderWarning = std::function<void(const std::string&)>;
 
 class PrivateDirectory {
  public:
   // Opens an existing directory and checks that it is private to `owner`.
-  static Result<PrivateDirectory> open(const std::string& path, uid_t owner,
+  static Result<PrivateDirectory> open(const std::string& path, const UserId& owner,
                                        const DirectoryMessages& messages);
 
   // Creates the directory `name` inside this one with mode 0700 unless it is
   // there already, then opens and checks it as open() does.
   // REQUIRES: `name` is one plain file name.
-  Result<PrivateDirectory> createChild(const std::string& name, uid_t owner,
+  Result<PrivateDirectory> createChild(const std::string& name, const UserId& owner,
                                        const DirectoryMessages& messages) const;
 
   const std::string& path() const { return path_; }
-  int descriptor() const { return fd_.get(); }
+  FolderHandle descriptor() const { return fd_.get(); }
 
  private:
-  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, uid_t,
+  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, const UserId&,
                                                            const DirectoryMessages&,
                                                            const FolderWarning&);
 
@@ -80,25 +77,25 @@ class PrivateDirectory {
   };
   using Checked = std::variant<PrivateDirectory, Refusal>;
 
-  PrivateDirectory(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  static Checked openChecked(const std::string& path, uid_t owner);
+  PrivateDirectory(std::string path, OwnedFolder fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  static Checked openChecked(const std::string& path, const UserId& owner);
   // Creates `name` in the directory `parentFd` (at `parentPath`) unless it
   // exists, then opens and checks it.
-  static Checked createIn(int parentFd, const std::string& parentPath, const std::string& name,
-                          uid_t owner);
+  static Checked createIn(FolderHandle parentFd, const std::string& parentPath, const std::string& name,
+                          const UserId& owner);
   // Opens `name` in `parentFd` (the whole path when `parentFd` is AT_FDCWD)
   // and checks it.
-  static Checked openIn(int parentFd, const std::string& name, std::string path, uid_t owner);
+  static Checked openIn(FolderHandle parentFd, const std::string& name, std::string path, const UserId& owner);
   static Result<PrivateDirectory> toResult(Checked checked, const DirectoryMessages& messages);
 
   std::string path_;
-  UniqueFd fd_;
+  OwnedFolder fd_;
 };
 
 // Opens (creating it under the temporary folder when needed) the user's
 // private base folder; `warn` hears of every folder passed over.
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  uid_t owner, const DirectoryMessages& messages,
+                                                  const UserId& owner, const DirectoryMessages& messages,
                                                   const FolderWarning& warn);
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,7 +52,7 @@ Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) cons
 }
 
 PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::string& name,
-                                                   std::string path, uid_t owner) {
+                                                   std::string path, const UserId& owner) {
   UniqueFd fd(::openat(parentFd, name.c_str(), kDirectoryOpenFlags));
   if (!fd.valid()) {
     const int openError = errno;
@@ -80,12 +81,12 @@ PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::stri
   return PrivateDirectory(std::move(path), std::move(fd));
 }
 
-PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path, uid_t owner) {
+PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path, const UserId& owner) {
   return openIn(AT_FDCWD, path, path, owner);
 }
 
 PrivateDirectory::Checked PrivateDirectory::createIn(int parentFd, const std::string& parentPath,
-                                                     const std::string& name, uid_t owner) {
+                                                     const std::string& name, const UserId& owner) {
   std::string path = joinPath(parentPath, name);
   // An existing directory is used as it is, after the same checks.
   if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -100,22 +101,24 @@ Result<PrivateDirectory> PrivateDirectory::toResult(Checked checked,
   return std::get<PrivateDirectory>(std::move(checked));
 }
 
-Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, uid_t owner,
+Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, const UserId& owner,
                                                 const DirectoryMessages& messages) {
   return toResult(openChecked(path, owner), messages);
 }
 
-Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, uid_t owner,
+Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, const UserId& owner,
                                                        const DirectoryMessages& messages) const {
   return toResult(createIn(fd_.get(), path_, name, owner), messages);
 }
+
+UserId currentUser() { return ::geteuid(); }
 
 TemporaryEnvironment TemporaryEnvironment::fromProcess() {
   return {environmentValue("XDG_RUNTIME_DIR"), environmentValue("TMPDIR")};
 }
 
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  uid_t owner, const DirectoryMessages& messages,
+                                                  const UserId& owner, const DirectoryMessages& messages,
                                                   const FolderWarning& warn) {
   using Checked = PrivateDirectory::Checked;
   using Refusal = PrivateDirectory::Refusal;

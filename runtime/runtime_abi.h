@@ -41,7 +41,10 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define QM_EXPORT __declspec(dllexport)
+#define QM_NORETURN __attribute__((noreturn))
+#elif defined(__GNUC__)
 #define QM_EXPORT __attribute__((visibility("default")))
 #define QM_NORETURN __attribute__((noreturn))
 #else

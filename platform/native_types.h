@@ -1,0 +1,55 @@
+// How the system names a user and an open folder, and where it keeps a
+// user's temporary files: the few types in which the platform layer's
+// headers differ between POSIX and Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include "platform/unique_handle.h"
+#else
+#include <sys/types.h>
+
+#include "platform/unique_fd.h"
+#endif
+
+namespace qm {
+
+#ifdef _WIN32
+
+// A user, by the text form of their security identifier ("S-1-5-21-...").
+using UserId = std::string;
+// An open folder: a handle opened with backup semantics.
+using FolderHandle = void*;
+using OwnedFolder = UniqueHandle;
+
+// Where the private base folder is made; fromProcess() reads the real
+// environment.
+struct TemporaryEnvironment {
+  std::optional<std::string> localAppData;  // %LOCALAPPDATA%, in UTF-8
+
+  static TemporaryEnvironment fromProcess();
+};
+
+#else
+
+using UserId = uid_t;
+using FolderHandle = int;
+using OwnedFolder = UniqueFd;
+
+// Where the private base folder is looked for; fromProcess() reads the real
+// environment.
+struct TemporaryEnvironment {
+  std::optional<std::string> xdgRuntimeDir;
+  std::optional<std::string> tmpDir;
+
+  static TemporaryEnvironment fromProcess();
+};
+
+#endif
+
+// The user this process runs as (its effective user).
+UserId currentUser();
+
+}  // namespace qm

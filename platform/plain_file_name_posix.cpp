@@ -1,0 +1,7 @@
+#include "platform/plain_file_name.h"
+
+namespace qm {
+
+bool isPlainFileName(std::string_view name) { return hasPlainFileNameForm(name); }
+
+}  // namespace qm

@@ -1,0 +1,17 @@
+// UTF-8, the form every path and message has inside the program on Windows,
+// to and from UTF-16, the form the wide Win32 calls take.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// Invalid UTF-8 becomes U+FFFD; so does an unpaired surrogate the other way.
+std::wstring toWide(std::string_view text);
+std::string fromWide(std::wstring_view text);
+
+// The system's text for a Win32 error code, without the closing line break.
+std::string systemErrorText(unsigned long error);
+
+}  // namespace qm
