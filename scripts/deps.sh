@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the test suite need,
 # skipping the ones already present. Run as root on Debian 12.
+#   scripts/deps.sh            the Linux build
+#   scripts/deps.sh windows    also the MinGW-w64 cross compilers, zlib for
+#                              them, GoogleTest's sources and wine64
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -10,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   xvfb xauth libx11-dev
 )
+if [[ ${1:-} == windows ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,9 +6,14 @@
 #                               what it is told to ignore, and why
 #   scripts/test.sh fuzz        builds the libFuzzer targets (clang) and replays
 #                               their corpora with them
+#   scripts/test.sh windows     cross-builds the native 64-bit Windows program
+#                               (MinGW-w64) and runs its tests under wine64
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+if [[ $preset == windows ]]; then
+  exec scripts/test_windows.sh
+fi
 scripts/deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
