@@ -8,6 +8,7 @@
 #include "platform/input_file.h"
 #include "tools/image_dump/elf_image.h"
 #include "tools/image_dump/image_dump.h"
+#include "tools/image_dump/pe_image.h"
 
 namespace qm {
 
@@ -56,11 +57,11 @@ struct ImageBlock {
   FieldWidth width;
 };
 
-// The image of a raw image file (all of it) or of an executable (its
-// section); only those bytes are read.
+// The image of a raw image file (all of it) or of an executable, ELF or PE
+// (its section); only those bytes are read.
 Result<ImageBlock> readImage(InputFile& file, std::optional<FieldWidth> width) {
-  if (isElf(file)) {
-    auto embedded = findElfImage(file);
+  if (isElf(file) || isPe(file)) {
+    auto embedded = isElf(file) ? findElfImage(file) : findPeImage(file);
     if (!embedded) return embedded.error();
     return ImageBlock{std::move(embedded->block), embedded->width};
   }

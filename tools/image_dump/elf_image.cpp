@@ -43,34 +43,6 @@ struct SectionHeader {
   uint64_t size;
 };
 
-// Parts of the file, each read only after its place was checked against the
-// file's length; the messages are those of a ByteReader over the whole file.
-class FilePieces {
- public:
-  FilePieces(InputFile& file, uint64_t length) : file_(file), length_(length) {}
-
-  uint64_t length() const { return length_; }
-
-  Result<std::vector<std::byte>> read(uint64_t offset, uint64_t size, std::string_view what) const {
-    if (offset > length_ || size > length_ - offset) return pastEnd(what, offset);
-    if (size > kLargestImageBytes) {
-      return Error{std::string(what) + " at " + hex(offset) + " is larger than " +
-                   hex(kLargestImageBytes) + " bytes"};
-    }
-    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    if (!file_.readAt(offset, bytes)) return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
-    return bytes;
-  }
-
-  Error pastEnd(std::string_view what, uint64_t offset) const {
-    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) + ")"};
-  }
-
- private:
-  InputFile& file_;
-  uint64_t length_;
-};
-
 class ElfReader {
  public:
   ElfReader(const ByteReader& table, const ElfLayout& layout) : table_(table), layout_(layout) {}

@@ -7,28 +7,11 @@
 // costs what a small one does.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "image/program_image.h"
 #include "platform/input_file.h"
 #include "platform/result.h"
+#include "tools/image_dump/embedded_image.h"
 
 namespace qm {
-
-inline constexpr char kImageSectionName[] = "qm_image";
-
-// No program image is larger (the kernel refuses larger ones), and no table
-// an executable of ours needs is either: a file that claims more is refused
-// before anything of that size is read.
-inline constexpr uint64_t kLargestImageBytes = uint64_t{64} << 20;
-
-struct EmbeddedImage {
-  std::vector<std::byte> block;
-  uint64_t at = 0;  // where the block lies in the file
-  FieldWidth width = kNativeFieldWidth;
-};
 
 // True when the file starts with the ELF magic.
 bool isElf(InputFile& file);

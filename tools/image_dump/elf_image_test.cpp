@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "image/byte_reader.h"
+#include "platform/self_path.h"
 #include "image/test_image.h"
 #include "tools/image_dump/elf_test_file.h"
 
@@ -74,13 +73,12 @@ TEST(ElfImage, RefusesBadExecutables) {
 
 // The test program itself, as the toolchain laid it out, carries no image.
 TEST(ElfImage, ReadsTheToolchainsSectionHeaders) {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
-  std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<std::byte> file(chars.size());
-  std::transform(chars.begin(), chars.end(), file.begin(), [](char c) { return std::byte(c); });
-  MemoryInputFile input(file);
-  ASSERT_TRUE(isElf(input));
-  auto image = findElfImage(input);
+  const auto self = selfExecutablePath();
+  ASSERT_TRUE(self);
+  auto file = openInputFile(*self);
+  ASSERT_TRUE(file.ok()) << file.error().message;
+  if (!isElf(**file)) GTEST_SKIP() << "the test program is not an ELF file here";
+  auto image = findElfImage(**file);
   ASSERT_FALSE(image.ok());
   EXPECT_EQ(image.error().message, "the executable has no section qm_image");
 }
