@@ -51,4 +51,16 @@ if(NOT WIN32)
     QM_SAMPLE_LIBRARY_1="$<TARGET_FILE:qm_sample_library_1>"
     QM_SAMPLE_LIBRARY_2="$<TARGET_FILE:qm_sample_library_2>")
   add_dependencies(launcher_platform_test qm_sample_library_1 qm_sample_library_2)
+else()
+  qm_test(launcher_platform_win32_test
+    SOURCES
+      dynamic_library_win32_test.cpp
+      input_file_win32_test.cpp
+      module_file_win32_test.cpp
+      private_temp_dir_win32_test.cpp
+    LIBS qm_launcher_platform)
+  target_compile_definitions(launcher_platform_win32_test PRIVATE
+    QM_SAMPLE_LIBRARY_1="$<TARGET_FILE:qm_sample_library_1>"
+    QM_SAMPLE_LIBRARY_2="$<TARGET_FILE:qm_sample_library_2>")
+  add_dependencies(launcher_platform_win32_test qm_sample_library_1 qm_sample_library_2)
 endif()

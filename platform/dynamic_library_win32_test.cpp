@@ -1,0 +1,71 @@
+#include "platform/dynamic_library.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/testing/temp_folder_win32.h"
+#include "platform/unique_handle.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+UniqueHandle openFolder(const std::string& path) {
+  return UniqueHandle(::CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+int sampleValue(const DynamicLibrary& library) {
+  const auto value = reinterpret_cast<int (*)()>(library.find("qm_sample_value"));
+  return value != nullptr ? value() : -1;
+}
+
+TEST(DynamicLibraryWin32, LoadsFromTheHeldFolderAndRefusesWhatIsNotAFile) {
+  platform::testing::Win32TempFolder scratch;
+  fs::copy_file(QM_SAMPLE_LIBRARY_1, scratch / "sample.dll");
+  fs::create_directory(scratch / "folder.dll");
+  const UniqueHandle folder = openFolder(scratch.path());
+  ASSERT_TRUE(folder.valid());
+
+  auto library = DynamicLibrary::loadFromFolder(folder.get(), "sample.dll");
+  ASSERT_TRUE(library.ok()) << library.error().message;
+  EXPECT_EQ(sampleValue(*library), 1);
+  EXPECT_EQ(library->find("no_such_symbol"), nullptr);
+
+  const auto notAFile = DynamicLibrary::loadFromFolder(folder.get(), "folder.dll");
+  ASSERT_FALSE(notAFile.ok());
+  EXPECT_EQ(notAFile.error().message, "not a regular file");
+  const auto missing = DynamicLibrary::loadFromFolder(folder.get(), "missing.dll");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.error().message.empty());
+  EXPECT_FALSE(isOutOfMemory(missing.error()));
+}
+
+// What the POSIX build gets from -z nodelete: once kept, nothing unloads it.
+TEST(DynamicLibraryWin32, AKeptLibraryIsPinned) {
+  platform::testing::Win32TempFolder scratch;
+  fs::copy_file(QM_SAMPLE_LIBRARY_2, scratch / "kept.dll");
+  fs::copy_file(QM_SAMPLE_LIBRARY_1, scratch / "dropped.dll");
+  const UniqueHandle folder = openFolder(scratch.path());
+  const std::wstring keptPath = toWide(scratch / "kept.dll");
+  const std::wstring droppedPath = toWide(scratch / "dropped.dll");
+  {
+    auto kept = DynamicLibrary::loadFromFolder(folder.get(), "kept.dll");
+    auto dropped = DynamicLibrary::loadFromFolder(folder.get(), "dropped.dll");
+    ASSERT_TRUE(kept.ok() && dropped.ok());
+    kept->keepLoaded();
+  }
+  EXPECT_EQ(::GetModuleHandleW(droppedPath.c_str()), nullptr);
+  const HMODULE module = ::GetModuleHandleW(keptPath.c_str());
+  ASSERT_NE(module, nullptr);
+  ::FreeLibrary(module);
+  EXPECT_EQ(::GetModuleHandleW(keptPath.c_str()), module);
+}
+
+}  // namespace
+}  // namespace qm
