@@ -33,7 +33,7 @@ if(TARGET qm_app_definition)
   set(QM_IMAGE_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/program_image.c)
   add_custom_command(
     OUTPUT ${QM_IMAGE_SOURCE}
-    COMMAND quillmark-image-gen ${QM_IMAGE_SOURCE}
+    COMMAND quillmark-image-gen ${CMAKE_SIZEOF_VOID_P} ${QM_IMAGE_SOURCE}
     DEPENDS quillmark-image-gen
     COMMENT "Writing the program image")
 
