@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/definition/program_ids.h"
 #include "kernel/offscreen_run.h"
 
 extern "C" unsigned char __start_qm_image[];

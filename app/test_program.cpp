@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/definition/program_ids.h"
+
 extern "C" unsigned char __start_qm_image[];
 
 namespace qm::app::testing {

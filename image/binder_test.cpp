@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {
@@ -46,7 +46,7 @@ TEST_F(BindFixture, EachKindAddsItsBase) {
   EXPECT_EQ(cell(2), codeBase + 2 * kWidth);
   EXPECT_EQ(cell(3), reinterpret_cast<uintptr_t>(var.data()) + 0x04);
   // Identifier fields stay as stored.
-  EXPECT_EQ(getU32(block, code + 4 * kWidth), QM_WINDOW_ID);
+  EXPECT_EQ(getU32(block, code + 4 * kWidth), testing::kSampleWindow);
   EXPECT_EQ(getU32(block, code + 4 * kWidth + 12), QM_TYPE_LIST_BOX);
 }
 

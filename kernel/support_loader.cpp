@@ -55,7 +55,12 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folde
     std::shared_ptr<void> handle(raw, [](void* module) { dlclose(module); });
     auto describe = reinterpret_cast<qm_support_library_fn>(dlsym(raw, QM_SUPPORT_LIBRARY_SYMBOL));
     const qm_support_library* library = describe != nullptr ? describe() : nullptr;
-    if (library == nullptr || library->identifier == nullptr)
+    if (library == nullptr)
+      return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
+    if (library->version != QM_SUPPORT_LIBRARY_VERSION)
+      return Error{path + " describes itself in interface version " + std::to_string(library->version) +
+                   "; this kernel reads version " + std::to_string(QM_SUPPORT_LIBRARY_VERSION) + "."};
+    if (library->identifier == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
     if (!sameIdentifier(library->identifier, entry.identifier))
       return Error{path + " is not the support library \"" + entry.fileName +

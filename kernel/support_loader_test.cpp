@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {

@@ -12,10 +12,11 @@
 #include <utility>
 
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
-enum : uint32_t { kDropObject = QM_TYPE_DROP_OBJECT & 0xFFFFu };
+enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
 constexpr int32_t kDropEvent = 3;
 
 const qm_kernel_services* kernel = nullptr;
@@ -125,9 +126,10 @@ void* createView(uint32_t, void*, const qm_unit_view_info*) { return nullptr; }
 const uint32_t kUnitKinds[] = {kDropObject, 0};
 
 const qm_support_library kLibrary = {
-    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
-    2,
-    0,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kDropTargetLibrary.identifier,
+    qm::support::kDropTargetLibrary.major,
+    qm::support::kDropTargetLibrary.minor,
     attach,
     command,
     kUnitKinds,

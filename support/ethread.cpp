@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
@@ -72,7 +73,11 @@ uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
 const uint32_t kNoUnitKinds[] = {0};
 
 const qm_support_library kLibrary = {
-    "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0, attach, command, kNoUnitKinds, nullptr, nullptr,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kThreadLibrary.identifier,
+    qm::support::kThreadLibrary.major,
+    qm::support::kThreadLibrary.minor,
+    attach, command, kNoUnitKinds, nullptr, nullptr,
 };
 
 }  // namespace

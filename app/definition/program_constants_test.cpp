@@ -1,4 +1,5 @@
 #include "app/definition/program_constants.h"
+#include "app/definition/program_libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <map>
 
 #include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 
 namespace qm {
 namespace {

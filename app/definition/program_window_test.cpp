@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
+#include "app/definition/program_ids.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {

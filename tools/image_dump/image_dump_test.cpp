@@ -14,7 +14,7 @@
 #include "app/definition/synthetic_image.h"
 #include "image/byte_reader.h"
 #include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/elf_test_file.h"
 

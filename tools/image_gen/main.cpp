@@ -16,6 +16,7 @@
 
 #include "app/code_layout.h"
 #include "app/definition/program_constants.h"
+#include "app/definition/program_libraries.h"
 #include "app/definition/program_window.h"
 #include "image/gbk_text.h"
 #include "image/program_image.h"
