@@ -44,11 +44,11 @@ if(TARGET qm_app_definition)
   # Tests that run the program image on the real kernel, headless.
   function(qm_app_program_test name)
     qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/test_program.cpp
-      LIBS qm_app_image qm_kernel_host qm_image)
+      LIBS qm_app_image qm_kernel_host qm_image qm_code_page)
     add_dependencies(${name} krnln EThread edroptarget iext)
   endfunction()
 
-  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image)
+  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image qm_code_page)
   qm_app_program_test(qm_app_text_test text/text_test.cpp)
   qm_app_program_test(qm_app_window_test window/window_test.cpp)
   qm_app_program_test(qm_app_worker_test worker/worker_test.cpp)

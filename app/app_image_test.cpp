@@ -10,7 +10,7 @@
 
 #include "app/code_layout.h"
 #include "app/routines.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/program_image.h"
 #include "image/window_definition.h"
 
@@ -125,7 +125,7 @@ TEST_F(AppImageTest, ConstCellsNameTheirItems) {
       EXPECT_EQ(offset, entry.value);
     } else {
       EXPECT_GE(offset, 0x131u) << "appended after the given items";
-      auto utf8 = gbkToUtf8(textAt(offset));
+      auto utf8 = platform::gbkToUtf8(textAt(offset));
       ASSERT_TRUE(utf8.ok());
       EXPECT_EQ(*utf8, entry.appendedText);
     }

@@ -4,8 +4,7 @@ add_library(qm_image STATIC
   byte_writer.cpp
   program_image.cpp
   window_definition.cpp
-  binder.cpp
-  gbk_text.cpp)
+  binder.cpp)
 target_link_libraries(qm_image PUBLIC qm_result PRIVATE qm_runtime_abi)
 target_include_directories(qm_image PUBLIC ${PROJECT_SOURCE_DIR})
 

@@ -2,7 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <cctype>
+#include "platform/ascii.h"
+
 
 namespace qm::kernel {
 namespace {
@@ -11,7 +12,7 @@ std::string normalIdentifier(std::string_view identifier) {
   std::string normal;
   for (char c : identifier)
     if (c != '{' && c != '}')
-      normal.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      normal.push_back(platform::asciiLower(c));
   return normal;
 }
 

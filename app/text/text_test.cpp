@@ -16,7 +16,7 @@
 #include "app/text/text_array.h"
 #include "app/text/text_between.h"
 #include "app/worker/classification.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 
 namespace qm::app {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string gbk(std::string_view utf8) {
-  auto converted = utf8ToGbk(utf8);
+  auto converted = platform::utf8ToGbk(utf8);
   EXPECT_TRUE(converted.ok());
   return converted.ok() ? *converted : std::string();
 }

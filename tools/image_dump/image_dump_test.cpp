@@ -13,7 +13,7 @@
 #include "app/definition/program_constants.h"
 #include "app/definition/synthetic_image.h"
 #include "image/byte_reader.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/testing/test_image.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/elf_test_file.h"
@@ -76,7 +76,7 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
     const std::string shown = line.substr(std::strlen(offset));
     switch (item.kind) {
       case program_const::ConstKind::kText: {
-        auto utf8 = gbkToUtf8(item.text);
+        auto utf8 = platform::gbkToUtf8(item.text);
         ASSERT_TRUE(utf8.ok());
         std::string quoted;
         for (char c : *utf8) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};

@@ -18,7 +18,7 @@
 #include "app/definition/program_constants.h"
 #include "app/definition/program_libraries.h"
 #include "app/definition/program_window.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/program_image.h"
 #include "image/window_definition.h"
 #include "tools/image_gen/c_source.h"
@@ -68,7 +68,7 @@ Result<Generated> generate(FieldWidth width) {
       offset = entry.value;
       continue;
     }
-    auto gbk = utf8ToGbk(entry.appendedText);
+    auto gbk = platform::utf8ToGbk(entry.appendedText);
     if (!gbk) return gbk.error();
     offset = consts.appendText(*gbk);
   }
