@@ -73,7 +73,7 @@ uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
 uint64_t Runtime::textOrFileCommand(uint32_t offset, const Arguments& args) {
   std::optional<uint64_t> result = textFileCommand(offset, args);
   if (!result)
-    fail("The program calls kernel command " + hexText(offset) +
+    fail("The program calls kernel command " + hex(offset) +
          ", which this kernel does not provide.");
   return *result;
 }

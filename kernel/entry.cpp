@@ -2,9 +2,8 @@
 // runs the program image with the Qt view.
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
+#include "kernel/fatal.h"
 #include "kernel/image_binding.h"
 #include "kernel/qt_view.h"
 #include "kernel/support_loader.h"
@@ -19,10 +18,10 @@ void kernelEntry(uintptr_t imageAddress) {
   QApplication application(argc, argv);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
-    std::fprintf(stderr, "Quillmark: %s\n", run.error().message.c_str());
+    // No window exists yet: the box stands on its own.
     QMessageBox::critical(nullptr, QStringLiteral("Quillmark"),
                           QString::fromStdString(run.error().message));
-    std::_Exit(EXIT_FAILURE);
+    qm::kernel::endWithFatalError(run.error().message);
   }
   qm::kernel::Runtime& runtime = **run;
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));

@@ -9,6 +9,7 @@ add_library(qm_kernel_core STATIC
   cells.cpp
   code_page.cpp
   commands.cpp
+  fatal.cpp
   headless_view.cpp
   heap.cpp
   image_binding.cpp

@@ -61,7 +61,7 @@ void startUpRoutine(uint32_t, const qm_cell*) {
 void dropRoutine(uint32_t count, const qm_cell* args) {
   ASSERT_EQ(count, 1u);
   ASSERT_EQ(args[0].tag, static_cast<uint32_t>(QM_TAG_TEXT));
-  auto address = static_cast<uintptr_t>(uint64_t{args[0].low} | (uint64_t{args[0].high} << 32));
+  auto address = qm_cell_address(&args[0]);
   events.push_back(std::string("drop ") + reinterpret_cast<const char*>(address));
 }
 

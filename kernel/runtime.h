@@ -18,12 +18,10 @@
 #include "kernel/program.h"
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
+#include "platform/hex.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
-
-// "0x" and the value's hexadecimal digits, as messages show numbers.
-std::string hexText(uint32_t value);
 
 struct SupportModule {
   const qm_support_library* library = nullptr;  // null for the kernel's own entry

@@ -256,7 +256,7 @@ TEST_F(RuntimeTest, ASlotCalledAfterTheRunHasEndedSaysSo) {
 
 TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
   EXPECT_EXIT(command(0x7FC, {}), ::testing::ExitedWithCode(EXIT_FAILURE),
-              "kernel command 0x7FC, which this kernel does not provide");
+              "kernel command 0x7fc, which this kernel does not provide");
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {

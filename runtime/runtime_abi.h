@@ -57,6 +57,17 @@ typedef struct qm_cell {
   uint32_t tag;
 } qm_cell;
 
+/* The two value words of a cell as one word, low half first: an address, the
+ * bits of a real. */
+static inline uint64_t qm_cell_value(const qm_cell* cell) {
+  return (uint64_t)cell->low | ((uint64_t)cell->high << 32);
+}
+
+/* The address a cell holds. */
+static inline uintptr_t qm_cell_address(const qm_cell* cell) {
+  return (uintptr_t)qm_cell_value(cell);
+}
+
 /* The tags are macros: C allows no enumerator above INT_MAX.
  * Any other tag is a unit type code: the cell is a unit reference. */
 #define QM_TAG_OMITTED 0x00000000u

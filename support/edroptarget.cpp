@@ -89,8 +89,7 @@ class DropFilter : public QObject {
 // Cells: the drop object (a unit reference) and the target's control handle.
 uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   if (count < 2) return 0;
-  uintptr_t handle = static_cast<uintptr_t>(static_cast<uint64_t>(cells[1].low) |
-                                            (static_cast<uint64_t>(cells[1].high) << 32));
+  uintptr_t handle = qm_cell_address(&cells[1]);
   uint32_t window = 0;
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;

@@ -33,7 +33,7 @@ extern "C" void qm_app_drop(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
   std::string_view path;
   if (count > 0) {
-    const uintptr_t address = (static_cast<uint64_t>(args[0].high) << 32) | args[0].low;
+    const uintptr_t address = qm_cell_address(&args[0]);
     if (address != 0) path = reinterpret_cast<const char*>(address);
   }
   if (runState().requestScan(path)) startScan(path);

@@ -28,10 +28,6 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
                                     {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
 }
 
-uintptr_t addressOfArg(const qm_cell& cell) {
-  return static_cast<uintptr_t>((static_cast<uint64_t>(cell.high) << 32) | cell.low);
-}
-
 }  // namespace
 
 void folderScan(const char* folder, const char* pattern, Cell handler) {
@@ -81,7 +77,7 @@ void perFileHandler(const Text& folder, const Text& name) {
 
 extern "C" void qm_app_per_file_entry(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
-  const Text folder = textFromAddress(count > 0 ? addressOfArg(args[0]) : 0);
-  const Text name = textFromAddress(count > 1 ? addressOfArg(args[1]) : 0);
+  const Text folder = textFromAddress(count > 0 ? qm_cell_address(&args[0]) : 0);
+  const Text name = textFromAddress(count > 1 ? qm_cell_address(&args[1]) : 0);
   perFileHandler(folder, name);
 }

@@ -3,15 +3,11 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/hex.h"
+
 namespace qm::image_gen {
 
 namespace {
-
-std::string hex(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", value);
-  return buffer;
-}
 
 void appendBytes(std::string& out, const std::vector<uint8_t>& image, uint32_t from, uint32_t to) {
   out += "{";

@@ -29,7 +29,7 @@ TEST(ImageCSource, RefusesRoutinesItCannotPlace) {
        "routine cell a at 0x0 is out of order or overlaps the one before"},
       {"overlapping", {{0x00, "a"}, {0x04, "b"}}, FieldWidth::k64Bit,
        "routine cell b at 0x4 is out of order or overlaps the one before"},
-      {"past the end", {{0x1C, "a"}}, FieldWidth::k64Bit, "routine cell a at 0x1C runs past the image (0x20)"},
+      {"past the end", {{0x1C, "a"}}, FieldWidth::k64Bit, "routine cell a at 0x1c runs past the image (0x20)"},
       {"fits at the narrower width", {{0x00, "a"}, {0x04, "b"}, {0x1C, "c"}}, FieldWidth::k32Bit, nullptr},
   };
   for (const Case& c : cases) {
