@@ -103,12 +103,6 @@ class Runtime {
   int alertCount() const { return alerts_; }
 
  private:
-  // The text, number and file commands; an offset that names no command ends
-  // the run with a message.
-  uint64_t textOrFileCommand(uint32_t offset, const Arguments& args);
-  uint64_t messageBox(const Arguments& args);
-  uint64_t popUpMenu(const Arguments& args);
-
   Program program_;
   UnitModel model_;
   // The modules outlive the view, whose widgets some of them made.

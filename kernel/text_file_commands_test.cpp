@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "kernel/commands.h"
 #include "kernel/heap.h"
 #include "runtime/runtime_abi.h"
 
@@ -31,8 +32,7 @@ class FileCommandsTest : public ::testing::Test {
   uint64_t command(uint32_t offset, std::vector<std::string> texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
-    return textFileCommand(offset, Arguments(static_cast<uint32_t>(cells.size()), cells.data()))
-        .value();
+    return findKernelCommand(offset)->onCells(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
   std::string take(uint64_t word) {
     HeapText text(reinterpret_cast<char*>(static_cast<uintptr_t>(word)));
