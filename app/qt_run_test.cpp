@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/definition/program_ids.h"
-#include "kernel/offscreen_run.h"
+#include "kernel/testing/offscreen_run.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -53,7 +53,7 @@ class BoxAnswerer {
 
  private:
   void noteAlerts() {
-    for (; alerts_ < runtime_.alertCount(); ++alerts_) events_.push_back("alert");
+    for (; alerts_ < kernel::testing::alertsGiven(runtime_); ++alerts_) events_.push_back("alert");
   }
 
   void answerOpenBox() {

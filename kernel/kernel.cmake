@@ -39,9 +39,9 @@ set_target_properties(krnln PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 # Test support for the program's own tests: the program image run in the
-# test process with the Qt view (offscreen_run.h). A test linking it also
-# needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
-add_library(qm_kernel_offscreen_run STATIC offscreen_run.cpp)
+# test process with the Qt view (testing/offscreen_run.h). A test linking it
+# also needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
+add_library(qm_kernel_offscreen_run STATIC testing/offscreen_run.cpp)
 target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
 
 # Test support (testing/): the test window of every unit kind, with

@@ -15,7 +15,7 @@
 
 #include "kernel/code_page.h"
 #include "kernel/host_api.h"
-#include "kernel/offscreen_run.h"
+#include "kernel/testing/offscreen_run.h"
 #include "kernel/testing/synthetic_program.h"
 
 namespace qm::kernel {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "kernel/support_loader.h"
+#include "kernel/testing/observed_view.h"
 #include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
@@ -76,7 +77,9 @@ class QtViewTest : public ::testing::Test {
     runtime->setSupportModules(std::move(*modules));
     auto qtView = std::make_unique<QtView>(*runtime);
     view = qtView.get();
-    runtime->setView(std::move(qtView));
+    auto observed = std::make_unique<testing::ObservedView>(std::move(qtView));
+    observedView = observed.get();
+    runtime->setView(std::move(observed));
     view->loadWindow();
   }
   void TearDown() override {
@@ -97,6 +100,7 @@ class QtViewTest : public ::testing::Test {
   TestCode code;
   std::unique_ptr<Runtime> runtime;
   QtView* view = nullptr;
+  testing::ObservedView* observedView = nullptr;
 };
 
 TEST_F(QtViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
@@ -303,12 +307,12 @@ TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
   EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
 }
 
-TEST_F(QtViewTest, AlertReachesTheHookOnTheCallersThread) {
+TEST_F(QtViewTest, AlertReachesTheViewOnTheCallersThread) {
   std::thread::id heardOn;
-  runtime->setAlertHook([&] { heardOn = std::this_thread::get_id(); });
+  observedView->onAlert([&] { heardOn = std::this_thread::get_id(); });
   std::thread worker([this] { command(QM_CMD_ALERT, {}); });
   worker.join();
-  EXPECT_EQ(runtime->alertCount(), 1);
+  EXPECT_EQ(observedView->alertCount(), 1);
   EXPECT_NE(heardOn, std::thread::id());
   EXPECT_NE(heardOn, mainThread);
   QCoreApplication::processEvents();  // the beep itself, on the window's thread

@@ -240,9 +240,7 @@ bool Runtime::threadsRunning() {
 }
 
 void Runtime::alert() {
-  alerts_.fetch_add(1);
   if (view_) view_->alert();
-  if (alertHook_) alertHook_();
 }
 
 }  // namespace qm::kernel

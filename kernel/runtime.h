@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,11 +95,8 @@ class Runtime {
   void waitForThreads();
   bool threadsRunning();
 
-  // The alert signal: the view's, then the hook's (tests observe it there;
-  // called on the thread that gives the signal).
+  // The alert signal, given through the view.
   void alert();
-  void setAlertHook(std::function<void()> hook) { alertHook_ = std::move(hook); }
-  int alertCount() const { return alerts_; }
 
  private:
   Program program_;
@@ -120,9 +116,6 @@ class Runtime {
   std::mutex threadMutex_;
   std::condition_variable threadsDone_;
   int activeThreads_ = 0;
-
-  std::atomic<int> alerts_{0};
-  std::function<void()> alertHook_;
 };
 
 }  // namespace qm::kernel
