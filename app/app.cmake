@@ -6,7 +6,7 @@
 # object library, so that an executable linking it always carries the
 # `qm_image` section.
 set(QM_APP_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/runtime.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bound_cells.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/units.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/text.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/text_array.cpp

@@ -23,7 +23,7 @@
 //
 // The same table drives the image generator, which writes the cells, their
 // fix-up words and the ID groups, and the application's accessors
-// (app/runtime.h), which read the bound cells.
+// (app/bound_cells.h), which read the bound cells.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/worker/classification.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/text/file_size.h"
 #include "app/text/text_array.h"
 #include "app/text/text_between.h"

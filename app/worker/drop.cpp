@@ -1,6 +1,6 @@
 #include "app/worker/drop.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
 #include "app/worker/classification.h"

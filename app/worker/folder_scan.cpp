@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/text/file_size.h"
 #include "app/text/message_pump.h"
 #include "app/text/pointer_text.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/code_layout.h"
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/test_program.h"
 #include "app/units.h"
 #include "app/worker/classification.h"
