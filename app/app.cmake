@@ -43,7 +43,7 @@ if(TARGET qm_app_definition)
 
   # Tests that run the program image on the real kernel, headless.
   function(qm_app_program_test name)
-    qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/test_program.cpp
+    qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/testing/test_program.cpp
       LIBS qm_app_image qm_kernel_host qm_image qm_code_page)
     add_dependencies(${name} krnln EThread edroptarget iext)
   endfunction()

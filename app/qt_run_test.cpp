@@ -23,6 +23,7 @@
 
 #include "app/definition/program_ids.h"
 #include "kernel/testing/offscreen_run.h"
+#include "platform/testing/temp_folder.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -105,7 +106,8 @@ Texts shown(kernel::QtView& view, uint32_t list) {
 }
 
 TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
-  const fs::path work = fs::temp_directory_path() / ("qm_qt_run_" + std::to_string(getpid()));
+  const platform::testing::TempFolder temp;
+  const fs::path work = temp.path();
   const fs::path history = work / "History";
   fs::create_directories(history);
   for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(history / name) << "x";
@@ -158,7 +160,6 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         runtime.waitForThreads();
         view.window()->close();
       });
-  fs::remove_all(work);
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "kernel/commands.h"
 #include "kernel/heap.h"
+#include "platform/testing/temp_folder.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 class FileCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qm-kernel-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
 
   void write(const fs::path& path, std::size_t bytes) {
     fs::create_directories(path.parent_path());
@@ -39,7 +34,8 @@ class FileCommandsTest : public ::testing::Test {
     return text.get();
   }
 
-  fs::path folder;
+  platform::testing::TempFolder temp;
+  const fs::path folder{temp.path()};
 };
 
 TEST_F(FileCommandsTest, ExistsSizeAndDelete) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/test_program.h"
+#include "app/testing/test_program.h"
 #include "app/text/file_size.h"
 #include "app/text/pointer_text.h"
 #include "app/text/text.h"
@@ -17,6 +17,7 @@
 #include "app/text/text_between.h"
 #include "app/worker/classification.h"
 #include "platform/code_page.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm::app {
 namespace {
@@ -31,12 +32,7 @@ std::string gbk(std::string_view utf8) {
 
 class TextRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::TestProgram::get();
-    folder_ = fs::temp_directory_path() / ("qm_text_test_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { testing::TestProgram::get(); }
 
   std::string fileOf(const std::string& name, std::uintmax_t bytes) {
     const fs::path path = folder_ / name;
@@ -45,7 +41,8 @@ class TextRulesTest : public ::testing::Test {
     return path.string();
   }
 
-  fs::path folder_;
+  platform::testing::TempFolder temp_;
+  const fs::path folder_{temp_.path()};
 };
 
 TEST_F(TextRulesTest, FileSizeKbRoundsUp) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/code_layout.h"
-#include "app/test_program.h"
+#include "app/testing/test_program.h"
 #include "app/units.h"
 #include "app/window/deletion.h"
 
