@@ -96,6 +96,11 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
       {"overlapping fields",
        [](Section& code, ImageContents&) { code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, 1)); },
        "address fix-ups at code offsets 0x0 and 0x1 overlap"},
+      {"fields overlapping by one byte",
+       [](Section& code, ImageContents&) {
+         code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, kWidth - 1));
+       },
+       "address fix-ups at code offsets 0x0 and " + hex(kWidth - 1) + " overlap"},
       {"ID field outside",
        [&](Section&, ImageContents& contents) { contents.idGroups.fields[2].push_back(codeSize - 3); },
        "ID field of group 2 at code offset 0x3d lies outside the code section (0x40 bytes)"},

@@ -252,6 +252,9 @@ TEST(PathBelowRootTest, OnlyFoldersUnderTheRootQualify) {
       {"/w/History", "/w/", "a", ""},
       {"/w/History", "/w/History/", "", ""},
       {"", "/w/History/", "a", ""},
+      // A folder is given with its trailing separator; one without is refused.
+      {"/w/History", "/w/History/s", "a", ""},
+      {"/w/History", "/w/History", "a", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pathBelowRoot(c.root, c.folder, c.name), c.below) << c.root << " " << c.folder;
