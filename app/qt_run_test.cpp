@@ -119,6 +119,17 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         auto* source = static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
         EXPECT_FALSE(button->isEnabled());
+        // Every unit the window shows stands where the image's definition puts it.
+        for (const kernel::UnitDescription& unit : runtime.program().window.units) {
+          auto* widget = static_cast<QWidget*>(view.unitWidget(unit.id));
+          if (widget == nullptr || widget == view.window()) continue;
+          EXPECT_EQ(widget->geometry(), QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height))
+              << std::hex << unit.id;
+        }
+        EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+        for (uint32_t shownUnit : {QM_UNIT_LABEL_KEEP, QM_UNIT_LABEL_DELETE, QM_UNIT_LABEL_SOURCE,
+                                   QM_UNIT_LIST_KEEP, QM_UNIT_LIST_DELETE, QM_UNIT_LIST_SOURCE})
+          EXPECT_NE(view.unitWidget(shownUnit), nullptr) << std::hex << shownUnit;
 
         dropOnto(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_DELETE)), history);
         QTest::qWait(100);
