@@ -50,6 +50,12 @@ target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
 add_library(qm_kernel_testing STATIC testing/test_window.cpp testing/synthetic_program.cpp)
 target_link_libraries(qm_kernel_testing PUBLIC qm_kernel_core qm_image qm_runtime_abi)
 
+# A support module of a later interface version, for the loader's tests.
+add_library(EFuture MODULE testing/future_library.c)
+target_link_libraries(EFuture PRIVATE qm_runtime_abi)
+set_target_properties(EFuture PROPERTIES OUTPUT_NAME EFuture PREFIX "" SUFFIX ".qml"
+                                         C_VISIBILITY_PRESET hidden)
+
 qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
@@ -57,7 +63,7 @@ qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kerne
 qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_testing Qt6::Test)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_offscreen_run qm_kernel_testing)
-add_dependencies(kernel_support_loader_test EThread edroptarget iext)
+add_dependencies(kernel_support_loader_test EThread edroptarget iext EFuture)
 add_dependencies(kernel_qt_view_test EThread edroptarget iext)
 add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
 
