@@ -38,16 +38,13 @@ set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-# Test support for the program's own tests: the program image run in the
-# test process with the Qt view (testing/offscreen_run.h). A test linking it
-# also needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
-add_library(qm_kernel_offscreen_run STATIC testing/offscreen_run.cpp)
-target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
-
 # Test support (testing/): the test window of every unit kind, with
-# identifiers of its own, and whole program images written with the image
-# writer around it.
-add_library(qm_kernel_testing STATIC testing/test_window.cpp testing/synthetic_program.cpp)
+# identifiers of its own, whole program images written with the image writer
+# around it, and an image run in the test process with the Qt view
+# (offscreen_run.h, also for the program's own tests). A test that runs an
+# image also needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
+add_library(qm_kernel_testing STATIC testing/test_window.cpp testing/synthetic_program.cpp
+                                     testing/offscreen_run.cpp)
 target_link_libraries(qm_kernel_testing PUBLIC qm_kernel_core qm_image qm_runtime_abi)
 
 # A support module of a later interface version, for the loader's tests.
@@ -62,7 +59,7 @@ qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS 
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_testing Qt6::Test)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
-  LIBS qm_kernel_offscreen_run qm_kernel_testing)
+  LIBS qm_kernel_testing)
 add_dependencies(kernel_support_loader_test EThread edroptarget iext EFuture)
 add_dependencies(kernel_qt_view_test EThread edroptarget iext)
 add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
