@@ -54,6 +54,7 @@ set_target_properties(EFuture PROPERTIES OUTPUT_NAME EFuture PREFIX "" SUFFIX ".
                                          C_VISIBILITY_PRESET hidden)
 
 qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_testing)
+qm_test(kernel_window_description_test SOURCES window_description_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_testing)
