@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/definition/program_ids.h"
+#include "runtime/runtime_abi.h"
 #include "support/library_identities.h"
 
 namespace qm {
@@ -20,6 +21,11 @@ const std::array<ProgramLibrary, QM_LIB_COUNT> kLibraries = {{
     {support::kInterfaceLibrary, "\xC0\xA9\xD5\xB9\xBD\xE7\xC3\xE6\xD6\xA7\xB3\xD6\xBF\xE2\xD2\xBB"},
     {support::kThreadLibrary, "\xB6\xE0\xCF\xDF\xB3\xCC\xD6\xA7\xB3\xD6\xBF\xE2"},
 }};
+
+// The window-definition format knows the support kinds by the library numbers
+// (index + 1) this table gives their libraries.
+static_assert(QM_TYPE_DROP_OBJECT == (((QM_LIB_EDROPTARGET + 1u) << 16) | QM_KIND_DROP_OBJECT));
+static_assert(QM_TYPE_TRANSPARENT_LABEL == (((QM_LIB_IEXT + 1u) << 16) | QM_KIND_TRANSPARENT_LABEL));
 
 }  // namespace
 
