@@ -3,7 +3,9 @@
  *
  * This header is C, so that every module on either side of the boundary can
  * include it. Nothing but plain integers, pointers and the structs below
- * crosses it: no exception, no C++ or Qt type.
+ * crosses it: no exception, no C++ or Qt type. It names no program: a
+ * program's window, unit and library identifiers come with its image (this
+ * program's are in app/definition/program_ids.h).
  *
  * Widths. The program image is bound for the target it runs on: a fix-up field,
  * a routine cell and every address are pointer-sized (8 bytes on x86-64).
