@@ -59,6 +59,12 @@ TEST_F(PrivateTempDirTest, RefusesUnsafeFolders) {
   const std::string groupReadable = scratch / "group";
   ASSERT_EQ(::mkdir(groupReadable.c_str(), 0700), 0);
   ::chmod(groupReadable.c_str(), 0750);
+  const std::string othersReadable = scratch / "others";
+  ASSERT_EQ(::mkdir(othersReadable.c_str(), 0700), 0);
+  ::chmod(othersReadable.c_str(), 0705);
+  const std::string othersEnterable = scratch / "enterable";
+  ASSERT_EQ(::mkdir(othersEnterable.c_str(), 0700), 0);
+  ::chmod(othersEnterable.c_str(), 0701);
   const std::string file = scratch / "file";
   { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
 
@@ -72,6 +78,8 @@ TEST_F(PrivateTempDirTest, RefusesUnsafeFolders) {
       {"symbolic link", link, me, "not private"},
       {"mode 0777", open, me, "not private"},
       {"mode 0750", groupReadable, me, "not private"},
+      {"mode 0705", othersReadable, me, "not private"},
+      {"mode 0701", othersEnterable, me, "not private"},
       // The owner check: the folder is ours, the launch runs as somebody else.
       {"someone else's", target, me + 1, "not private"},
       {"a file", file, me, "not private"},
