@@ -56,7 +56,7 @@ Result<uint64_t> imageExtent(const std::byte* image) {
 }  // namespace
 
 Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,
-                                            const std::string& libraryFolder) {
+                                            const ModuleFolder& libraryFolder) {
   auto* image = reinterpret_cast<std::byte*>(imageAddress);
   auto extent = imageExtent(image);
   if (!extent) return extent.error();
