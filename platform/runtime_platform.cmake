@@ -5,6 +5,11 @@ add_library(qm_code_page STATIC code_page.cpp)
 target_link_libraries(qm_code_page PUBLIC qm_result)
 qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
 
+# Not a test: run by hand to see what a file name's conversion costs.
+add_executable(code_page_benchmark code_page_benchmark.cpp)
+target_link_libraries(code_page_benchmark PRIVATE qm_code_page
+                      benchmark::benchmark benchmark::benchmark_main)
+
 add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
 target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)
 qm_test(wildcard_test SOURCES wildcard_test.cpp LIBS qm_directory_search)
