@@ -1,7 +1,7 @@
 # The runtime's platform layer: code pages, directory search, file operations,
 # message queues and the platform-function stand-ins. No Qt here.
 
-add_library(qm_code_page STATIC code_page.cpp)
+add_library(qm_code_page STATIC code_page.cpp gb18030_tables.cpp)
 target_link_libraries(qm_code_page PUBLIC qm_result)
 qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
 
