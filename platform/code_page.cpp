@@ -39,8 +39,7 @@ std::size_t asciiRun(const unsigned char* text, std::size_t size) {
   return length;
 }
 
-std::uint32_t twoByteCharacter(int cell) {
-  if (const std::uint16_t bmp = gb::kTwoByte[cell]; bmp != 0) return bmp;
+std::uint32_t twoByteCharacterBeyondBmp(int cell) {
   const auto& beyond = gb::kTwoByteBeyondBmp;
   const auto found = std::lower_bound(beyond.begin(), beyond.end(), cell,
                                       [](const gb::CellCharacter& entry, int c) { return entry.cell < c; });
@@ -91,34 +90,39 @@ class GbkCells {
 
 bool inGbk(int cell) { return GbkCells::get().has(cell); }
 
+// The forms other than two bytes: GB18030's four bytes, GBK's single bytes.
 // REQUIRES: size > 0 and text[0] >= 0x80.
 template <CodePage page>
-Decoded decodeCodePage(const unsigned char* text, std::size_t size) {
+Decoded decodeRareForm(const unsigned char* text, std::size_t size) {
   const unsigned char first = text[0];
-  if (gb::isLead(first) && size >= 2) {
-    const unsigned char second = text[1];
-    if (gb::isTrail(second)) {
-      const int cell = gb::cellOf(first, second);
-      if (page == CodePage::kGbk && !inGbk(cell)) return {};
-      const std::uint32_t character = twoByteCharacter(cell);
-      return character == kNoCharacter ? Decoded{} : Decoded{character, 2};
-    }
-    if (page == CodePage::kGb18030 && gb::isFourByteDigit(second) && size >= 4 &&
-        gb::isLead(text[2]) && gb::isFourByteDigit(text[3])) {
+  if (page == CodePage::kGb18030) {
+    if (gb::isLead(first) && size >= 4 && gb::isFourByteDigit(text[1]) && gb::isLead(text[2]) &&
+        gb::isFourByteDigit(text[3])) {
       const std::uint32_t number =
-          ((std::uint32_t{first} - 0x81) * 10 + (second - 0x30)) * 1260 +
+          ((std::uint32_t{first} - 0x81) * 10 + (text[1] - 0x30)) * 1260 +
           (std::uint32_t{text[2]} - 0x81) * 10 + (text[3] - 0x30);
       const std::uint32_t character = fourByteCharacter(number);
-      return character == kNoCharacter ? Decoded{} : Decoded{character, 4};
+      if (character != kNoCharacter) return {character, 4};
     }
-    return {};
-  }
-  if (page == CodePage::kGbk) {
+  } else {
     for (const auto& single : gb::kGbkSingleBytes) {
       if (single.byte == first) return {single.codePoint, 1};
     }
   }
   return {};
+}
+
+// REQUIRES: size > 0 and text[0] >= 0x80.
+template <CodePage page>
+Decoded decodeCodePage(const unsigned char* text, std::size_t size) {
+  if (size >= 2 && gb::isLead(text[0]) && gb::isTrail(text[1])) {
+    const int cell = gb::cellOf(text[0], text[1]);
+    if (page == CodePage::kGbk && !inGbk(cell)) return {};
+    const std::uint16_t bmp = gb::kTwoByte[cell];
+    const std::uint32_t character = bmp != 0 ? bmp : twoByteCharacterBeyondBmp(cell);
+    return character == kNoCharacter ? Decoded{} : Decoded{character, 2};
+  }
+  return decodeRareForm<page>(text, size);
 }
 
 // Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
