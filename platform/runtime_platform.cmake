@@ -4,6 +4,10 @@
 add_library(qm_code_page STATIC code_page.cpp gb18030_tables.cpp)
 target_link_libraries(qm_code_page PUBLIC qm_result)
 qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
+if(NOT WIN32)
+  # The converters checked against glibc's iconv, the source of their tables.
+  qm_test(code_page_iconv_test SOURCES code_page_iconv_test.cpp LIBS qm_code_page)
+endif()
 
 # Not a test: run by hand to see what a file name's conversion costs.
 add_executable(code_page_benchmark code_page_benchmark.cpp)
