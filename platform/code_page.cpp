@@ -173,8 +173,9 @@ char* putUtf8(char* out, std::uint32_t character) {
   return out;
 }
 
-// A GB18030 form packed into a number, first byte highest: a two-byte form is
-// at most 0xFEFE, a four-byte form at least 0x81308130; 0 is no form.
+// A form packed into a number, first byte highest: a one-byte form (GBK's) is
+// at most 0xFF, a two-byte form at most 0xFEFE, a four-byte form at least
+// 0x81308130; 0 is no form.
 using PackedForm = std::uint32_t;
 
 PackedForm fourByteForm(std::uint32_t number) {
@@ -187,7 +188,7 @@ char* putForm(char* out, PackedForm form) {
     *out++ = static_cast<char>(form >> 24);
     *out++ = static_cast<char>(form >> 16 & 0xFF);
   }
-  *out++ = static_cast<char>(form >> 8 & 0xFF);
+  if (form > 0xFF) *out++ = static_cast<char>(form >> 8 & 0xFF);
   *out++ = static_cast<char>(form & 0xFF);
   return out;
 }
@@ -299,11 +300,7 @@ Result<std::string> fromUtf8(std::string_view text, const char* failure) {
     if (decoded.length == 0) return Error{failure};
     const PackedForm form = formOf<page>(decoded.codePoint, forms);
     if (form == 0) return Error{failure};
-    if (form <= 0xFF) {
-      *out++ = static_cast<char>(form);
-    } else {
-      out = putForm(out, form);
-    }
+    out = putForm(out, form);
     position += decoded.length;
   }
   encoded.resize(static_cast<std::size_t>(out - encoded.data()));
