@@ -81,20 +81,20 @@ source_row=$(at 10 23)
 delete_row=$(at 339 22)
 keep_row=$(at 9 323)
 row_size="200 13"
-count() { "$screen" count "$@" 2>/dev/null; }
 wait_pixels() { "$screen" wait "$@" 2>/dev/null >/dev/null; }
 grab() { "$screen" grab "$artifacts/$1" "$wx" "$wy" "$ww" "$wh" 2>/dev/null || fail "no screenshot $1"; }
 
-grab start.png
+# The first paint may come a little after the window is mapped.
 for patch in "$(at 20 200) 280 80 ececec" "$(at 350 200) 300 80 ececec" "$(at 20 400) 600 60 000000"; do
   read -r px py pw ph colour <<<"$patch"
-  [ "$(count "$px" "$py" "$pw" "$ph" "$colour" 0)" -eq $((pw * ph)) ] ||
+  wait_pixels "$px" "$py" "$pw" "$ph" "$colour" 0 at-least $((pw * ph)) 20 ||
     fail "the list at $px,$py does not show its stored background #$colour"
 done
 for label in "$(at 10 0) 300 18" "$(at 336 0) 80 17" "$(at 8 305) 80 14"; do
   read -r lx ly lw lh <<<"$label"
-  [ "$(count "$lx" "$ly" "$lw" "$lh" 000000 90)" -ge 40 ] || fail "the caption at $lx,$ly is not drawn"
+  wait_pixels "$lx" "$ly" "$lw" "$lh" 000000 90 at-least 40 20 || fail "the caption at $lx,$ly is not drawn"
 done
+grab start.png
 if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark warned at start-up"; fi
 
 # Each drag has a drag source of its own, right of the window; its reports
@@ -142,10 +142,14 @@ drag_to() {
   xdotool mouseup 1
   expect_report "dropped $ending"
 }
+# Filled: the first item of each list is drawn, and the run has ended (its
+# last step makes the read-out of each list its current item, drawn in the
+# style's highlight colour).
 lists_fill() {
   wait_pixels $source_row $row_size 0000ff 80 at-least 40 20 || fail "the source list did not fill"
   wait_pixels $delete_row $row_size ff0000 80 at-least 40 20 || fail "the delete list did not fill"
   wait_pixels $keep_row $row_size 00ff00 80 at-least 40 20 || fail "the keep list did not fill"
+  wait_pixels $delete_row 300 60 308cc6 40 at-least 1000 20 || fail "the run did not end"
 }
 lists_empty() {
   wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || fail "the source list did not empty"
