@@ -77,20 +77,18 @@ QStringList windowTexts(const WindowDescription& window) {
 }
 
 std::optional<char32_t> firstUndrawableCharacter(const QStringList& texts) {
-  const QFont defaultFont;
-  const QFontMetrics defaultMetrics(defaultFont);
+  const QFontMetrics defaultMetrics{QFont()};
   const QStringList families = QFontDatabase::families();
+  // The font that drew the last character is the likeliest for the next one.
+  qsizetype lastFamily = -1;
   for (const QString& text : texts) {
     for (const char32_t character : text.toUcs4()) {
       if (needsNoGlyph(character) || defaultMetrics.inFontUcs4(character)) continue;
-      bool drawn = false;
-      for (const QString& family : families) {
-        if (fontDraws(family, character)) {
-          drawn = true;
-          break;
-        }
-      }
-      if (!drawn) return character;
+      if (lastFamily >= 0 && fontDraws(families[lastFamily], character)) continue;
+      lastFamily = -1;
+      for (qsizetype family = 0; family < families.size() && lastFamily < 0; ++family)
+        if (fontDraws(families[family], character)) lastFamily = family;
+      if (lastFamily < 0) return character;
     }
   }
   return std::nullopt;

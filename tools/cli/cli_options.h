@@ -30,12 +30,15 @@ inline constexpr std::string_view kUsage =
 
 // What --help prints after the usage line.
 inline constexpr std::string_view kHelp =
-    R"(Runs Quillmark without a window: takes PATH as if it were dropped onto the
+    R"(       quillmark-cli --help | --version
+
+Runs Quillmark without a window: takes PATH as if it were dropped onto the
 source list and prints the three lists.
 
   --delete         then presses the delete button and answers the
                    confirmation with OK: the files of the delete list are
-                   deleted
+                   deleted (with nothing to delete, the button stays
+                   disabled and "delete button disabled" is printed)
   --delete-cancel  then presses the delete button and answers the
                    confirmation with Cancel: nothing is deleted
   --paths          prints each file with its folder instead of its bare name

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   }
   switch (options->action) {
     case qm::cli::Action::Help:
-      std::printf("%s\n\n%s\n", qm::cli::kUsage.data(), qm::cli::kHelp.data());
+      std::printf("%s\n%s\n", qm::cli::kUsage.data(), qm::cli::kHelp.data());
       return qm::cli::kExitDone;
     case qm::cli::Action::Version:
       std::printf("quillmark-cli %s\n", QM_VERSION);
