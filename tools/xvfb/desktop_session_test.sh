@@ -72,6 +72,10 @@ quillmark=$!
 pids+=("$quillmark")
 read -r _ wx wy ww wh < <("$probe" where Quillmark 30) || fail "no window titled Quillmark appeared"
 [ "$ww" -eq 678 ] && [ "$wh" -eq 515 ] || fail "the window's client area is ${ww}x${wh}, not 678x515"
+# Without a window manager nothing frames or moves it: it is at its stored place.
+if [ "$manager" = none ] && { [ "$wx" -ne 50 ] || [ "$wy" -ne 50 ]; }; then
+  fail "the window is at $wx,$wy, not at 50,50"
+fi
 
 # Places in the window (client coordinates of the stored layout).
 at() { echo $((wx + $1)) $((wy + $2)); }
