@@ -53,13 +53,13 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv) {
 }
 
 void installQtTranslations(QCoreApplication& application) {
-  auto* translator = new QTranslator(&application);
+  auto translator = std::make_unique<QTranslator>();
   if (translator->load(QLocale(QString::fromLatin1(kTextLanguage)), QStringLiteral("qtbase"),
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(translator);
+    translator->setParent(&application);
+    QCoreApplication::installTranslator(translator.release());
     return;
   }
-  delete translator;
   std::fprintf(stderr,
                "Quillmark: Qt's translations for %s are not installed, so the message boxes' "
                "buttons show in English; on Debian: apt-get install %s\n",
