@@ -260,7 +260,8 @@ TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {
-  EXPECT_DEATH(heapAllocate(SIZE_MAX / 2), "out of memory|exceeds maximum supported size");
+  EXPECT_DEATH(heapAllocate(SIZE_MAX / 2),
+               "Quillmark: Insufficient memory! \\(a block of|exceeds maximum supported size");
 }
 
 TEST_F(RuntimeTest, PrepareArrayGivesAnEmptyArrayThatResizeMayGrow) {

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth libx11-dev
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <map>
-#include <mutex>
 #include <utility>
 
+#include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
@@ -22,13 +22,13 @@ constexpr int32_t kDropEvent = 3;
 const qm_kernel_services* kernel = nullptr;
 
 using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
-std::mutex registrationsMutex;
-std::map<UnitKey, UnitKey> dropObjectOfTarget;
+qm::platform::Mutex registrationsMutex;
+std::map<UnitKey, UnitKey> dropObjectOfTarget GUARDED_BY(registrationsMutex);
 
 int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   UnitKey dropObject;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     auto found = dropObjectOfTarget.find({window, unit});
     if (found == dropObjectOfTarget.end()) return 0;
     dropObject = found->second;
@@ -106,7 +106,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
   if (auto* widget = static_cast<QWidget*>(kernel->unit_view(window, unit))) {
@@ -123,7 +123,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
 // Each run starts without registrations.
 void attach(const qm_kernel_services* services) {
   kernel = services;
-  std::lock_guard lock(registrationsMutex);
+  qm::platform::MutexLock lock(registrationsMutex);
   dropObjectOfTarget.clear();
 }
 

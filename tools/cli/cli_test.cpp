@@ -169,4 +169,22 @@ TEST_F(CliTest, VersionIsTheProjectVersion) {
   EXPECT_EQ(outcome.lines, std::vector<std::string>{std::string("quillmark-cli ") + QM_VERSION});
 }
 
+// Wherever the address space runs out (loading the kernel and Qt, or later),
+// the tool ends with one line and status 1, not an abort.
+TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
+                              " " + quoted(history_) + " 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string errors;
+  char buffer[256];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) errors.append(buffer, read);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(errors, "quillmark-cli: Insufficient memory!\n");
+}
+
 }  // namespace
