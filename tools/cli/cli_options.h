@@ -58,8 +58,8 @@ backslash prints as \\, a newline as \n, a carriage return as \r, a tab as
 \t and any other control byte as \xNN (two hexadecimal digits).
 
 Exit status: 0 when the lists were printed (also after a refused path or a
-deletion), 1 when the runtime cannot be loaded or started, 2 when the command
-line is wrong.)";
+deletion), 1 when the runtime cannot be loaded or started or memory runs out
+(one line on stderr says why), 2 when the command line is wrong.)";
 
 // Nothing when the command line is wrong. --help and --version stand alone.
 std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args);
