@@ -14,6 +14,7 @@ add_library(qm_kernel_core STATIC
   heap.cpp
   image_binding.cpp
   list_model.cpp
+  qt_application.cpp
   qt_view.cpp
   runtime.cpp
   slots.cpp
@@ -59,6 +60,7 @@ qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_testing Qt6::Test)
+qm_test(kernel_qt_application_test SOURCES qt_application_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_testing)
 add_dependencies(kernel_support_loader_test EThread edroptarget iext EFuture)
