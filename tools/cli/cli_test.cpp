@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/sanitizers.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -173,9 +174,9 @@ TEST_F(CliTest, VersionIsTheProjectVersion) {
 // Wherever the address space runs out (loading the kernel and Qt, or later),
 // the tool ends with one line and status 1, not an abort.
 TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
-#endif
+  if (qm::testing::kUnderSanitizer) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+  }
   const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
                               " " + quoted(history_) + " 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
