@@ -61,7 +61,11 @@ class BoxAnswerer {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     noteAlerts();
-    events_.push_back("[" + box->windowTitle().toStdString() + "] " + box->text().toStdString());
+    std::string event = "[";
+    event += box->windowTitle().toStdString();
+    event += "] ";
+    event += box->text().toStdString();
+    events_.push_back(event);
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     if (box->button(QMessageBox::Cancel) != nullptr && !answers_.empty()) {
       answer = answers_.front();
