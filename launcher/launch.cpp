@@ -53,7 +53,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
     if (!written) return;
     const std::string name(record.name);
     if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
-      written = naming(messages::kModuleNotWritten, directory->path() + "/" + name,
+      written = naming(messages::kModuleNotWritten, directory->pathOf(name),
                        installed.error().message);
     }
   });
@@ -64,7 +64,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   auto kernel = DynamicLibrary::loadFromFolder(directory->descriptor(), kernelName);
   if (!kernel) {
     if (isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
-    return naming(messages::kKernelLoadFailed, directory->path() + "/" + kernelName,
+    return naming(messages::kKernelLoadFailed, directory->pathOf(kernelName),
                   kernel.error().message);
   }
   const auto getNewSock = reinterpret_cast<qm_get_new_sock>(kernel->find("GetNewSock"));

@@ -69,30 +69,32 @@ endfunction()
 
 # ---- Tests -------------------------------------------------------------------
 
+# Stand-in modules. They land in their own folder, away from the runtime the
+# build ships.
+set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
+foreach(variant GOOD ZERO_SOCK NO_EXPORT)
+  string(TOLOWER ${variant} name)
+  add_library(qm_test_kernel_${name} MODULE testing/modules/test_kernel.cpp)
+  target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
+  target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
+  set_target_properties(qm_test_kernel_${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/${name}
+    CXX_VISIBILITY_PRESET hidden)
+endforeach()
+# The good one under the kernel's own file name, for the shipped test program.
+set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
+
+add_library(qm_test_image STATIC testing/modules/test_image.c)
+
 qm_test(payload_test
   SOURCES byte_reader_test.cpp module_name_test.cpp payload_reader_test.cpp scramble_test.cpp
   LIBS qm_payload_writer)
 
-# The launch tests and the shipped stand-in program run child processes and
-# check modes and links: POSIX only.
+# The launch tests run child processes and check modes, links and the name a
+# module was loaded under: POSIX only.
 if(NOT WIN32)
-  # Stand-in modules. They land in their own folder, away from the runtime the
-  # build ships.
-  set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
-  foreach(variant GOOD ZERO_SOCK NO_EXPORT)
-    string(TOLOWER ${variant} name)
-    add_library(qm_test_kernel_${name} MODULE test_modules/test_kernel.cpp)
-    target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
-    target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
-    set_target_properties(qm_test_kernel_${name} PROPERTIES
-      LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/${name}
-      CXX_VISIBILITY_PRESET hidden)
-  endforeach()
-  # The good one under the kernel's own file name, for the shipped test program.
-  set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
-
-  add_library(qm_test_image STATIC test_modules/test_image.c)
-  add_executable(qm_test_module_holder test_modules/module_holder.c)
+  target_sources(qm_test_kernel_good PRIVATE testing/modules/load_name_posix.cpp)
+  add_executable(qm_test_module_holder testing/modules/module_holder.c)
   target_link_libraries(qm_test_module_holder PRIVATE ${CMAKE_DL_LIBS})
   set_target_properties(qm_test_module_holder PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
@@ -107,20 +109,22 @@ if(NOT WIN32)
     QM_TEST_MODULE_HOLDER="$<TARGET_FILE:qm_test_module_holder>")
   add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_test_kernel_no_export
                    qm_test_module_holder)
+endif()
 
-  # A shipped executable built the way the real one is, from the stand-in image
-  # and modules.
-  add_library(qm_test_support MODULE test_modules/test_support.cpp)
-  target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
-  set_target_properties(qm_test_support PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
-    PREFIX "" OUTPUT_NAME EThread SUFFIX .qml)
-  qm_add_shipped_executable(qm_test_shipped_program
-    LIBRARIES qm_test_image
-    MODULES qm_test_kernel_good qm_test_support)
-  set_target_properties(qm_test_shipped_program PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
+# A shipped executable built the way the real one is, from the stand-in image
+# and modules.
+add_library(qm_test_support MODULE testing/modules/test_support.cpp)
+target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
+set_target_properties(qm_test_support PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
+  PREFIX "" OUTPUT_NAME EThread SUFFIX .qml)
+qm_add_shipped_executable(qm_test_shipped_program
+  LIBRARIES qm_test_image
+  MODULES qm_test_kernel_good qm_test_support)
+set_target_properties(qm_test_shipped_program PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
 
+if(NOT WIN32)
   qm_test(shipped_program_test
     SOURCES shipped_program_test.cpp
     LIBS qm_payload_writer)
@@ -129,6 +133,14 @@ if(NOT WIN32)
     QM_PROGRAM="$<TARGET_FILE:quillmark>"
     QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
   add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
+else()
+  qm_test(shipped_program_win32_test
+    SOURCES shipped_program_win32_test.cpp
+    LIBS qm_launcher_platform)
+  target_compile_definitions(shipped_program_win32_test PRIVATE
+    QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+    QM_PROGRAM="$<TARGET_FILE:quillmark>")
+  add_dependencies(shipped_program_win32_test qm_test_shipped_program quillmark)
 endif()
 
 qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)

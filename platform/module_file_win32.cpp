@@ -14,7 +14,7 @@ namespace qm {
 namespace {
 
 std::wstring pathIn(const PrivateDirectory& directory, const std::string& name) {
-  return toWide(directory.path()) + L"\\" + toWide(name);
+  return toWide(directory.pathOf(name));
 }
 
 bool holdsExactly(const std::wstring& path, std::span<const std::byte> content) {

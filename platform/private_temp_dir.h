@@ -61,6 +61,9 @@ class PrivateDirectory {
                                        const DirectoryMessages& messages) const;
 
   const std::string& path() const { return path_; }
+  // The path of the entry `name` in this directory, with the system's
+  // separator.
+  std::string pathOf(const std::string& name) const;
   FolderHandle descriptor() const { return fd_.get(); }
 
  private:

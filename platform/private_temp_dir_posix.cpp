@@ -106,6 +106,10 @@ Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, const U
   return toResult(openChecked(path, owner), messages);
 }
 
+std::string PrivateDirectory::pathOf(const std::string& name) const {
+  return joinPath(path_, name);
+}
+
 Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, const UserId& owner,
                                                        const DirectoryMessages& messages) const {
   return toResult(createIn(fd_.get(), path_, name, owner), messages);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the test suite need,
 # skipping the ones already present. Run as root on Debian 12.
-#   scripts/deps.sh            the Linux build
-#   scripts/deps.sh windows    also the MinGW-w64 cross compilers, zlib for
-#                              them, GoogleTest's sources and wine64
+#   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
+#                                              its Chinese texts and buttons
+#   openbox, xdotool, desktop-file-utils       the desktop and install tests
+# `scripts/deps.sh windows` also installs what the Windows cross-build and its
+# tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources and
+# wine64.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -12,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   xvfb xauth libx11-dev
+  fonts-wqy-microhei qt6-translations-l10n
+  openbox xdotool desktop-file-utils
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "image/byte_reader.h"
+#include "image/testing/test_image.h"
 #include "platform/self_path.h"
-#include "image/test_image.h"
 #include "tools/image_dump/elf_test_file.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "platform/self_path.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/pe_test_file.h"

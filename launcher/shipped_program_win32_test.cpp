@@ -1,0 +1,129 @@
+// The shipped executable as a Windows user starts it: a separate process,
+// unpacking into %LOCALAPPDATA%, with its payload appended by quillmark-pack
+// at build time.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/native_types.h"
+#include "platform/testing/temp_folder_win32.h"
+#include "platform/unique_handle.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Finished {
+  DWORD status = 0;
+  std::string errors;
+};
+
+class ShippedProgramWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The child inherits the environment: its per-user folder is ours.
+    ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", toWide(scratch.path()).c_str()), 0);
+    ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", toWide(scratch / "record").c_str()), 0);
+  }
+
+  // Runs `program` to its end, its standard error into a file (in text
+  // mode, as a console's: lines end in CR LF).
+  Finished run(const std::string& program) {
+    const std::string errorsPath = scratch / ("errors-" + std::to_string(runs++));
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    UniqueHandle errors(::CreateFileW(toWide(errorsPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      &inherited, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_TRUE(errors.valid());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errors.get();
+    startup.hStdOutput = errors.get();
+    std::wstring commandLine = L"\"" + toWide(program) + L"\"";
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      ADD_FAILURE() << "cannot start " << program;
+      return {};
+    }
+    const UniqueHandle processHandle(process.hProcess);
+    const UniqueHandle threadHandle(process.hThread);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
+    Finished finished;
+    ::GetExitCodeProcess(process.hProcess, &finished.status);
+    errors.reset();
+    finished.errors = contentOf(errorsPath);
+    return finished;
+  }
+
+  std::vector<std::string> unpackedFolders() const {
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(scratch / "Quillmark")) {
+      folders.push_back(entry.path().string());
+    }
+    return folders;
+  }
+
+  platform::testing::Win32TempFolder scratch;
+  int runs = 0;
+};
+
+TEST_F(ShippedProgramWin32Test, UnpacksIntoLocalAppDataAndHandsTheKernelItsImage) {
+  const Finished first = run(QM_TEST_SHIPPED_PROGRAM);
+  EXPECT_EQ(first.status, 0u);
+  EXPECT_EQ(first.errors, "");
+  // The kernel entry got the address of the executable's qm_image section.
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+
+  const auto folders = unpackedFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(fs::path(folders[0]).filename().string().substr(0, 3), "E_N");
+  EXPECT_TRUE(fs::is_regular_file(folders[0] + "\\krnln.fnr"));
+  EXPECT_TRUE(fs::is_regular_file(folders[0] + "\\EThread.qml"));
+
+  // A second start finds everything in place.
+  fs::remove(scratch / "record");
+  const Finished again = run(QM_TEST_SHIPPED_PROGRAM);
+  EXPECT_EQ(again.status, 0u);
+  EXPECT_EQ(again.errors, "");
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+}
+
+// Another copy of the program, of another version, has its kernel loaded:
+// the loader holds the file without delete sharing.
+TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheCause) {
+  ASSERT_EQ(run(QM_TEST_SHIPPED_PROGRAM).status, 0u);
+  const std::string kernel = unpackedFolders().at(0) + "\\krnln.fnr";
+  std::ofstream(kernel, std::ios::binary | std::ios::trunc) << "another version";
+  const UniqueHandle inUse(::CreateFileW(toWide(kernel).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(inUse.valid());
+
+  const Finished refused = run(QM_TEST_SHIPPED_PROGRAM);
+  EXPECT_EQ(refused.status, 1u);
+  EXPECT_EQ(refused.errors,
+            "Error: Can't write the module file! (" + kernel +
+                ": in use by another running copy of the program that has a different version of "
+                "it; close that copy first)\r\n");
+  EXPECT_EQ(contentOf(kernel), "another version");
+}
+
+// This phase's quillmark.exe carries no payload yet: it says so and ends.
+TEST_F(ShippedProgramWin32Test, TheProgramWithoutItsRuntimeModulesSaysSo) {
+  const Finished finished = run(QM_PROGRAM);
+  EXPECT_EQ(finished.status, 1u);
+  EXPECT_TRUE(finished.errors.starts_with("Error: ")) << finished.errors;
+}
+
+}  // namespace
+}  // namespace qm
