@@ -67,5 +67,18 @@ TEST(DynamicLibraryWin32, AKeptLibraryIsPinned) {
   EXPECT_EQ(::GetModuleHandleW(keptPath.c_str()), module);
 }
 
+// A module linked to stay loaded pins itself: closing it leaves it mapped.
+TEST(DynamicLibraryWin32, AModuleLinkedToStayLoadedStays) {
+  platform::testing::Win32TempFolder scratch;
+  fs::copy_file(QM_STAYING_LIBRARY, scratch / "staying.dll");
+  const UniqueHandle folder = openFolder(scratch.path());
+  {
+    auto library = DynamicLibrary::loadFromFolder(folder.get(), "staying.dll");
+    ASSERT_TRUE(library.ok()) << library.error().message;
+    EXPECT_EQ(sampleValue(*library), 3);
+  }
+  EXPECT_NE(::GetModuleHandleW(toWide(scratch / "staying.dll").c_str()), nullptr);
+}
+
 }  // namespace
 }  // namespace qm

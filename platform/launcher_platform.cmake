@@ -52,6 +52,10 @@ if(NOT WIN32)
     QM_SAMPLE_LIBRARY_2="$<TARGET_FILE:qm_sample_library_2>")
   add_dependencies(launcher_platform_test qm_sample_library_1 qm_sample_library_2)
 else()
+  # A third that stays loaded once loaded: the DLL pins itself.
+  add_library(qm_sample_library_3 MODULE testing/sample_library.c)
+  target_compile_definitions(qm_sample_library_3 PRIVATE QM_SAMPLE_VALUE=3)
+  qm_stay_loaded(qm_sample_library_3)
   qm_test(launcher_platform_win32_test
     SOURCES
       dynamic_library_win32_test.cpp
@@ -61,6 +65,8 @@ else()
     LIBS qm_launcher_platform)
   target_compile_definitions(launcher_platform_win32_test PRIVATE
     QM_SAMPLE_LIBRARY_1="$<TARGET_FILE:qm_sample_library_1>"
-    QM_SAMPLE_LIBRARY_2="$<TARGET_FILE:qm_sample_library_2>")
-  add_dependencies(launcher_platform_win32_test qm_sample_library_1 qm_sample_library_2)
+    QM_SAMPLE_LIBRARY_2="$<TARGET_FILE:qm_sample_library_2>"
+    QM_STAYING_LIBRARY="$<TARGET_FILE:qm_sample_library_3>")
+  add_dependencies(launcher_platform_win32_test qm_sample_library_1 qm_sample_library_2
+                   qm_sample_library_3)
 endif()

@@ -8,7 +8,7 @@ function(qm_support_module name)
   target_link_libraries(${name} PRIVATE Qt6::Widgets Threads::Threads)
   # A thread the module started may still be leaving its code when the run
   # ends: the module stays mapped once loaded.
-  target_link_options(${name} PRIVATE -Wl,-z,nodelete)
+  qm_stay_loaded(${name})
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME ${name} PREFIX "" SUFFIX ".qml"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
