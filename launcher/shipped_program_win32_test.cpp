@@ -118,11 +118,13 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
   EXPECT_EQ(contentOf(kernel), "another version");
 }
 
-// This phase's quillmark.exe carries no payload yet: it says so and ends.
+// Without a kernel for Windows, quillmark.exe carries no payload yet: it
+// finds none and ends.
 TEST_F(ShippedProgramWin32Test, TheProgramWithoutItsRuntimeModulesSaysSo) {
   const Finished finished = run(QM_PROGRAM);
   EXPECT_EQ(finished.status, 1u);
-  EXPECT_TRUE(finished.errors.starts_with("Error: ")) << finished.errors;
+  EXPECT_EQ(finished.errors, "Error: Invalid data in the file!\r\n");
+  EXPECT_FALSE(fs::exists(scratch / "Quillmark"));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // the message is also shown in a desktop dialog by running the first installed
 // dialog tool (zenity, kdialog, xmessage) with the message as one argument: the
 // tool is started directly, never through a shell, so no character of the
-// message is interpreted.
+// message is interpreted. On Windows the dialog is the system's own message
+// box (MessageBoxW, the message converted from UTF-8 to UTF-16).
 #pragma once
 
 #include <optional>

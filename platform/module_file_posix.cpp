@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -101,7 +102,10 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(listing.get())) {
     const auto owner = scratchFileOwner(entry->d_name);
-    if (owner && !processIsRunning(static_cast<pid_t>(*owner))) stale.emplace_back(entry->d_name);
+    if (owner && *owner <= static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) &&
+        !processIsRunning(static_cast<pid_t>(*owner))) {
+      stale.emplace_back(entry->d_name);
+    }
   }
   for (const std::string& name : stale) ::unlinkat(directory.descriptor(), name.c_str(), 0);
 }

@@ -20,8 +20,9 @@
 // a squatter cannot keep the program from starting.
 //
 // On Windows the base folder is "Quillmark" under %LOCALAPPDATA%, created
-// with a protected DACL that grants the user alone (the system may be added
-// by the file system), and owned by the user; folders are opened without
+// with a protected DACL that grants the user alone, and owned by the user
+// (a folder that also lets in the system or the administrators is private
+// too: they can take any folder over); folders are opened without
 // following a reparse point and held open without delete sharing, so that
 // nobody can rename or replace them while we use them. A name taken by
 // something that is not ours is passed over the same way.

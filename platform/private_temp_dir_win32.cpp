@@ -13,8 +13,11 @@
 namespace qm {
 namespace {
 
-// The system's own account: the file system may add it to a DACL we set.
+// Besides the owner, a private folder may let in the system's own account
+// (the file system may add it to a DACL we set) and the administrators, who
+// can take any folder over anyway.
 constexpr const char* kLocalSystem = "S-1-5-18";
+constexpr const char* kAdministrators = "S-1-5-32-544";
 
 constexpr const char* kBaseName = "Quillmark";
 
@@ -88,7 +91,9 @@ std::optional<std::string> privacyFault(HANDLE folder, const UserId& owner) {
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return "open to other users, an unusual access entry";
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
     const std::string grantee = sidText(reinterpret_cast<PSID>(&allowed->SidStart));
-    if (grantee != owner && grantee != kLocalSystem) return "open to other users, " + grantee;
+    if (grantee != owner && grantee != kLocalSystem && grantee != kAdministrators) {
+      return "open to other users, " + grantee;
+    }
   }
   return std::nullopt;
 }

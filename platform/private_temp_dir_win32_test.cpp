@@ -138,6 +138,17 @@ TEST_F(PrivateTempDirWin32Test, PassesOverWhatIsNotAPrivateFolderOfTheUser) {
   }
 }
 
+// Inherited the way %LOCALAPPDATA%'s own entries are: the user, the system
+// and the administrators.
+TEST_F(PrivateTempDirWin32Test, AcceptsAFolderThatAlsoLetsInTheSystemAndTheAdministrators) {
+  makeFolder(perUser(), L"O:" + toWide(me) + L"D:P(A;OICI;FA;;;" + toWide(me) +
+                            L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  const auto opened = base({scratch.path()});
+  ASSERT_TRUE(opened.ok()) << messageOf(opened);
+  EXPECT_EQ(opened->path(), perUser());
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(PrivateTempDirWin32Test, RefusesFoldersOfOthersAndUnusableBases) {
   ASSERT_TRUE(base({scratch.path()}).ok());
   EXPECT_EQ(messageOf(PrivateDirectory::open(perUser(), "S-1-5-21-1-2-3-1001", kMessages)),
