@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libx11-dev
+  libxdamage-dev time linux-perf valgrind
 )
 missing=()
 for p in "${packages[@]}"; do
