@@ -34,23 +34,25 @@ uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
       return popUpMenu(args);
     case QM_CMD_LIST_COUNT:
       return integerResult(static_cast<int32_t>(model_.itemCount(args.unit(0).unit)));
-    case QM_CMD_LIST_ITEM_TEXT: {
-      auto index = itemIndex(args, 1);
-      auto text = index ? model_.itemText(args.unit(0).unit, *index) : std::nullopt;
-      return newText(text.value_or(std::string()));
-    }
+    case QM_CMD_LIST_ITEM_TEXT:
     case QM_CMD_LIST_ITEM_DATA: {
+      // The new text is made from the item in place: one copy, into the heap.
+      const bool wantsText = offset == QM_CMD_LIST_ITEM_TEXT;
+      uint64_t result = 0;
       auto index = itemIndex(args, 1);
-      auto data = index ? model_.itemData(args.unit(0).unit, *index) : std::nullopt;
-      return newText(data.value_or(std::string()));
+      if (index)
+        model_.readItem(args.unit(0).unit, *index, [&](std::string_view text, std::string_view data) {
+          result = newText(wantsText ? text : data);
+        });
+      return result != 0 ? result : newText("");
     }
     case QM_CMD_SET_LIST_ITEM_DATA: {
       auto index = itemIndex(args, 1);
-      if (index) model_.setItemData(args.unit(0).unit, *index, std::string(args.text(2)));
+      if (index) model_.setItemData(args.unit(0).unit, *index, args.text(2));
       return 0;
     }
     case QM_CMD_ADD_LIST_ITEM:
-      model_.addItem(args.unit(0).unit, std::string(args.text(1)));
+      model_.addItem(args.unit(0).unit, args.text(1));
       return 0;
     case QM_CMD_CLEAR_LIST:
       model_.clearList(args.unit(0).unit);

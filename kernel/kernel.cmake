@@ -12,6 +12,7 @@ add_library(qm_kernel_core STATIC
   headless_view.cpp
   heap.cpp
   image_binding.cpp
+  item_store.cpp
   list_model.cpp
   qt_view.cpp
   runtime.cpp
@@ -51,7 +52,7 @@ target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi
 add_library(qm_kernel_test_window INTERFACE)
 target_link_libraries(qm_kernel_test_window INTERFACE qm_kernel_core qm_app_definition)
 
-qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_test_window)
+qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp item_store_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_test_window)

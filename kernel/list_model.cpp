@@ -16,9 +16,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   // The items may have changed since the last refresh; a row that is gone
   // reads as empty until the next one.
-  std::optional<std::string> text = units_.itemText(list_, static_cast<std::size_t>(index.row()));
-  if (!text) return {};
-  return QString::fromStdString(utf8FromText(*text));
+  QVariant shown;
+  units_.readItem(list_, static_cast<std::size_t>(index.row()),
+                  [&](std::string_view text, std::string_view) {
+                    shown = QString::fromStdString(utf8FromText(text));
+                  });
+  return shown;
 }
 
 void ListModel::refresh() {
