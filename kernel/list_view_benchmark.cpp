@@ -62,6 +62,23 @@ void BM_RefreshAMillionNewItems(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshAMillionNewItems)->Unit(benchmark::kMillisecond);
 
+// One catch-up tick late in a scan: a few thousand rows more on a list that
+// already shows a million. Costs O(new rows) when the view does not lay out
+// the rows it already has again.
+void BM_CatchUpOnAMillion(benchmark::State& state) {
+  application();
+  Window window;
+  window.fill(kMillion);
+  window.view->refresh();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    window.fill(5000);
+    window.view->refresh();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_CatchUpOnAMillion)->Unit(benchmark::kMillisecond);
+
 void BM_ShowTheLastOfAMillion(benchmark::State& state) {
   application();
   Window window;

@@ -372,5 +372,57 @@ TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+// Every file item shows its folder, relative to the dropped folder, as its
+// tool tip; the item's text stays its bare name.
+TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+  registerSourceList();
+  auto* source = widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE);
+  ASSERT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History")}));
+  const std::string history = "/home/u/\xCE\xC4\xBC\xFE/History/";
+  struct Item {
+    uint32_t list;
+    std::string name;
+    std::string folder;  // empty: no data, as a read-out line
+    QString toolTip;
+  };
+  const Item items[] = {
+      {QM_UNIT_LIST_SOURCE, "p.~(1).d", history, "."},
+      {QM_UNIT_LIST_SOURCE, "p.~(1).d", history + "a/", "a"},
+      {QM_UNIT_LIST_SOURCE, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {QM_UNIT_LIST_SOURCE, "total:1M", "", ""},
+      {QM_UNIT_LIST_KEEP, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {QM_UNIT_LIST_DELETE, "p.~(1).d", history + "a/", "a"},
+      {QM_UNIT_LIST_DELETE, "q", "/elsewhere/History/", "/elsewhere/History"},
+  };
+  for (const Item& item : items) {
+    command(QM_CMD_ADD_LIST_ITEM, {list(item.list), addressCell(QM_TAG_TEXT, item.name.c_str()),
+                                   qm_cell{0, 0, 0}});
+    if (item.folder.empty()) continue;
+    const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
+    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
+                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+  }
+  view->refresh();
+  std::map<uint32_t, int> rows;
+  for (const Item& item : items) {
+    QAbstractItemModel* model = widget<QAbstractItemView>(item.list)->model();
+    const QModelIndex index = model->index(rows[item.list]++, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromStdString(item.name));
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), item.toolTip) << item.folder;
+  }
+}
+
+TEST(FolderRelativeTo, ReadsUnderTheDroppedFolderOrInFull) {
+  struct Case {
+    std::string_view folder, dropped, shown;
+  };
+  const Case cases[] = {
+      {"/h/History/", "/h/History", "."},       {"/h/History/", "/h/History/", "."},
+      {"/h/History/a/b/", "/h/History", "a/b"}, {"/h/HistoryOld/a/", "/h/History", "/h/HistoryOld/a"},
+      {"/h/a/", "", "/h/a"},                    {"/a/", "/", "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folderRelativeTo(c.folder, c.dropped), c.shown) << c.folder;
+}
+
 }  // namespace
 }  // namespace qm::kernel

@@ -134,6 +134,16 @@ void UnitModel::clearList(uint32_t list) {
   touchState();
 }
 
+void UnitModel::setDroppedFolder(std::string_view folder) {
+  std::lock_guard lock(mutex_);
+  droppedFolder_ = folder;
+}
+
+std::string UnitModel::droppedFolder() const {
+  std::lock_guard lock(mutex_);
+  return droppedFolder_;
+}
+
 ListVersion UnitModel::listVersion(uint32_t list) const {
   std::lock_guard lock(mutex_);
   const Unit* entry = unit(list);

@@ -67,6 +67,11 @@ class UnitModel {
   void clearList(uint32_t list);
   ListVersion listVersion(uint32_t list) const;
 
+  // The folder last dropped onto the window (GB18030), the base of the
+  // folders that the lists show for their items.
+  void setDroppedFolder(std::string_view folder);
+  std::string droppedFolder() const;
+
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
 
@@ -86,6 +91,7 @@ class UnitModel {
   WindowDescription window_;
   mutable std::mutex mutex_;
   std::map<uint32_t, Unit> units_;
+  std::string droppedFolder_;
   std::atomic<uint64_t> stateRevision_{0};
 };
 
