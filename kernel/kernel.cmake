@@ -15,6 +15,7 @@ add_library(qm_kernel_core STATIC
   item_store.cpp
   list_model.cpp
   qt_view.cpp
+  row_list_view.cpp
   runtime.cpp
   slots.cpp
   support_loader.cpp

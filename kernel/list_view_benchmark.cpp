@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListView>
+#include <QAbstractItemView>
 
 #include "kernel/qt_view.h"
 #include "kernel/test_window.h"
@@ -33,7 +33,7 @@ struct Window {
     for (std::size_t i = 0; i < count; ++i)
       runtime.model().addItem(QM_UNIT_LIST_SOURCE, "a~(" + std::to_string(i) + ").txt");
   }
-  QListView* source() { return static_cast<QListView*>(view->unitWidget(QM_UNIT_LIST_SOURCE)); }
+  QAbstractItemView* source() { return static_cast<QAbstractItemView*>(view->unitWidget(QM_UNIT_LIST_SOURCE)); }
 
   testing::TestCode code;
   Runtime runtime;

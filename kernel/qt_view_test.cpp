@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -146,11 +145,10 @@ TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
       {QM_UNIT_LIST_KEEP, QColor(0, 255, 0), QColor(0, 0, 0)},
   };
   for (const Expected& e : expected) {
-    auto* list = widget<QListView>(e.unit);
+    auto* list = widget<QAbstractItemView>(e.unit);
     EXPECT_EQ(list->palette().color(QPalette::Text), e.text);
     EXPECT_EQ(list->palette().color(QPalette::Base), e.back);
     EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(list->uniformItemSizes());
   }
   EXPECT_EQ(widget(QM_UNIT_BUTTON_DELETE)->cursor().shape(), Qt::ArrowCursor);
 }
@@ -181,10 +179,10 @@ TEST_F(QtViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
 }
 
 TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 40));
   QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
-  QTest::mouseRelease(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(), Qt::RightButton);
+  QTest::mouseRelease(widget<QAbstractItemView>(QM_UNIT_LIST_DELETE)->viewport(), Qt::RightButton);
   ASSERT_EQ(calls.size(), 2u);
   const Call& menu = calls[1];
   EXPECT_EQ(menu.cell, testing::kContextMenuCell);
@@ -196,7 +194,7 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
   command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
                                unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
@@ -249,7 +247,7 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
                            reinterpret_cast<uintptr_t>(caption));
   });
   worker.join();
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE);
   EXPECT_EQ(source->model()->rowCount(), 0);  // nothing shown before the refresh
   QTRY_COMPARE_WITH_TIMEOUT(source->model()->rowCount(), 1000, 2000);
   EXPECT_EQ(source->model()->index(999, 0).data().toString(), "file999");
@@ -268,7 +266,7 @@ TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
             {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
   runtime->propertyWrite(QM_UNIT_LIST_DELETE, QM_PROP_LIST_CURRENT, 3);
   view->refresh();
-  auto* deleteList = widget<QListView>(QM_UNIT_LIST_DELETE);
+  auto* deleteList = widget<QAbstractItemView>(QM_UNIT_LIST_DELETE);
   EXPECT_EQ(deleteList->currentIndex().row(), 3);
   deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
   char caption[] = "Quillmark - 4";
@@ -348,7 +346,7 @@ class DropTest : public QtViewTest {
 
 TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
   registerSourceList();
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE);
   EXPECT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History"),
                                         QUrl::fromLocalFile("/home/u/other")}));
   ASSERT_EQ(calls.size(), 2u);
@@ -359,15 +357,15 @@ TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
 
 TEST_F(DropTest, DropsElsewhereRaiseNothing) {
   registerSourceList();
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(QM_UNIT_LIST_DELETE)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE)->viewport(),
                     {QUrl("https://example.org/History")}));
   EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(QM_UNIT_LIST_SOURCE)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
   EXPECT_EQ(calls.size(), 1u);
 }

@@ -238,6 +238,7 @@ void Runtime::threadBegins() {
 }
 
 void Runtime::threadEnds() {
+  if (view_) view_->programThreadEnded();
   std::lock_guard lock(threadMutex_);
   if (--activeThreads_ == 0) threadsDone_.notify_all();
 }
