@@ -48,6 +48,26 @@ void BM_AddItems(benchmark::State& state) {
 }
 BENCHMARK(BM_AddItems);
 
+// The classification's reads: every item's text and folder, by index.
+void BM_ReadItems(benchmark::State& state) {
+  application();
+  Window window;
+  window.fill(100000);
+  for (std::size_t i = 0; i < 100000; ++i)
+    window.runtime.model().setItemData(QM_UNIT_LIST_SOURCE, i, "/home/u/History/set07/day123/");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 100000; ++i)
+      window.runtime.model().readItem(QM_UNIT_LIST_SOURCE, i,
+                                      [&](std::string_view text, std::string_view folder) {
+                                        bytes += text.size() + folder.size();
+                                      });
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ReadItems);
+
 void BM_RefreshAMillionNewItems(benchmark::State& state) {
   application();
   for (auto _ : state) {
