@@ -57,7 +57,8 @@ qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp item_store_test.cpp L
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_test_window)
-qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_test_window Qt6::Test)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp row_list_view_test.cpp
+  LIBS qm_kernel_test_window Qt6::Test)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
 add_dependencies(kernel_support_loader_test EThread edroptarget iext)

@@ -49,12 +49,11 @@ std::string executableFolder() {
 
 // One application for the whole test program, never destroyed: Qt's own
 // objects must not outlive it at exit.
-QApplication& application() {
+void application() {
   static int argc = 1;
   static char name[] = "qt_view_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (QApplication::instance() == nullptr) new QApplication(argc, argv);
 }
 
 class QtViewTest : public ::testing::Test {
