@@ -182,7 +182,7 @@ quill=$(awk '$1 == "quillmark" {print $2}' "$work/window.out" | median)
 echo "start-up to first mapped window (Xvfb, $((runs * 2)) pairs):"
 printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
 echo "window during a dropped run (Xvfb; probe answered every 10 ms):"
-awk '$1 == "drop" {printf "  %-60s longest stall %s ms, run %s ms, run end -> last paint %s ms\n", $2, $6, $8, $10}' "$work/window.out"
+awk '$1 == "drop" {printf "  %-60s longest stall %s ms (%s ms after the drop), run %s ms, run end -> last paint %s ms\n", $2, $6, $12, $8, $10}' "$work/window.out"
 # Peak RSS of the window through a run of the tree.
 cat >"$work/rss.sh" <<EOF
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY

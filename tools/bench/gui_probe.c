@@ -14,7 +14,9 @@
  *       process starts after the drop under its own name is taken as the run, and its end as the
  *       run's end; the window's damage shows when it last painted. Ends once
  *       the window has not painted for 2 s after the run. Prints
- *       "probes N longest_stall_ms S run_ms R run_end_to_last_damage_ms D".
+ *       "probes N longest_stall_ms S run_ms R run_end_to_last_damage_ms D
+ *       longest_stall_at_ms A" (A: when that longest answer was asked, from
+ *       the drop).
  */
 #define _DEFAULT_SOURCE
 #include <X11/Xatom.h>
@@ -201,7 +203,7 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
   /* After the drop is taken, the probe hovers a second drag over the list:
    * the window's thread answers every XdndPosition with an XdndStatus, so
    * the time to the answer is how long its event loop was busy. */
-  double dropped_at = 0, run_end = 0, last_damage = 0, longest = 0;
+  double dropped_at = 0, run_end = 0, last_damage = 0, longest = 0, longest_at = 0;
   double asked_at = 0, next_ask = 0;
   long asked = 0;
   int waiting = 0, hovering = 0, dropped = 0;
@@ -220,7 +222,10 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
           dropped = 1;
           dropped_at = at;
         } else if (waiting) {
-          if (at - asked_at > longest) longest = at - asked_at;
+          if (at - asked_at > longest) {
+            longest = at - asked_at;
+            longest_at = asked_at;
+          }
           waiting = 0;
           next_ask = asked_at + 10;
         }
@@ -257,7 +262,10 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
       waiting = 1;
       ++asked;
     }
-    if (waiting && at - asked_at > longest) longest = at - asked_at;
+    if (waiting && at - asked_at > longest) {
+      longest = at - asked_at;
+      longest_at = asked_at;
+    }
     if (dropped && run_end == 0) {
       long tasks[MAX_TASKS];
       int count = list_tasks(pid, tasks);
@@ -285,8 +293,10 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     fprintf(stderr, "gui_probe: the run did not end\n");
     return 1;
   }
-  printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f\n", asked,
-         longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0);
+  printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
+         " longest_stall_at_ms %.1f\n",
+         asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
+         longest_at - dropped_at);
   return 0;
 }
 
