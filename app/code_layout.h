@@ -104,6 +104,7 @@ enum class Cell : uint16_t {
   ConstSkippedSuffix,
   ConstProgressPrefix,
   ConstProgressSuffix,
+  ConstPathUnusable,
   // Subroutine cells: the routines handed over as addresses.
   SubroutinePerFileEntry,
   SubroutineThreadEntry,
@@ -239,6 +240,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       appended(Cell::ConstSkippedSuffix, " 个文件名无法识别，已略过，这些文件不会被删除。"),
       appended(Cell::ConstProgressPrefix, " - 已找到 "),
       appended(Cell::ConstProgressSuffix, " 个文件 - "),
+      appended(Cell::ConstPathUnusable, "文件夹路径含有无法识别的字符，禁止拖入！"),
 
       subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
       subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),

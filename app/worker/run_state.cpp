@@ -1,25 +1,27 @@
 #include "app/worker/run_state.h"
 
+#include <utility>
+
 namespace qm::app {
 
-bool RunState::requestScan(std::string_view path) {
+bool RunState::requestScan(DroppedPath path) {
   std::lock_guard lock(mutex_);
   if (phase_ != Phase::Idle) {
-    waiting_ = std::string(path);
+    waiting_ = std::move(path);
     return false;
   }
   phase_ = Phase::Scanning;
   return true;
 }
 
-std::optional<std::string> RunState::finish() {
-  std::optional<std::string> next;
+std::optional<DroppedPath> RunState::finish() {
+  std::optional<DroppedPath> next;
   next.swap(waiting_);
   phase_ = next ? Phase::Scanning : Phase::Idle;
   return next;
 }
 
-std::optional<std::string> RunState::finishScan() {
+std::optional<DroppedPath> RunState::finishScan() {
   std::lock_guard lock(mutex_);
   return finish();
 }
@@ -36,7 +38,7 @@ bool RunState::beginDeletion() {
   return true;
 }
 
-std::optional<std::string> RunState::finishDeletion() {
+std::optional<DroppedPath> RunState::finishDeletion() {
   std::lock_guard lock(mutex_);
   return finish();
 }

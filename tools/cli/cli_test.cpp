@@ -109,6 +109,25 @@ TEST_F(CliTest, RefusedPathShowsTheWarning) {
   EXPECT_EQ(outcome.lines, expected);
 }
 
+TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsDeleted) {
+  // "a" and a byte that is not UTF-8; beside it the folder that the byte's
+  // replacement character would name.
+  for (const char* folder : {"a\xff", "a\xef\xbf\xbd"}) {
+    fs::create_directories(root_ / folder / "History");
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) {
+      std::ofstream(root_ / folder / "History" / name) << "x";
+    }
+  }
+  const Outcome outcome = runCli("--delete " + quoted(root_ / "a\xff" / "History"));
+  EXPECT_EQ(outcome.status, 0);
+  std::vector<std::string> expected = {"[警告] 文件夹路径含有无法识别的字符，禁止拖入！"};
+  expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
+  expected.push_back("delete button disabled");
+  EXPECT_EQ(outcome.lines, expected);
+  EXPECT_TRUE(fs::exists(root_ / "a\xff" / "History" / "a.~(1).dat"));
+  EXPECT_TRUE(fs::exists(root_ / "a\xef\xbf\xbd" / "History" / "a.~(1).dat"));
+}
+
 TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
   for (const char* args : {"", "--delete", "--bogus x", "a b"}) {
     SCOPED_TRACE(args);
