@@ -4,8 +4,8 @@
   make_tree.py ROOT FILES
 
 ROOT/History holds 20 folders of 200 sub-folders each; every sub-folder holds
-about 50 names, each in 1 to 8 versions ("name.~(N).ext"), until FILES files
-are written in all. ROOT/Flat/History holds FILES / 5 files in one folder.
+FILES / 4000 files: names in 1 to 8 versions each ("name.~(N).ext"), about 50
+names a folder at 1,000,000 files. ROOT/Flat/History holds FILES / 5 files in one folder.
 Sizes are drawn from 1 KB to 4 MB and made by truncation, so the files take
 no disk blocks. The generator is seeded: the same FILES gives the same tree.
 A finished tree is marked by ROOT/.complete and never written twice.
@@ -16,7 +16,6 @@ import sys
 
 TOP_FOLDERS = 20
 SUB_FOLDERS = 200
-NAMES_PER_FOLDER = 50
 EXTENSIONS = (".dat", ".doc", ".xls", ".txt", ".jpg", ".pdf")
 
 
