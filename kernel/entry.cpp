@@ -2,29 +2,33 @@
 // runs the program image with the Qt view.
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
+#include "kernel/fatal.h"
 #include "kernel/image_binding.h"
+#include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
 #include "kernel/support_loader.h"
+#include "platform/out_of_memory.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
 
 void kernelEntry(uintptr_t imageAddress) {
+  qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
   static int argc = 1;
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const auto application = qm::kernel::openApplication(argc, argv);
+  qm::kernel::installQtTranslations(*application);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
-    std::fprintf(stderr, "Quillmark: %s\n", run.error().message.c_str());
+    // No window exists yet: the box stands on its own.
     QMessageBox::critical(nullptr, QStringLiteral("Quillmark"),
                           QString::fromStdString(run.error().message));
-    std::_Exit(EXIT_FAILURE);
+    qm::kernel::endWithFatalError(run.error().message);
   }
   qm::kernel::Runtime& runtime = **run;
+  qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.runEntryRoutine();
   // An entry routine that returns without exit program ends the program all

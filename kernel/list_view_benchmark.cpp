@@ -7,7 +7,7 @@
 #include <QAbstractItemView>
 
 #include "kernel/qt_view.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -31,9 +31,9 @@ struct Window {
   }
   void fill(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-      runtime.model().addItem(QM_UNIT_LIST_SOURCE, "a~(" + std::to_string(i) + ").txt");
+      runtime.model().addItem(testing::kLeftList, "a~(" + std::to_string(i) + ").txt");
   }
-  QAbstractItemView* source() { return static_cast<QAbstractItemView*>(view->unitWidget(QM_UNIT_LIST_SOURCE)); }
+  QAbstractItemView* source() { return static_cast<QAbstractItemView*>(view->unitWidget(testing::kLeftList)); }
 
   testing::TestCode code;
   Runtime runtime;
@@ -54,11 +54,11 @@ void BM_ReadItems(benchmark::State& state) {
   Window window;
   window.fill(100000);
   for (std::size_t i = 0; i < 100000; ++i)
-    window.runtime.model().setItemData(QM_UNIT_LIST_SOURCE, i, "/home/u/History/set07/day123/");
+    window.runtime.model().setItemData(testing::kLeftList, i, "/home/u/History/set07/day123/");
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < 100000; ++i)
-      window.runtime.model().readItem(QM_UNIT_LIST_SOURCE, i,
+      window.runtime.model().readItem(testing::kLeftList, i,
                                       [&](std::string_view text, std::string_view folder) {
                                         bytes += text.size() + folder.size();
                                       });

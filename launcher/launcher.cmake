@@ -80,7 +80,7 @@ endfunction()
 set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
 foreach(variant GOOD ZERO_SOCK NO_EXPORT)
   string(TOLOWER ${variant} name)
-  add_library(qm_test_kernel_${name} MODULE test_modules/test_kernel.cpp)
+  add_library(qm_test_kernel_${name} MODULE testing/modules/test_kernel.cpp)
   target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
   target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
   set_target_properties(qm_test_kernel_${name} PROPERTIES
@@ -90,8 +90,8 @@ endforeach()
 # The good one under the kernel's own file name, for the shipped test program.
 set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
 
-add_library(qm_test_image STATIC test_modules/test_image.c)
-add_executable(qm_test_module_holder test_modules/module_holder.c)
+add_library(qm_test_image STATIC testing/modules/test_image.c)
+add_executable(qm_test_module_holder testing/modules/module_holder.c)
 target_link_libraries(qm_test_module_holder PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(qm_test_module_holder PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
@@ -113,7 +113,7 @@ add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_tes
 
 # A shipped executable built the way the real one is, from the stand-in image
 # and modules.
-add_library(qm_test_support MODULE test_modules/test_support.cpp)
+add_library(qm_test_support MODULE testing/modules/test_support.cpp)
 target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
 set_target_properties(qm_test_support PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support
@@ -129,20 +129,17 @@ qm_test(shipped_program_test
   LIBS qm_payload_writer)
 target_compile_definitions(shipped_program_test PRIVATE
   QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+  QM_PROGRAM="$<TARGET_FILE:quillmark>"
   QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
-add_dependencies(shipped_program_test qm_test_shipped_program quillmark-pack)
+add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
 
 qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)
 target_compile_definitions(payload_corpus_test PRIVATE
   QM_FUZZ_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus")
 
-# The fuzzer gets its own build of the reader, instrumented for coverage.
-if(QM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(payload_fuzzer payload_fuzzer.cpp module_name.cpp payload_reader.cpp scramble.cpp)
-  target_include_directories(payload_fuzzer PRIVATE ${PROJECT_SOURCE_DIR} ${QM_ZLIB_INCLUDE_DIR})
-  target_compile_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(payload_fuzzer PRIVATE qm_result ${QM_ZLIB_STATIC})
-elseif(QM_FUZZ)
-  message(WARNING "QM_FUZZ needs clang: the payload fuzzer is not built")
-endif()
+# Any bytes as an executable, fuzzed; seeds from quillmark-pack
+# (make_fuzz_corpus.sh), kept beside the inputs that once failed.
+qm_fuzz_target(payload_fuzzer
+  SOURCES payload_fuzzer.cpp
+  LIBS qm_payload
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus)

@@ -2,11 +2,12 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/message_queue.h"
+#include "platform/mutex.h"
 
 namespace qm::platform {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class HandlerTable {
  public:
   void set(std::uint32_t message, MessageHandler handler) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (handler) {
       handlers_[message] = std::make_shared<MessageHandler>(std::move(handler));
     } else {
@@ -24,14 +25,14 @@ class HandlerTable {
   // Shared, so a handler being replaced on another thread stays alive while
   // it runs here.
   std::shared_ptr<MessageHandler> find(std::uint32_t message) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = handlers_.find(message);
     return found == handlers_.end() ? nullptr : found->second;
   }
 
  private:
-  std::mutex mutex_;
-  std::unordered_map<std::uint32_t, std::shared_ptr<MessageHandler>> handlers_;
+  Mutex mutex_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<MessageHandler>> handlers_ GUARDED_BY(mutex_);
 };
 
 HandlerTable& handlers() {
@@ -66,10 +67,7 @@ std::uint64_t callDispatchMessageA(const std::uintptr_t* words) {
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
 }

@@ -9,26 +9,27 @@
 #include <QUrl>
 #include <QWidget>
 #include <map>
-#include <mutex>
 #include <utility>
 
+#include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
-enum : uint32_t { kDropObject = QM_TYPE_DROP_OBJECT & 0xFFFFu };
+enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
 constexpr int32_t kDropEvent = 3;
 
 const qm_kernel_services* kernel = nullptr;
 
 using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
-std::mutex registrationsMutex;
-std::map<UnitKey, UnitKey> dropObjectOfTarget;
+qm::platform::Mutex registrationsMutex;
+std::map<UnitKey, UnitKey> dropObjectOfTarget GUARDED_BY(registrationsMutex);
 
 int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   UnitKey dropObject;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     auto found = dropObjectOfTarget.find({window, unit});
     if (found == dropObjectOfTarget.end()) return 0;
     dropObject = found->second;
@@ -100,13 +101,12 @@ class DropFilter : public QObject {
 // Cells: the drop object (a unit reference) and the target's control handle.
 uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   if (count < 2) return 0;
-  uintptr_t handle = static_cast<uintptr_t>(static_cast<uint64_t>(cells[1].low) |
-                                            (static_cast<uint64_t>(cells[1].high) << 32));
+  uintptr_t handle = qm_cell_address(&cells[1]);
   uint32_t window = 0;
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
   if (auto* widget = static_cast<QWidget*>(kernel->unit_view(window, unit))) {
@@ -123,7 +123,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
 // Each run starts without registrations.
 void attach(const qm_kernel_services* services) {
   kernel = services;
-  std::lock_guard lock(registrationsMutex);
+  qm::platform::MutexLock lock(registrationsMutex);
   dropObjectOfTarget.clear();
 }
 
@@ -137,9 +137,10 @@ void* createView(uint32_t, void*, const qm_unit_view_info*) { return nullptr; }
 const uint32_t kUnitKinds[] = {kDropObject, 0};
 
 const qm_support_library kLibrary = {
-    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
-    2,
-    0,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kDropTargetLibrary.identifier,
+    qm::support::kDropTargetLibrary.major,
+    qm::support::kDropTargetLibrary.minor,
     attach,
     command,
     kUnitKinds,

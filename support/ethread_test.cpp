@@ -7,14 +7,15 @@
 #include <thread>
 
 #include "kernel/support_loader.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
 
 std::atomic<bool> release{false};
 std::atomic<bool> ran{false};
-std::thread::id ranOn;
+// Written by every started thread; a test may start several at once.
+std::atomic<std::thread::id> ranOn;
 
 void threadRoutine(uint32_t count, const qm_cell*) {
   EXPECT_EQ(count, 0u);
@@ -36,7 +37,7 @@ class EThreadTest : public ::testing::Test {
     runtime->setSupportModules(std::move(*modules));
   }
   uint64_t library(uint32_t offset, std::vector<qm_cell> cells) {
-    return runtime->libraryCommand(QM_LIB_ETHREAD, offset, static_cast<uint32_t>(cells.size()),
+    return runtime->libraryCommand(testing::kThreadLibrary, offset, static_cast<uint32_t>(cells.size()),
                                    cells.data());
   }
 
@@ -58,7 +59,7 @@ TEST_F(EThreadTest, StartRunsTheRoutineOnANewThreadAndStoresTheHandle) {
   release = true;
   runtime->waitForThreads();
   EXPECT_TRUE(ran);
-  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_NE(ranOn.load(), std::this_thread::get_id());
 }
 
 TEST_F(EThreadTest, EachStartGivesItsOwnHandle) {

@@ -5,7 +5,7 @@
 namespace qm::app {
 
 bool RunState::requestScan(DroppedPath path) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) {
     waiting_ = std::move(path);
     return false;
@@ -22,39 +22,39 @@ std::optional<DroppedPath> RunState::finish() {
 }
 
 std::optional<DroppedPath> RunState::finishScan() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return finish();
 }
 
 void RunState::abandonScan() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   phase_ = Phase::Idle;
 }
 
 bool RunState::beginDeletion() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) return false;
   phase_ = Phase::Deleting;
   return true;
 }
 
 std::optional<DroppedPath> RunState::finishDeletion() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return finish();
 }
 
 bool RunState::active() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return phase_ != Phase::Idle;
 }
 
 void RunState::setListsRoot(std::string_view folder) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   listsRoot_ = std::string(folder);
 }
 
 std::string RunState::listsRoot() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return listsRoot_;
 }
 

@@ -7,10 +7,11 @@
 // This state is the application's own, not the runtime's.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/mutex.h"
 
 namespace qm::app {
 
@@ -44,12 +45,12 @@ class RunState {
  private:
   enum class Phase { Idle, Scanning, Deleting };
 
-  std::optional<DroppedPath> finish();
+  std::optional<DroppedPath> finish() REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  Phase phase_ = Phase::Idle;
-  std::optional<DroppedPath> waiting_;
-  std::string listsRoot_;
+  mutable platform::Mutex mutex_;
+  Phase phase_ GUARDED_BY(mutex_) = Phase::Idle;
+  std::optional<DroppedPath> waiting_ GUARDED_BY(mutex_);
+  std::string listsRoot_ GUARDED_BY(mutex_);
 };
 
 RunState& runState();

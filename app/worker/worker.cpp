@@ -1,6 +1,6 @@
 #include "app/worker/worker.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/worker/classification.h"
 #include "app/worker/folder_scan.h"

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/sanitizers.h"
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,16 +42,15 @@ Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/nul
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qm_cli_test_" + std::to_string(getpid()));
     history_ = root_ / "Work" / "History";
     fs::create_directories(history_);
     for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(history_ / name) << "x";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
 
-  fs::path root_;
+  qm::platform::testing::TempFolder temp_;
+  const fs::path root_{temp_.path()};
   fs::path history_;
 };
 
@@ -136,6 +138,55 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     EXPECT_EQ(outcome.lines,
               std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
   }
+}
+
+TEST_F(CliTest, NamesWithControlBytesAndBackslashesPrintEscapedOnOneLine) {
+  std::ofstream(history_ / "b.~(1)\nx.dat") << "x";
+  std::ofstream(history_ / "b.~(2)\\\tx.dat") << "x";
+  const Outcome outcome = runCli(quoted(history_));
+  EXPECT_EQ(outcome.status, 0);
+  const std::vector<std::string> expected = {
+      "== source ==", "a.~(1).dat", "a.~(2).dat", "b.~(1)\\nx.dat", "b.~(2)\\\\\\tx.dat",
+      "文件总大小:0M", "== keep ==", "a.~(2).dat", "b.~(2)\\\\\\tx.dat", "保留文件大小:0M",
+      "== delete ==", "a.~(1).dat", "b.~(1)\\nx.dat", "待删除大小:0M"};
+  EXPECT_EQ(outcome.lines, expected);
+}
+
+TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
+  const Outcome outcome = runCli("--help");
+  EXPECT_EQ(outcome.status, 0);
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.front(),
+            "usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH");
+  std::string text;
+  for (const std::string& line : outcome.lines) text += line + "\n";
+  for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersion) {
+  const Outcome outcome = runCli("--version");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.lines, std::vector<std::string>{std::string("quillmark-cli ") + QM_VERSION});
+}
+
+// Wherever the address space runs out (loading the kernel and Qt, or later),
+// the tool ends with one line and status 1, not an abort.
+TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
+  if (qm::testing::kUnderSanitizer) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+  }
+  const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
+                              " " + quoted(history_) + " 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string errors;
+  char buffer[256];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) errors.append(buffer, read);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(errors, "quillmark-cli: Insufficient memory!\n");
 }
 
 }  // namespace

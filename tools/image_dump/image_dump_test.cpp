@@ -1,6 +1,8 @@
 #include "tools/image_dump/image_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -13,8 +15,9 @@
 #include "app/definition/program_constants.h"
 #include "app/definition/synthetic_image.h"
 #include "image/byte_reader.h"
-#include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
+#include "platform/code_page.h"
+#include "platform/testing/temp_folder.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/elf_test_file.h"
 
@@ -76,7 +79,7 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
     const std::string shown = line.substr(std::strlen(offset));
     switch (item.kind) {
       case program_const::ConstKind::kText: {
-        auto utf8 = gbkToUtf8(item.text);
+        auto utf8 = platform::gbkToUtf8(item.text);
         ASSERT_TRUE(utf8.ok());
         std::string quoted;
         for (char c : *utf8) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
@@ -139,12 +142,6 @@ TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
 }
 
 struct DumpCommand : ::testing::Test {
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-image-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string write(const std::string& name, std::span<const std::byte> bytes) {
     const std::string path = (folder / name).string();
@@ -159,7 +156,8 @@ struct DumpCommand : ::testing::Test {
     return runDumpCommand(arguments, out, err);
   }
 
-  std::filesystem::path folder;
+  platform::testing::TempFolder temp;
+  const std::filesystem::path folder{temp.path()};
   std::ostringstream out;
   std::ostringstream err;
 };
@@ -175,6 +173,24 @@ TEST_F(DumpCommand, ReadsRawFilesAndExecutables) {
   EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
 }
 
+// Only the parts that hold the image are read: an executable grown to 5 GiB
+// of holes dumps as before, and a raw file of that size is refused by its
+// length alone.
+TEST_F(DumpCommand, AHugeSparseFileIsReadOnlyWhereTheImageIs) {
+  constexpr std::uint64_t kHuge = std::uint64_t{5} << 30;
+  const auto block = syntheticBlock();
+  const std::string elf = write("program", testing::writeElfFile(block, {.elfClass = 1}).bytes);
+  ASSERT_EQ(::truncate(elf.c_str(), static_cast<off_t>(kHuge)), 0);
+  EXPECT_EQ(run({elf}), 0) << err.str();
+  EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
+
+  const std::string raw = write("image.bin", block);
+  ASSERT_EQ(::truncate(raw.c_str(), static_cast<off_t>(kHuge)), 0);
+  EXPECT_EQ(run({"--width", "4", raw}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + raw +
+                           ": is 0x140000000 bytes, larger than a program image can be (0x4000000)\n");
+}
+
 TEST_F(DumpCommand, BadInputGetsOneLine) {
   auto block = syntheticBlock();
   block.resize(0x3000);
@@ -186,11 +202,17 @@ TEST_F(DumpCommand, BadInputGetsOneLine) {
 
   const std::string missing = (folder / "missing").string();
   EXPECT_EQ(run({missing}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read\n");
+  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read: No such file or directory\n");
 
   const std::string folderPath = folder.string();
   EXPECT_EQ(run({folderPath}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read\n");
+  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read: not a regular file\n");
+
+  // A FIFO would block a reader until someone writes: refused at once.
+  const std::string fifo = (folder / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run({fifo}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + fifo + ": cannot be read: not a regular file\n");
 
   EXPECT_EQ(run({"--width", "5", cut}), 2);
   EXPECT_EQ(err.str(), "usage: quillmark-image [--width 4|8] [--fixups] [--const] FILE\n");
