@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/native_types.h"
+#include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text_win32.h"
@@ -17,16 +18,12 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::Finished;
 
 std::string contentOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-struct Finished {
-  DWORD status = 0;
-  std::string errors;
-};
 
 class ShippedProgramWin32Test : public ::testing::Test {
  protected:
@@ -36,34 +33,8 @@ class ShippedProgramWin32Test : public ::testing::Test {
     ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", toWide(scratch / "record").c_str()), 0);
   }
 
-  // Runs `program` to its end, its standard error into a file (in text
-  // mode, as a console's: lines end in CR LF).
   Finished run(const std::string& program) {
-    const std::string errorsPath = scratch / ("errors-" + std::to_string(runs++));
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    UniqueHandle errors(::CreateFileW(toWide(errorsPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                      &inherited, CREATE_ALWAYS, 0, nullptr));
-    EXPECT_TRUE(errors.valid());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = errors.get();
-    startup.hStdOutput = errors.get();
-    std::wstring commandLine = L"\"" + toWide(program) + L"\"";
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-      ADD_FAILURE() << "cannot start " << program;
-      return {};
-    }
-    const UniqueHandle processHandle(process.hProcess);
-    const UniqueHandle threadHandle(process.hThread);
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
-    Finished finished;
-    ::GetExitCodeProcess(process.hProcess, &finished.status);
-    errors.reset();
-    finished.errors = contentOf(errorsPath);
-    return finished;
+    return platform::testing::runToEnd({program}, scratch / ("output-" + std::to_string(runs++)));
   }
 
   std::vector<std::string> unpackedFolders() const {
@@ -81,7 +52,7 @@ class ShippedProgramWin32Test : public ::testing::Test {
 TEST_F(ShippedProgramWin32Test, UnpacksIntoLocalAppDataAndHandsTheKernelItsImage) {
   const Finished first = run(QM_TEST_SHIPPED_PROGRAM);
   EXPECT_EQ(first.status, 0u);
-  EXPECT_EQ(first.errors, "");
+  EXPECT_EQ(first.output, "");
   // The kernel entry got the address of the executable's qm_image section.
   EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
 
@@ -95,7 +66,7 @@ TEST_F(ShippedProgramWin32Test, UnpacksIntoLocalAppDataAndHandsTheKernelItsImage
   fs::remove(scratch / "record");
   const Finished again = run(QM_TEST_SHIPPED_PROGRAM);
   EXPECT_EQ(again.status, 0u);
-  EXPECT_EQ(again.errors, "");
+  EXPECT_EQ(again.output, "");
   EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
 }
 
@@ -111,7 +82,7 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
 
   const Finished refused = run(QM_TEST_SHIPPED_PROGRAM);
   EXPECT_EQ(refused.status, 1u);
-  EXPECT_EQ(refused.errors,
+  EXPECT_EQ(refused.output,
             "Error: Can't write the module file! (" + kernel +
                 ": in use by another running copy of the program that has a different version of "
                 "it; close that copy first)\r\n");
@@ -123,7 +94,7 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
 TEST_F(ShippedProgramWin32Test, TheProgramWithoutItsRuntimeModulesSaysSo) {
   const Finished finished = run(QM_PROGRAM);
   EXPECT_EQ(finished.status, 1u);
-  EXPECT_EQ(finished.errors, "Error: Invalid data in the file!\r\n");
+  EXPECT_EQ(finished.output, "Error: Invalid data in the file!\r\n");
   EXPECT_FALSE(fs::exists(scratch / "Quillmark"));
 }
 

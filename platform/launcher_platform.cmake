@@ -16,6 +16,7 @@ add_library(qm_launcher_platform STATIC
   plain_file_name.cpp
   plain_file_name_${QM_SYSTEM}.cpp
   private_temp_dir_${QM_SYSTEM}.cpp
+  program_arguments_${QM_SYSTEM}.cpp
   self_path_${QM_SYSTEM}.cpp
   standard_error_${QM_SYSTEM}.cpp
 )

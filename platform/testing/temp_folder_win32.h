@@ -29,10 +29,15 @@ class Win32TempFolder {
   }
 
   // In UTF-8, with backslashes.
-  std::string path() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string path() const { return utf8(path_); }
+  std::string operator/(const std::string& name) const { return path() + "\\" + name; }
 
  private:
+  static std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+  }
+
   std::filesystem::path path_;
 };
 

@@ -1,11 +1,12 @@
 #include <iostream>
 
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "tools/pack/pack_command.h"
 
 int main(int argc, char** argv) {
   qm::endUncaughtOutOfMemoryWithMessage("quillmark-pack");
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = qm::programArguments(argc, argv);
   const auto command = qm::pack::parseCommandLine(arguments);
   if (!command) {
     std::cerr << "quillmark-pack: " << command.error().message << "\n";
