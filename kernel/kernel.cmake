@@ -15,8 +15,10 @@ add_library(qm_kernel_core STATIC
   image_binding.cpp
   item_store.cpp
   list_model.cpp
+  main_window.cpp
   qt_application.cpp
   qt_view.cpp
+  right_release_filter.cpp
   row_list_view.cpp
   runtime.cpp
   slots.cpp
