@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/testing/child_outcome.h"
 #include "platform/testing/temp_folder.h"
 
 namespace qm {
@@ -189,27 +189,16 @@ TEST_F(PrivateTempDirTest, AnotherUsersOwnPrivateFolderUnderTheNameIsPassedOver)
   ::chmod(scratch.path().c_str(), 01777);
   const std::string planted = scratch / ("quillmark-" + std::to_string(kNobody));
   ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::string outcome = "(could not become nobody)";
-    if (::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, kNobody) == 0) {
-      const auto opened = base({std::nullopt, scratch.path()}, kNobody);
-      outcome = (opened.ok() ? opened->path() : messageOf(opened)) + "\n" +
-                (warnings.empty() ? "" : warnings.front());
+  const auto childOutcome = platform::testing::outcomeInChild([&] {
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      return std::string("(could not become nobody)");
     }
-    [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], outcome.data(), outcome.size());
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string outcome;
-  char buffer[512];
-  for (ssize_t count; (count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(pipeFds[0]);
-  ::waitpid(child, nullptr, 0);
+    const auto opened = base({std::nullopt, scratch.path()}, kNobody);
+    return (opened.ok() ? opened->path() : messageOf(opened)) + "\n" +
+           (warnings.empty() ? "" : warnings.front());
+  });
+  ASSERT_TRUE(childOutcome.has_value());
+  const std::string& outcome = *childOutcome;
   const std::string openedPath = outcome.substr(0, outcome.find('\n'));
   EXPECT_EQ(openedPath.rfind(planted + "-", 0), 0u) << outcome;
   EXPECT_EQ(outcome.substr(outcome.find('\n') + 1),
