@@ -14,15 +14,17 @@ add_library(qm_kernel_core STATIC
   image_binding.cpp
   list_model.cpp
   qt_view.cpp
+  run_folder.cpp
   runtime.cpp
   slots.cpp
   support_loader.cpp
   text_file_commands.cpp
+  tree_reader.cpp
   unit_model.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qm_kernel_core PUBLIC
-  qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops
+  qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_folder_handle
   qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -172,7 +172,7 @@ TEST_F(WorkerTest, NamesThatCannotBeShownAreLeftOutWithOneWarning) {
   work.file("History/sub/\xff.~(2).dat");
   program().dropAndWait((work.path() / "History").string());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[警告] 有 2 个文件名无法识别，已略过，这些文件不会被删除。"}));
+            (Texts{"alert", "[警告] 有 2 个文件未能列出，已略过，其中的文件不会被删除（名称无法识别：2 个文件）。"}));
   EXPECT_EQ(source().size(), 3u);
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "待删除大小:0M"}));
 }

@@ -131,7 +131,7 @@ TEST(ProgramDump, ShowsTheWindowUnitByUnitInUtf8) {
   expectLinesInOrder(linesOf(run.output), {
       "  0xd    bytes 00 00 00 00 00 00 90 40  real 1024",
       "  0x17   \"文件总大小:\"",
-      "Window definition at 0x36e: window 0x52010001, 11 units",
+      "Window definition at 0x39b: window 0x52010001, 11 units",
       "  unit 0x06010000  window (0x00010001)",
       "    geometry 50,50 691x547  flags 0x1 (shown)  pointer 0",
       event(0, Cell::WindowStartup),
