@@ -67,3 +67,5 @@ add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
 add_executable(kernel_list_view_benchmark list_view_benchmark.cpp)
 target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_test_window
   benchmark::benchmark benchmark::benchmark_main)
+
+qm_test(kernel_run_folder_test SOURCES run_folder_test.cpp LIBS qm_kernel_core)

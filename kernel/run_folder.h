@@ -59,7 +59,7 @@ class RunFolder {
   const FolderListing* listing(std::string_view key) { return tree_->listing(key); }
   // The size this run measured for the file at `path` below the root, or
   // nothing when the run did not list such a file.
-  std::optional<int64_t> listedFileSize(std::string_view path);
+  std::optional<int64_t> listedFileSize(std::string_view path) QM_EXCLUDES(lastFolderMutex_);
   // Deletes the listed file at `path` below the root.
   platform::DeleteResult remove(std::string_view path) QM_EXCLUDES(deletionMutex_);
   // Waits until the whole tree is read; what it left out.
@@ -79,6 +79,12 @@ class RunFolder {
   const std::optional<platform::FolderHandle> root_;
   const std::function<void(std::string_view)> beforeRemoving_;
   std::unique_ptr<TreeReader> tree_;
+
+  // The folder the last size was asked in: the program measures the files
+  // of one folder after another.
+  Mutex lastFolderMutex_;
+  std::string lastFolderKey_ QM_GUARDED_BY(lastFolderMutex_);
+  const FolderListing* lastFolder_ QM_GUARDED_BY(lastFolderMutex_) = nullptr;
 
   Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ QM_GUARDED_BY(deletionMutex_);
