@@ -69,3 +69,7 @@ target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_test_window
   benchmark::benchmark benchmark::benchmark_main)
 
 qm_test(kernel_run_folder_test SOURCES run_folder_test.cpp LIBS qm_kernel_core)
+
+add_executable(kernel_tree_reader_benchmark tree_reader_benchmark.cpp)
+target_link_libraries(kernel_tree_reader_benchmark PRIVATE qm_kernel_core
+  benchmark::benchmark benchmark::benchmark_main)

@@ -80,17 +80,14 @@ std::optional<std::string_view> RunFolder::below(std::string_view path) const {
 
 std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
   const auto [key, name] = folderAndName(path);
-  const FolderListing* folder = nullptr;
-  {
-    MutexLock lock(lastFolderMutex_);
-    if (lastFolder_ == nullptr || lastFolderKey_ != key) {
-      lastFolder_ = tree_->listing(key);
-      lastFolderKey_ = key;
-    }
-    folder = lastFolder_;
+  MutexLock lock(lastFolderMutex_);
+  if (lastFolder_ == nullptr || lastFolderKey_ != key) {
+    lastFolder_ = tree_->listing(key);
+    lastFolderKey_ = key;
+    lastFile_ = 0;
   }
-  if (folder == nullptr) return std::nullopt;
-  const FileRecord* file = folder->file(name);
+  if (lastFolder_ == nullptr) return std::nullopt;
+  const FileRecord* file = lastFolder_->file(name, lastFile_);
   if (file == nullptr) return std::nullopt;
   return file->size;
 }

@@ -85,6 +85,7 @@ class RunFolder {
   Mutex lastFolderMutex_;
   std::string lastFolderKey_ QM_GUARDED_BY(lastFolderMutex_);
   const FolderListing* lastFolder_ QM_GUARDED_BY(lastFolderMutex_) = nullptr;
+  std::size_t lastFile_ QM_GUARDED_BY(lastFolderMutex_) = 0;
 
   Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ QM_GUARDED_BY(deletionMutex_);

@@ -37,6 +37,18 @@ const FileRecord* FolderListing::file(std::string_view wanted) const {
   return name(record.nameOffset, record.nameLength) == wanted ? &record : nullptr;
 }
 
+const FileRecord* FolderListing::file(std::string_view wanted, std::size_t& hint) const {
+  for (const std::size_t at : {hint, hint + 1}) {
+    if (at < files.size() && name(files[at].nameOffset, files[at].nameLength) == wanted) {
+      hint = at;
+      return &files[at];
+    }
+  }
+  const FileRecord* found = file(wanted);
+  if (found != nullptr) hint = static_cast<std::size_t>(found - files.data());
+  return found;
+}
+
 bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
   return reader->nodes_[b].order < reader->nodes_[a].order;
 }
@@ -210,6 +222,10 @@ void TreeReader::read(uint32_t index) {
               });
   }
 
+  std::size_t nameBytes = 0;
+  for (const platform::FolderEntry& entry : entries) nameBytes += entry.name.size();
+  listing.names.reserve(nameBytes);
+  listing.files.reserve(entries.size());
   uint32_t position = 0;
   for (platform::FolderEntry& entry : entries) {
     std::optional<std::string> name;
@@ -245,6 +261,7 @@ void TreeReader::read(uint32_t index) {
       children.push_back(std::move(child));
     }
   }
+  listing.files.shrink_to_fit();
   listing.filesByName.resize(listing.files.size());
   for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
   std::sort(listing.filesByName.begin(), listing.filesByName.end(),

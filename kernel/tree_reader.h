@@ -56,8 +56,11 @@ struct FolderListing {
   std::string_view name(uint32_t offset, uint32_t length) const {
     return std::string_view(names).substr(offset, length);
   }
-  // The file listed under `name`, or null.
+  // The file listed under `name`, or null. `hint`: where to look first (a
+  // caller asking in folder order passes the last index plus 1); set to
+  // where it was found.
   const FileRecord* file(std::string_view name) const;
+  const FileRecord* file(std::string_view name, std::size_t& hint) const;
 };
 
 // What the reading left out, and why.
