@@ -28,6 +28,10 @@ target_link_libraries(qm_kernel_core PUBLIC
   qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# Clang checks the locking that the tree reader's shared state is annotated with.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(qm_kernel_core PRIVATE -Wthread-safety)
+endif()
 
 # Threads the program started may still be leaving the kernel's code when a
 # host closes the module, so the module stays mapped once loaded (-z nodelete).
