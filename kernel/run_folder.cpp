@@ -127,7 +127,7 @@ platform::DeleteResult RunFolder::remove(std::string_view path) {
     openSteps_.push_back({steps[i], std::move(*opened)});
   }
   const platform::FolderHandle& parent = openSteps_.empty() ? *root_ : openSteps_.back().folder;
-  return parent.removeFile(*name8, file->identity);
+  return parent.removeFile(*name8, folder->identity(*file));
 }
 
 std::shared_ptr<RunFolder> heldRun() {

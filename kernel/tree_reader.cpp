@@ -235,8 +235,15 @@ void TreeReader::read(uint32_t index) {
         ++counts.namelessFiles;
         continue;
       }
-      listing.files.push_back({entry.identity, entry.size, static_cast<uint32_t>(listing.names.size()),
-                               static_cast<uint32_t>(name->size())});
+      auto device = std::find(listing.devices.begin(), listing.devices.end(), entry.identity.device);
+      if (device == listing.devices.end()) {
+        listing.devices.push_back(entry.identity.device);
+        device = listing.devices.end() - 1;
+      }
+      listing.files.push_back({entry.identity.inode, entry.size,
+                               static_cast<uint32_t>(listing.names.size()),
+                               static_cast<uint16_t>(name->size()),
+                               static_cast<uint16_t>(device - listing.devices.begin())});
       listing.names += *name;
       continue;
     }

@@ -33,12 +33,15 @@
 
 namespace qm::kernel {
 
+// A listed file in 24 bytes: a run keeps one for every file of the tree.
 struct FileRecord {
-  platform::FileIdentity identity;
+  uint64_t inode = 0;
   int64_t size = 0;
   uint32_t nameOffset = 0;
-  uint32_t nameLength = 0;
+  uint16_t nameLength = 0;  // a name is at most 255 bytes, 510 in the code page
+  uint16_t device = 0;      // index into the listing's devices
 };
+static_assert(sizeof(FileRecord) == 24);
 
 struct SubFolderRecord {
   uint32_t nameOffset = 0;
@@ -52,6 +55,11 @@ struct FolderListing {
   std::vector<FileRecord> files;           // in folder order
   std::vector<SubFolderRecord> subFolders;  // those the program can name, in folder order
   std::vector<uint32_t> filesByName;       // indexes into files, by name bytes
+  std::vector<uint64_t> devices;           // of the files: nearly always one
+
+  platform::FileIdentity identity(const FileRecord& file) const {
+    return {devices[file.device], file.inode};
+  }
 
   std::string_view name(uint32_t offset, uint32_t length) const {
     return std::string_view(names).substr(offset, length);
