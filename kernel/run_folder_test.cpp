@@ -137,6 +137,10 @@ TEST_F(RunFolderTest, ScanListsTheTreeOnceWithSizesFromThatReading) {
     EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "S/g"}), 1u);
     EXPECT_EQ(static_cast<int64_t>(command(QM_CMD_FILE_SIZE, {top + "none"})), -1);
     EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "none"}), 0u);
+    // A file that came after the reading is not one of this run's.
+    file("History/S/late.dat");
+    EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "S/late.dat"}), 0u);
+    fs::remove(work / "History/S/late.dat");
     fs::resize_file(work / "History/b.~(2).dat", 2048);
   }
 }

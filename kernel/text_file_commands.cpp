@@ -152,13 +152,14 @@ Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
 }
 
 // The file at `path` as the held run listed it: its size, -1 when the run
-// listed no such file, nothing for a path outside the run.
+// listed no such file (below the held folder nothing is looked up by path),
+// nothing for a path outside the run.
 std::optional<int64_t> heldFileSize(std::string_view path) {
   auto run = heldRun();
   if (!run) return std::nullopt;
   auto below = run->below(path);
   if (!below) return std::nullopt;
-  return run->listedFileSize(*below);
+  return run->listedFileSize(*below).value_or(-1);
 }
 
 // Items: the pattern text (0 to go on with the search in the handle
