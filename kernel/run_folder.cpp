@@ -1,6 +1,5 @@
 #include "kernel/run_folder.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/code_page.h"
@@ -20,10 +19,6 @@ std::pair<std::string_view, std::string_view> folderAndName(std::string_view pat
 }
 
 std::optional<std::string> fileSystemName(std::string_view name) {
-  if (std::all_of(name.begin(), name.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::string(name);
-  }
   auto converted = platform::gb18030ToUtf8(name);
   if (!converted) return std::nullopt;
   return std::move(converted).value();

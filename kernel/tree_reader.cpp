@@ -9,15 +9,8 @@
 namespace qm::kernel {
 namespace {
 
-bool isAscii(std::string_view name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The name in the program's code page, or nothing when it has no form there.
-// ASCII is the same in both, so only other names are converted.
 std::optional<std::string> codePageName(const std::string& name) {
-  if (isAscii(name)) return name;
   auto converted = platform::utf8ToGb18030(name);
   if (!converted) return std::nullopt;
   return std::move(converted).value();

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -23,6 +24,12 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   Result<std::string> convert(std::string_view text) {
+    // ASCII is the same in every code page here, and most file names are
+    // ASCII: only other texts go through iconv.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return std::string(text);
+    }
     if (!isOpen()) return Error{failure_};
     iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
     std::string out(text.size() * 2 + 8, '\0');
