@@ -1,6 +1,7 @@
 #include "kernel/tree_reader.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/code_page.h"
@@ -60,7 +61,14 @@ TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, Bef
     }
   }
   workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < workers; ++i) {
+    // Without a thread of its own the tree is still read, by those who ask.
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 TreeReader::~TreeReader() {
