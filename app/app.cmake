@@ -23,11 +23,14 @@ set(QM_APP_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/worker/worker.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/worker/scan_progress.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/worker/folder_scan.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/worker/file_version.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/worker/classification.cpp
 )
 
 qm_test(qm_app_run_state_test SOURCES worker/run_state_test.cpp worker/run_state.cpp LIBS qm_runtime_abi)
 target_include_directories(qm_app_run_state_test PRIVATE ${PROJECT_SOURCE_DIR})
+qm_test(qm_app_file_version_test SOURCES worker/file_version_test.cpp worker/file_version.cpp)
+target_include_directories(qm_app_file_version_test PRIVATE ${PROJECT_SOURCE_DIR})
 
 if(TARGET qm_app_definition)
   set(QM_IMAGE_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/program_image.c)

@@ -110,6 +110,7 @@ enum class Cell : uint16_t {
   ConstLeftOutEnd,
   ConstProgressPrefix,
   ConstProgressSuffix,
+  ConstPathUnusable,
   // Subroutine cells: the routines handed over as addresses.
   SubroutinePerFileEntry,
   SubroutineThreadEntry,
@@ -251,6 +252,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       appended(Cell::ConstLeftOutEnd, "）。"),
       appended(Cell::ConstProgressPrefix, " - 已找到 "),
       appended(Cell::ConstProgressSuffix, " 个文件 - "),
+      appended(Cell::ConstPathUnusable, "文件夹路径含有无法识别的字符，禁止拖入！"),
 
       subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
       subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),

@@ -83,9 +83,14 @@ bool waitUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// The URL a file manager hands over: the path's bytes, percent-encoded.
+QUrl fileUrl(const fs::path& path) {
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/"));
+}
+
 void dropOnto(QWidget* list, const fs::path& path) {
   QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+  mime.setUrls({fileUrl(path)});
   QWidget* target = static_cast<QListView*>(list)->viewport();
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
@@ -104,10 +109,19 @@ Texts shown(kernel::QtView& view, uint32_t list) {
 }
 
 TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
-  const fs::path work = fs::temp_directory_path() / ("qm_qt_run_" + std::to_string(getpid()));
+  // A folder name outside ASCII travels as percent-encoded UTF-8.
+  const fs::path work = fs::temp_directory_path() / ("qm_qt_run_历史_" + std::to_string(getpid()));
   const fs::path history = work / "History";
   fs::create_directories(history);
   for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(history / name) << "x";
+  // "a" and a byte that is not UTF-8; beside it the folder that the byte's
+  // replacement character would name.
+  const fs::path notUtf8 = work / "a\xff" / "History";
+  const fs::path replaced = work / "a\xef\xbf\xbd" / "History";
+  for (const fs::path& folder : {notUtf8, replaced}) {
+    fs::create_directories(folder);
+    for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(folder / name) << "x";
+  }
 
   auto code = kernel::testing::runWithQtView(
       reinterpret_cast<uintptr_t>(__start_qm_image), [&](kernel::Runtime& runtime, kernel::QtView& view) {
@@ -152,6 +166,17 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
           return refused.size() >= 2;
         });
         EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件名不匹配，禁止拖入！"}));
+        runtime.waitForThreads();
+
+        dropOnto(source, notUtf8);
+        refused.clear();
+        waitUntil([&] {
+          for (std::string& event : boxes.take()) refused.push_back(std::move(event));
+          return refused.size() >= 2;
+        });
+        EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件夹路径含有无法识别的字符，禁止拖入！"}));
+        runtime.waitForThreads();
+        EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty()) << "nothing is scanned";
         // The worker ends its run without the window's thread once its box is
         // answered; the run must not end under it.
         runtime.waitForThreads();

@@ -96,9 +96,10 @@ void raiseRuntimeError(uint32_t code, uint32_t routine, uint32_t position) {
   std::abort();
 }
 
-uint64_t dllCommand(Cell number, std::initializer_list<uintptr_t> words) {
+uint64_t dllCommand(Cell number, CodePlace place, std::initializer_list<uintptr_t> words) {
   return slot<qm_slot_dll_command>(Cell::SlotDllCommand)(
-      identifier(number), static_cast<uint32_t>(words.size()), words.begin());
+      identifier(number), static_cast<uint32_t>(words.size()), words.begin(), place.routine,
+      place.position);
 }
 
 uint64_t libraryCommand(Cell library, uint32_t offset, std::initializer_list<qm_cell> args) {

@@ -49,9 +49,18 @@ qm_cell unitArg(Cell unit, Cell type);
 qm_cell subroutineArg(Cell subroutine);
 qm_cell addressArg(uint32_t tag, const void* address);
 
+// Where in the program a call is made, for the run-time error report: the
+// routine's number and the position of the call inside it.
+struct CodePlace {
+  uint32_t routine;
+  uint32_t position;
+};
+
 // ---- Slots -------------------------------------------------------------
 QM_NORETURN void raiseRuntimeError(uint32_t code, uint32_t routine, uint32_t position);
-uint64_t dllCommand(Cell number, std::initializer_list<uintptr_t> words);
+// A call with another word count than the function takes is run-time error
+// 6, reported at `place`.
+uint64_t dllCommand(Cell number, CodePlace place, std::initializer_list<uintptr_t> words);
 uint64_t libraryCommand(Cell library, uint32_t offset, std::initializer_list<qm_cell> args);
 uint64_t kernelCommand(uint32_t offset, std::initializer_list<qm_cell> args);
 uint64_t readProperty(Cell unit, uint32_t property);

@@ -16,9 +16,17 @@ qm_test(image_test
   SOURCES byte_reader_test.cpp program_image_test.cpp binder_test.cpp window_definition_test.cpp
   LIBS qm_image qm_image_test_support qm_runtime_abi)
 
-if(QM_FUZZ)
-  add_executable(program_image_fuzz program_image_fuzz.cpp)
-  target_compile_options(program_image_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(program_image_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(program_image_fuzz PRIVATE qm_image)
-endif()
+# Fuzz targets; seeds from the library's writers (fuzz_seeds.cpp), kept
+# failing inputs in fuzz_regressions/.
+add_executable(image_seed_writer fuzz_seeds.cpp)
+target_link_libraries(image_seed_writer PRIVATE qm_image qm_image_test_support qm_runtime_abi)
+qm_fuzz_target(program_image_fuzz
+  SOURCES program_image_fuzz.cpp
+  LIBS qm_image
+  SEEDS image_seed_writer program-image
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_regressions/program_image)
+qm_fuzz_target(window_definition_fuzz
+  SOURCES window_definition_fuzz.cpp
+  LIBS qm_image
+  SEEDS image_seed_writer window-definition
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_regressions/window_definition)

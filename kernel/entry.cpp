@@ -8,11 +8,13 @@
 #include "kernel/image_binding.h"
 #include "kernel/qt_view.h"
 #include "kernel/support_loader.h"
+#include "platform/out_of_memory.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
 
 void kernelEntry(uintptr_t imageAddress) {
+  qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
   static int argc = 1;
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};

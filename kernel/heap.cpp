@@ -8,7 +8,7 @@ namespace qm::kernel {
 namespace {
 
 [[noreturn]] void outOfMemory(std::size_t size) {
-  std::fprintf(stderr, "Quillmark: out of memory (a block of %zu bytes could not be allocated)\n",
+  std::fprintf(stderr, "Quillmark: Insufficient memory! (a block of %zu bytes could not be allocated)\n",
                size);
   std::_Exit(EXIT_FAILURE);
 }

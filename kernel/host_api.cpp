@@ -61,14 +61,16 @@ qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callback
 }
 
 int qm_host_drop(qm_host* host, uint32_t unit, const char* path) {
-  auto text = qm::kernel::exactTextFromUtf8(path == nullptr ? "" : path);
-  if (!text) return 0;
+  // A path without an exact form is dropped all the same, as a path that no
+  // text can name: the program refuses it.
+  const auto text = qm::kernel::exactTextFromUtf8(path == nullptr ? "" : path);
+  const char* dropped = text ? text->c_str() : nullptr;
   int delivered = 0;
   onWindow(host, [&] {
     Runtime& runtime = *host->runtime;
     for (const auto& module : runtime.supportModules()) {
       if (module.library == nullptr || module.library->deliver_drop == nullptr) continue;
-      if (module.library->deliver_drop(runtime.program().window.windowId, unit, text->c_str())) {
+      if (module.library->deliver_drop(runtime.program().window.windowId, unit, dropped)) {
         delivered = 1;
         break;
       }

@@ -49,7 +49,9 @@ QM_EXPORT qm_host* qm_host_start(uintptr_t image_address, const qm_host_callback
 
 /* Drops `path` onto `unit` as a file manager would: 1 when a drop target is
  * registered on that unit (its drop object's event has been handled), else 0.
- * A path without an exact form in the runtime's code page is not dropped (0). */
+ * `path` is taken byte for byte; one that is not UTF-8 or has no exact form in
+ * the runtime's code page is dropped as a path without a text (deliver_drop
+ * with a null path). */
 QM_EXPORT int qm_host_drop(qm_host* host, uint32_t unit, const char* path);
 /* Presses a button: 1 when it was enabled and its handler has run, else 0. */
 QM_EXPORT int qm_host_activate(qm_host* host, uint32_t button);

@@ -95,7 +95,7 @@ WindowDescription windowDescriptionOf(const WindowDefinition& definition) {
 }
 
 Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,
-                                            const std::string& libraryFolder) {
+                                            const ModuleFolder& libraryFolder) {
   auto* image = reinterpret_cast<std::byte*>(imageAddress);
   auto extent = imageExtent(image);
   if (!extent) return extent.error();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/runtime.h"
+#include "kernel/support_loader.h"
 #include "platform/result.h"
 
 namespace qm {
@@ -21,6 +22,6 @@ WindowDescription windowDescriptionOf(const WindowDefinition& definition);
 
 // `libraryFolder` holds the support modules ("<file name>.qml").
 Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,
-                                            const std::string& libraryFolder);
+                                            const ModuleFolder& libraryFolder);
 
 }  // namespace qm::kernel

@@ -25,7 +25,7 @@ add_library(qm_kernel_core STATIC
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qm_kernel_core PUBLIC
   qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_folder_handle
-  qm_platform_functions Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
+  qm_platform_functions qm_launcher_platform Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 # Clang checks the locking that the tree reader's shared state is annotated with.

@@ -59,6 +59,10 @@ void startUpRoutine(uint32_t, const qm_cell*) {
 
 void dropRoutine(uint32_t count, const qm_cell* args) {
   ASSERT_EQ(count, 1u);
+  if (args[0].tag == QM_TAG_OMITTED) {
+    events.push_back("drop without a text");
+    return;
+  }
   ASSERT_EQ(args[0].tag, static_cast<uint32_t>(QM_TAG_TEXT));
   auto address = static_cast<uintptr_t>(uint64_t{args[0].low} | (uint64_t{args[0].high} << 32));
   events.push_back(std::string("drop ") + reinterpret_cast<const char*>(address));
@@ -176,7 +180,8 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   ASSERT_NE(host, nullptr) << error;
   auto drop = find<decltype(qm_host_drop)>("qm_host_drop");
   EXPECT_EQ(drop(host, QM_UNIT_LIST_DELETE, "/tmp/History"), 0);
-  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/\xFF/History"), 0);  // not UTF-8
+  // A path that is not UTF-8 is dropped without a text.
+  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/\xFF/History"), 1);
   EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/文件/History"), 1);
   EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, QM_UNIT_BUTTON_DELETE), 0);
   EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, QM_UNIT_BUTTON_DELETE), 0);
@@ -186,8 +191,8 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   EXPECT_STREQ(caption, "Quillmark");
   find<decltype(qm_host_free)>("qm_host_free")(caption);
   EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);
-  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "drop /tmp/\xCE\xC4\xBC\xFE/History",
-                                              "loop ended"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "drop without a text",
+                                              "drop /tmp/\xCE\xC4\xBC\xFE/History", "loop ended"}));
 }
 
 // A drop handler that hands its work to a thread, and a thread that asks the

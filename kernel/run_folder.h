@@ -29,7 +29,7 @@
 #include "kernel/tree_reader.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
-#include "platform/thread_annotations.h"
+#include "platform/mutex.h"
 
 namespace qm::kernel {
 
@@ -59,9 +59,9 @@ class RunFolder {
   const FolderListing* listing(std::string_view key) { return tree_->listing(key); }
   // The size this run measured for the file at `path` below the root, or
   // nothing when the run did not list such a file.
-  std::optional<int64_t> listedFileSize(std::string_view path) QM_EXCLUDES(lastFolderMutex_);
+  std::optional<int64_t> listedFileSize(std::string_view path) EXCLUDES(lastFolderMutex_);
   // Deletes the listed file at `path` below the root.
-  platform::DeleteResult remove(std::string_view path) QM_EXCLUDES(deletionMutex_);
+  platform::DeleteResult remove(std::string_view path) EXCLUDES(deletionMutex_);
   // Waits until the whole tree is read; what it left out.
   LeftOutCounts leftOut() { return tree_->finish(); }
 
@@ -82,14 +82,14 @@ class RunFolder {
 
   // The folder the last size was asked in: the program measures the files
   // of one folder after another.
-  Mutex lastFolderMutex_;
-  std::string lastFolderKey_ QM_GUARDED_BY(lastFolderMutex_);
-  const FolderListing* lastFolder_ QM_GUARDED_BY(lastFolderMutex_) = nullptr;
-  std::size_t lastFile_ QM_GUARDED_BY(lastFolderMutex_) = 0;
+  platform::Mutex lastFolderMutex_;
+  std::string lastFolderKey_ GUARDED_BY(lastFolderMutex_);
+  const FolderListing* lastFolder_ GUARDED_BY(lastFolderMutex_) = nullptr;
+  std::size_t lastFile_ GUARDED_BY(lastFolderMutex_) = 0;
 
-  Mutex deletionMutex_;
-  std::optional<bool> rootInPlace_ QM_GUARDED_BY(deletionMutex_);
-  std::vector<OpenStep> openSteps_ QM_GUARDED_BY(deletionMutex_);  // from the root down
+  platform::Mutex deletionMutex_;
+  std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);
+  std::vector<OpenStep> openSteps_ GUARDED_BY(deletionMutex_);  // from the root down
 };
 
 // The run the program holds now, or null.

@@ -76,7 +76,8 @@ class Runtime {
   uint64_t propertyRead(uint32_t unit, uint32_t property);
   void propertyWrite(uint32_t unit, uint32_t property, uint64_t value);
   uint64_t runtimeService(uint32_t service, uint32_t count, const uintptr_t* items);
-  uint64_t dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words);
+  uint64_t dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words, uint32_t routine,
+                      uint32_t position);
   [[noreturn]] void runtimeError(uint32_t code, uint32_t routine, uint32_t position);
   // A fatal message (UTF-8) shown in a box; the process ends with a failure status.
   [[noreturn]] void fail(const std::string& message);

@@ -260,7 +260,8 @@ TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {
-  EXPECT_DEATH(heapAllocate(SIZE_MAX / 2), "out of memory|exceeds maximum supported size");
+  EXPECT_DEATH(heapAllocate(SIZE_MAX / 2),
+               "Quillmark: Insufficient memory! \\(a block of|exceeds maximum supported size");
 }
 
 TEST_F(RuntimeTest, PrepareArrayGivesAnEmptyArrayThatResizeMayGrow) {
@@ -293,16 +294,17 @@ TEST_F(RuntimeTest, DllCommandsReachThePlatformStandIns) {
   const char* text = "abc";
   const uintptr_t copy[3] = {reinterpret_cast<uintptr_t>(text), reinterpret_cast<uintptr_t>(text),
                              0};
-  EXPECT_EQ(dll(0, 3, copy), reinterpret_cast<uintptr_t>(text));
+  EXPECT_EQ(dll(0, 3, copy, 0x04010008, 0x15C), reinterpret_cast<uintptr_t>(text));
   uint32_t record[7] = {};
   const uintptr_t peek[5] = {reinterpret_cast<uintptr_t>(record), 0, 0, 0, 1};
-  EXPECT_EQ(dll(1, 5, peek), 0u);
+  EXPECT_EQ(dll(1, 5, peek, 0x04010009, 0x37), 0u);
 }
 
-TEST_F(RuntimeTest, ADllCommandWithAnotherWordCountIsAStackError) {
+TEST_F(RuntimeTest, ADllCommandWithAnotherWordCountIsAStackErrorAtTheCallersPlace) {
   auto dll = slot<qm_slot_dll_command>(QM_SLOT_DLL_COMMAND);
   const uintptr_t words[4] = {};
-  EXPECT_EXIT(dll(1, 4, words), ::testing::ExitedWithCode(EXIT_FAILURE), "Run-time error 6");
+  EXPECT_EXIT(dll(1, 4, words, 0x04010009, 0x37), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Run-time error 6 in routine 0x4010009 at position 0x37");
 }
 
 }  // namespace

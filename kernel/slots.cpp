@@ -25,8 +25,9 @@ void slotRuntimeError(uint32_t code, uint32_t routine, uint32_t position) {
   run().runtimeError(code, routine, position);
 }
 
-uint64_t slotDllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words) {
-  return run().dllCommand(number, wordCount, words);
+uint64_t slotDllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words,
+                        uint32_t routine, uint32_t position) {
+  return run().dllCommand(number, wordCount, words, routine, position);
 }
 
 uint64_t slotLibraryCommand(uint32_t library, uint32_t offset, uint32_t count,

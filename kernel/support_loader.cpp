@@ -1,8 +1,16 @@
 #include "kernel/support_loader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/dynamic_library.h"
+#include "platform/plain_file_name.h"
 
 namespace qm::kernel {
 namespace {
@@ -15,27 +23,42 @@ std::string normalIdentifier(std::string_view identifier) {
   return normal;
 }
 
-bool isPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+// The folder's path as the system knows it now, through its descriptor;
+// `named` when the system does not tell.
+std::string currentPath(int fd, const std::string& named) {
+  std::vector<char> buffer(4096);
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return named;
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
-std::string kernelFolder() {
+ModuleFolder ModuleFolder::open(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string openError = fd.valid() ? "" : std::strerror(errno);
+  return ModuleFolder(path, std::move(fd), openError);
+}
+
+std::string ModuleFolder::path() const {
+  return fd_.valid() ? currentPath(fd_.get(), path_) : path_;
+}
+
+ModuleFolder kernelFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 || info.dli_fname == nullptr)
-    return ".";
-  std::string path = info.dli_fname;
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+    return ModuleFolder::open(".");
+  const std::string path = info.dli_fname;
+  const std::size_t slash = path.rfind('/');
+  return ModuleFolder::open(slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
 bool sameIdentifier(std::string_view a, std::string_view b) {
   return normalIdentifier(a) == normalIdentifier(b);
 }
 
-Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folder,
+Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& folder,
                                                         const std::vector<LibraryEntry>& table,
                                                         const qm_kernel_services& services) {
   std::vector<SupportModule> modules(table.size());
@@ -43,32 +66,42 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folde
     const LibraryEntry& entry = table[index];
     // The name comes from the image: it names a module beside the kernel and
     // nothing elsewhere.
-    if (!isPlainFileName(entry.fileName))
+    const std::string fileName = entry.fileName + ".qml";
+    if (!isPlainFileName(entry.fileName) || !isPlainFileName(fileName))
       return Error{"The support library name \"" + entry.fileName + "\" is not a plain file name."};
-    std::string path = folder + "/" + entry.fileName + ".qml";
-    void* raw = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (raw == nullptr) {
-      const char* reason = dlerror();
+    const std::string path = folder.path() + "/" + fileName;
+    auto loaded = folder.descriptor() < 0
+                      ? Result<DynamicLibrary>(Error{folder.openError()})
+                      : DynamicLibrary::loadFromFolder(folder.descriptor(), fileName);
+    if (!loaded) {
+      if (isOutOfMemory(loaded.error())) return Error{"Insufficient memory!"};
       return Error{"The support library \"" + entry.fileName + "\" could not be loaded from " +
-                   path + (reason != nullptr ? std::string(": ") + reason : std::string()) + "."};
+                   path + ": " + loaded.error().message + "."};
     }
-    std::shared_ptr<void> handle(raw, [](void* module) { dlclose(module); });
-    auto describe = reinterpret_cast<qm_support_library_fn>(dlsym(raw, QM_SUPPORT_LIBRARY_SYMBOL));
-    const qm_support_library* library = describe != nullptr ? describe() : nullptr;
-    if (library == nullptr || library->identifier == nullptr)
+    auto library = std::make_shared<DynamicLibrary>(std::move(*loaded));
+    auto describe =
+        reinterpret_cast<qm_support_library_fn>(library->find(QM_SUPPORT_LIBRARY_SYMBOL));
+    const qm_support_library* description = describe != nullptr ? describe() : nullptr;
+    if (description == nullptr || description->identifier == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
-    if (!sameIdentifier(library->identifier, entry.identifier))
+    if (!sameIdentifier(description->identifier, entry.identifier))
       return Error{path + " is not the support library \"" + entry.fileName +
-                   "\" this program needs: its identifier is " + library->identifier +
+                   "\" this program needs: its identifier is " + description->identifier +
                    ", the program needs " + entry.identifier + "."};
-    if (library->major != entry.major)
-      return Error{path + " has version " + std::to_string(library->major) + "." +
-                   std::to_string(library->minor) + "; this program needs version " +
+    if (description->major != entry.major)
+      return Error{path + " has version " + std::to_string(description->major) + "." +
+                   std::to_string(description->minor) + "; this program needs version " +
                    std::to_string(entry.major) + "." + std::to_string(entry.minor) + "."};
-    if (library->attach != nullptr) library->attach(&services);
-    modules[index] = SupportModule{library, std::move(handle)};
+    if (description->attach != nullptr) description->attach(&services);
+    modules[index] = SupportModule{description, std::move(library)};
   }
   return modules;
+}
+
+Result<std::vector<SupportModule>> loadSupportLibraries(const std::string& folderPath,
+                                                        const std::vector<LibraryEntry>& table,
+                                                        const qm_kernel_services& services) {
+  return loadSupportLibraries(ModuleFolder::open(folderPath), table, services);
 }
 
 }  // namespace qm::kernel

@@ -278,7 +278,8 @@ std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const ui
       return std::nullopt;
   }
 }
-uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words) {
+uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words,
+                             uint32_t routine, uint32_t position) {
   if (number >= program_.dllCommands.size())
     fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
   const DllCommand& named = program_.dllCommands[number];
@@ -288,8 +289,8 @@ uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_
          ", which this system does not provide.");
   // A call that passes another number of words than the function takes would
   // leave the caller's stack out of place: the run ends as the stack check
-  // would end it.
-  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, 0, 0);
+  // would end it, naming the caller's place.
+  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, routine, position);
   return function->call(words);
 }
 

@@ -50,7 +50,7 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
 TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook)
     : root_(root), hook_(std::move(hook)) {
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Node top;
     if (root_ != nullptr) top.identity = root_->identity();
     addNode(std::move(top), root_ != nullptr);
@@ -73,7 +73,7 @@ TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, Bef
 
 TreeReader::~TreeReader() {
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -110,11 +110,11 @@ void TreeReader::work() {
   while (true) {
     uint32_t index = 0;
     {
-      MutexLock lock(mutex_);
+      platform::MutexLock lock(mutex_);
       bool claimed = false;
       while (!stopping_ && unfinished_ > 0) {
         if ((claimed = claimNext(index))) break;
-        lock.wait(changed_);
+        changed_.wait(mutex_);
       }
       if (!claimed) return;
     }
@@ -125,24 +125,24 @@ void TreeReader::work() {
 const FolderListing* TreeReader::listing(std::string_view key) {
   uint32_t index = 0;
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto found = byKey_.find(std::string(key));
     if (found == byKey_.end()) return nullptr;
     index = found->second;
     if (states_[index] == State::Waiting) {
       states_[index] = State::Reading;
     } else {
-      while (states_[index] != State::Read) lock.wait(changed_);
+      while (states_[index] != State::Read) changed_.wait(mutex_);
       return &nodes_[index].listing;
     }
   }
   read(index);
-  MutexLock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return &nodes_[index].listing;
 }
 
 bool TreeReader::stepsTo(std::string_view key, std::vector<FolderStep>& steps) {
-  MutexLock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const auto found = byKey_.find(std::string(key));
   if (found == byKey_.end()) return false;
   steps.clear();
@@ -158,8 +158,8 @@ LeftOutCounts TreeReader::finish() {
   while (true) {
     uint32_t index = 0;
     {
-      MutexLock lock(mutex_);
-      while (unfinished_ > 0 && !claimNext(index)) lock.wait(changed_);
+      platform::MutexLock lock(mutex_);
+      while (unfinished_ > 0 && !claimNext(index)) changed_.wait(mutex_);
       if (unfinished_ == 0) return leftOut_;
     }
     read(index);
@@ -169,7 +169,7 @@ LeftOutCounts TreeReader::finish() {
 std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool& counted) {
   std::vector<FolderStep> steps;
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
       steps.push_back({nodes_[at].name, nodes_[at].identity});
     }
@@ -199,7 +199,7 @@ std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool&
 void TreeReader::read(uint32_t index) {
   Node* node = nullptr;
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     node = &nodes_[index];
   }
   // Only this thread writes the listing until it is published below; the
@@ -279,7 +279,7 @@ void TreeReader::read(uint32_t index) {
             });
 
   {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (std::size_t i = 0; i < children.size(); ++i) {
       addNode(std::move(children[i]), childReadAhead[i]);
     }

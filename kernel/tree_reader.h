@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/folder_handle.h"
-#include "platform/thread_annotations.h"
+#include "platform/mutex.h"
 
 namespace qm::kernel {
 
@@ -98,12 +98,12 @@ class TreeReader {
 
   // The listing of folder `key`, read now unless a worker has; null when
   // the tree holds no such folder for the program.
-  const FolderListing* listing(std::string_view key) QM_EXCLUDES(mutex_);
+  const FolderListing* listing(std::string_view key) EXCLUDES(mutex_);
   // The steps from the root to folder `key` (none for the root itself);
   // false when the tree holds no such folder.
-  bool stepsTo(std::string_view key, std::vector<FolderStep>& steps) QM_EXCLUDES(mutex_);
+  bool stepsTo(std::string_view key, std::vector<FolderStep>& steps) EXCLUDES(mutex_);
   // Reads whatever is left of the tree, then what it left out.
-  LeftOutCounts finish() QM_EXCLUDES(mutex_);
+  LeftOutCounts finish() EXCLUDES(mutex_);
 
  private:
   static constexpr uint32_t kNoParent = UINT32_MAX;
@@ -124,32 +124,32 @@ class TreeReader {
 
   struct LaterInWalk {
     const TreeReader* reader;
-    bool operator()(uint32_t a, uint32_t b) const QM_NO_THREAD_SAFETY_ANALYSIS;
+    bool operator()(uint32_t a, uint32_t b) const NO_THREAD_SAFETY_ANALYSIS;
   };
 
-  void work() QM_EXCLUDES(mutex_);
+  void work() EXCLUDES(mutex_);
   // Reads node `index` (claimed: state Reading) and publishes it.
-  void read(uint32_t index) QM_EXCLUDES(mutex_);
+  void read(uint32_t index) EXCLUDES(mutex_);
   // Claims the next folder to read ahead: false when none is queued.
-  bool claimNext(uint32_t& index) QM_REQUIRES(mutex_);
+  bool claimNext(uint32_t& index) REQUIRES(mutex_);
   // The folder of node `index`, opened for listing; `counted` when its
   // failure to open is one to count as unreadable.
   std::optional<platform::FolderHandle> openNode(uint32_t index, bool& counted)
-      QM_EXCLUDES(mutex_);
-  void addNode(Node node, bool readAhead) QM_REQUIRES(mutex_);
+      EXCLUDES(mutex_);
+  void addNode(Node node, bool readAhead) REQUIRES(mutex_);
 
   const platform::FolderHandle* root_;
   const BeforeOpening hook_;
 
-  Mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable_any changed_;
-  std::deque<Node> nodes_ QM_GUARDED_BY(mutex_);
-  std::vector<State> states_ QM_GUARDED_BY(mutex_);
-  std::unordered_map<std::string, uint32_t> byKey_ QM_GUARDED_BY(mutex_);
-  std::vector<uint32_t> queue_ QM_GUARDED_BY(mutex_);  // a heap, earliest in the walk on top
-  uint64_t unfinished_ QM_GUARDED_BY(mutex_) = 0;
-  LeftOutCounts leftOut_ QM_GUARDED_BY(mutex_);
-  bool stopping_ QM_GUARDED_BY(mutex_) = false;
+  std::deque<Node> nodes_ GUARDED_BY(mutex_);
+  std::vector<State> states_ GUARDED_BY(mutex_);
+  std::unordered_map<std::string, uint32_t> byKey_ GUARDED_BY(mutex_);
+  std::vector<uint32_t> queue_ GUARDED_BY(mutex_);  // a heap, earliest in the walk on top
+  uint64_t unfinished_ GUARDED_BY(mutex_) = 0;
+  LeftOutCounts leftOut_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
 
   std::vector<std::thread> workers_;
 };

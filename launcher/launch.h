@@ -10,9 +10,16 @@
 // module and no unpack folder (only the private base folder, when it has to
 // be made, is made earlier, as the temporary directory is looked up). Then
 // the unpack folder is created (or an existing one used) and checked to be
-// private, every module is written (one that cannot be written is skipped),
-// and the kernel is loaded. The payload and unpacked buffers are released
-// before the kernel entry runs and before any message is shown.
+// private, hidden files that killed starts left there are removed, and every
+// module is written; the first that cannot be written ends the start with
+// the cause, so that no older copy that was not checked gets loaded. The
+// kernel is loaded through the unpack folder's descriptor, which stays open
+// (and in the kernel's load name, /proc/self/fd/<n>/krnln.fnr) for the life
+// of the process: the kernel finds its support modules beside itself, in the
+// same folder, whatever happens to the folder's path. The payload and
+// unpacked buffers are released before the kernel entry runs and before any
+// message is shown. Running out of memory anywhere before the entry ends in
+// "Insufficient memory!".
 #pragma once
 
 #include <sys/types.h>
@@ -42,10 +49,12 @@ class LauncherPlatform {
   virtual uid_t currentUser() = 0;
   // Tells the user that the start failed.
   virtual void showError(const std::string& message) = 0;
+  // Tells the user of a folder that was passed over; the start goes on.
+  virtual void warn(const std::string& message) = 0;
 };
 
 // The running process: its own executable, its environment, its user, stderr
-// and a desktop dialog.
+// (warnings, and failures without a display) and a desktop dialog.
 class SystemLauncherPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executablePath() override;
@@ -53,6 +62,7 @@ class SystemLauncherPlatform : public LauncherPlatform {
   TemporaryEnvironment temporaryEnvironment() override;
   uid_t currentUser() override;
   void showError(const std::string& message) override;
+  void warn(const std::string& message) override;
 };
 
 // Runs every step up to and including the kernel entry, which gets

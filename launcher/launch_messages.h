@@ -1,4 +1,6 @@
 // What the user is told when the program cannot start, one text per failure.
+// A failure about a folder or a file adds it and the cause after the text:
+// "The temporary directory is not private! (/run/user/1000: owned by user 0)".
 #pragma once
 
 namespace qm::messages {
@@ -12,6 +14,7 @@ inline constexpr const char* kNoTemporaryDirectory = "Can't retrieve the tempora
 inline constexpr const char* kTemporaryDirectoryNotPrivate = "The temporary directory is not private!";
 inline constexpr const char* kCantCreateUnpackDirectory = "Can't create the unpack directory!";
 inline constexpr const char* kUnpackDirectoryNotPrivate = "The unpack directory is not private!";
+inline constexpr const char* kModuleNotWritten = "Can't write the module file!";
 inline constexpr const char* kDecompressFailed = "Failed to decompress data!";
 inline constexpr const char* kKernelNotFound = "Not found the kernel library!";
 inline constexpr const char* kKernelLoadFailed = "Failed to load kernel library!";

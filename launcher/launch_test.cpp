@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "launcher/payload_format.h"
 #include "launcher/payload_test_support.h"
 #include "platform/temp_folder_test_util.h"
+#include "platform/testing/file_size_limit.h"
+#include "platform/testing/private_mount.h"
 
 namespace qm {
 namespace {
@@ -59,32 +62,40 @@ class TestPlatform : public LauncherPlatform {
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
   std::vector<std::string> shown;
+  std::vector<std::string> warnings;
 
   std::optional<std::string> executablePath() override { return executable; }
   std::unique_ptr<InputFile> openForReading(const std::string& path) override {
     auto file = openInputFile(path);
-    if (file && failingRead > 0) return std::make_unique<FailingInputFile>(std::move(file), failingRead);
-    return file;
+    if (!file) return nullptr;
+    if (failingRead > 0) return std::make_unique<FailingInputFile>(std::move(*file), failingRead);
+    return std::move(*file);
   }
   TemporaryEnvironment temporaryEnvironment() override { return environment; }
   uid_t currentUser() override { return user; }
   void showError(const std::string& message) override { shown.push_back(message); }
+  void warn(const std::string& message) override { warnings.push_back(message); }
 };
 
 constexpr std::uint32_t kDirectoryId = 0xFF;
 const char kImage[] = "the program image";
 
-// A folder for one start: the executable, and the private runtime folder
-// "run" that stands for $XDG_RUNTIME_DIR.
+// A folder for one start: the executable, the private runtime folder "run"
+// that stands for $XDG_RUNTIME_DIR and the shared folder "tmp" that stands
+// for $TMPDIR.
 class Sandbox {
  public:
   Sandbox() {
     ::mkdir(runtimeDir().c_str(), 0700);
+    ::mkdir(sharedDir().c_str(), 0700);
+    ::chmod(sharedDir().c_str(), 01777);
     platform.executable = scratch / "program";
-    platform.environment = {runtimeDir(), std::nullopt};
+    platform.environment = {runtimeDir(), sharedDir()};
   }
 
   std::string runtimeDir() const { return scratch / "run"; }
+  std::string sharedDir() const { return scratch / "tmp"; }
+  std::string perUserDir() const { return sharedDir() + "/quillmark-" + std::to_string(::geteuid()); }
   std::string unpackDir() const { return runtimeDir() + "/E_NFF"; }
 
   static std::vector<ModuleFile> standardModules() {
@@ -105,11 +116,13 @@ class Sandbox {
     return status.ok() ? "(started)" : status.error().message;
   }
 
-  // Every path under the runtime folder, relative to it, sorted.
-  std::vector<std::string> runtimeEntries() const {
+  // Every path under `folder` (the runtime folder unless told), relative to
+  // it, sorted.
+  std::vector<std::string> runtimeEntries(const std::string& folder = "") const {
+    const std::string root = folder.empty() ? runtimeDir() : folder;
     std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
-      entries.push_back(entry.path().lexically_relative(runtimeDir()).string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      entries.push_back(entry.path().lexically_relative(root).string());
     }
     std::sort(entries.begin(), entries.end());
     return entries;
@@ -117,10 +130,23 @@ class Sandbox {
 
   std::size_t moduleFilesWritten() const {
     std::size_t count = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
-      if (entry.is_regular_file() && !entry.is_symlink()) ++count;
+    for (const std::string& folder : {runtimeDir(), sharedDir()}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) ++count;
+      }
     }
     return count;
+  }
+
+  // The name the good kernel unpacked at `path` was loaded under.
+  static std::string loadNameOf(const std::string& path) {
+    void* kernel = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (kernel == nullptr) return "";
+    const auto loadName =
+        reinterpret_cast<const char* (*)()>(::dlsym(kernel, "qm_test_kernel_load_name"));
+    std::string name = loadName != nullptr ? loadName() : "";
+    ::dlclose(kernel);
+    return name;
   }
 
   // The image address the good kernel unpacked at `path` was given.
@@ -164,6 +190,24 @@ TEST_F(LaunchTest, TheLastKernelRecordIsLoadedUnderItsOwnSpelling) {
   EXPECT_EQ(imageReceivedBy(unpackDir() + "/KRNLN.FNE"), reinterpret_cast<std::uintptr_t>(kImage));
 }
 
+// The kernel is loaded as /proc/self/fd/<n>/krnln.fnr, <n> being the unpack
+// folder the launcher checked and holds: the folder's path can be swapped
+// afterwards, and what the kernel finds beside itself is still that folder.
+TEST_F(LaunchTest, TheKernelIsLoadedThroughTheHeldUnpackFolder) {
+  writeExecutable(executableHolding(standardModules()));
+  ASSERT_EQ(launchOutcome(), "(started)");
+  const std::string loadName = loadNameOf(unpackDir() + "/krnln.fnr");
+  ASSERT_EQ(loadName.rfind("/proc/self/fd/", 0), 0u) << loadName;
+  ASSERT_TRUE(loadName.ends_with("/krnln.fnr")) << loadName;
+  const std::string folder = loadName.substr(0, loadName.size() - std::string("/krnln.fnr").size());
+  EXPECT_EQ(std::filesystem::read_symlink(folder).string(), unpackDir());
+
+  std::filesystem::rename(unpackDir(), runtimeDir() + "/moved");
+  ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
+  payload::testing::writeFileBytes(unpackDir() + "/EThread.qml", bytesOf("planted"));
+  EXPECT_EQ(readFileBytes(folder + "/EThread.qml"), bytesOf("thread library"));
+}
+
 TEST_F(LaunchTest, AnExistingUnpackFolderIsUsedAsItIs) {
   ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
   payload::testing::writeFileBytes(unpackDir() + "/left-over.qml", bytesOf("from before"));
@@ -171,6 +215,95 @@ TEST_F(LaunchTest, AnExistingUnpackFolderIsUsedAsItIs) {
   EXPECT_EQ(launchOutcome(), "(started)");
   EXPECT_EQ(readFileBytes(unpackDir() + "/left-over.qml"), bytesOf("from before"));
   EXPECT_EQ(runtimeEntries().size(), 5u);
+}
+
+// FIFOs under the modules' names would block an open for reading; the start
+// neither waits nor uses them: they are replaced by the modules. A hidden
+// file that a killed start left is removed.
+TEST_F(LaunchTest, FifosAndLeftoversInTheUnpackFolderAreReplacedWithoutWaiting) {
+  ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((unpackDir() + "/krnln.fnr").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((unpackDir() + "/EThread.qml").c_str(), 0600), 0);
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  payload::testing::writeFileBytes(unpackDir() + "/.qm-unpack-" + std::to_string(gone) + "-0",
+                                   bytesOf("half a kernel"));
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  const std::vector<std::string> expected = {"E_NFF", "E_NFF/EThread.qml", "E_NFF/iext.qml",
+                                             "E_NFF/krnln.fnr"};
+  EXPECT_EQ(runtimeEntries(), expected);
+  EXPECT_EQ(readFileBytes(unpackDir() + "/EThread.qml"), bytesOf("thread library"));
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+}
+
+// A write that fails part way (as on a full disk) ends the start with the
+// cause, and the older kernel already in the folder is not loaded instead.
+TEST_F(LaunchTest, AModuleThatCannotBeWrittenEndsTheStartWithTheCause) {
+  ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
+  payload::testing::writeFileBytes(unpackDir() + "/krnln.fnr", goodKernel());
+  writeExecutable(executableHolding({{"EThread.qml", bytesOf("thread library")},
+                                     {"krnln.fnr", zeroSockKernel()}}));
+  const std::string outcome = [&] {
+    platform::testing::FileSizeLimit limit(1000);
+    return launchOutcome();
+  }();
+  EXPECT_EQ(outcome, std::string(messages::kModuleNotWritten) + " (" + unpackDir() +
+                         "/krnln.fnr: File too large)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+  EXPECT_EQ(runtimeEntries(), (std::vector<std::string>{"E_NFF", "E_NFF/EThread.qml", "E_NFF/krnln.fnr"}));
+}
+
+// A really full disk: a tiny file system of its own, mounted for a child
+// process (so this needs root, and is skipped otherwise).
+TEST_F(LaunchTest, AFullDiskIsNamedAsTheCause) {
+  const std::string full = scratch / "full";
+  ASSERT_EQ(::mkdir(full.c_str(), 0700), 0);
+  platform.environment.xdgRuntimeDir = full;
+  writeExecutable(executableHolding(standardModules()));
+  const auto outcome = platform::testing::withPrivateFileSystem(full, "size=64k,mode=0700",
+                                                                [&] { return launchOutcome(); });
+  if (!outcome) GTEST_SKIP() << "mounting a small file system needs root and mount namespaces";
+  EXPECT_EQ(*outcome, std::string(messages::kModuleNotWritten) + " (" + full +
+                          "/E_NFF/krnln.fnr: No space left on device)");
+}
+
+// $XDG_RUNTIME_DIR left over from another user (after su): passed over with
+// one warning, the per-user folder under $TMPDIR serves.
+TEST_F(LaunchTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithAWarning) {
+  ::chmod(runtimeDir().c_str(), 0755);
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(platform.warnings, std::vector<std::string>{"The runtime directory " + runtimeDir() +
+                                                        " is passed over (open to other users, mode 0755)."});
+  EXPECT_EQ(readFileBytes(perUserDir() + "/E_NFF/krnln.fnr"), goodKernel());
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+// Someone else took the per-user folder's name: this start unpacks into a new
+// private folder of its own and says so once.
+TEST_F(LaunchTest, ASquattedPerUserFolderIsPassedOverForANewPrivateOne) {
+  platform.environment.xdgRuntimeDir.reset();
+  const std::string theirs = scratch / "theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(theirs.c_str(), perUserDir().c_str()), 0);
+  writeExecutable(executableHolding(standardModules()));
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(platform.warnings, std::vector<std::string>{"The per-user folder " + perUserDir() +
+                                                        " is passed over (a symbolic link); this "
+                                                        "start uses a new private folder."});
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+  std::vector<std::string> fresh;
+  for (const auto& entry : std::filesystem::directory_iterator(sharedDir())) {
+    if (entry.path() != perUserDir()) fresh.push_back(entry.path().string());
+  }
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].rfind(perUserDir() + "-", 0), 0u) << fresh[0];
+  EXPECT_EQ(readFileBytes(fresh[0] + "/E_NFF/krnln.fnr"), goodKernel());
 }
 
 TEST_F(LaunchTest, RunLauncherGivesExitStatusOneAndShowsTheMessageOnFailure) {
@@ -216,7 +349,9 @@ struct FailureCase {
   std::function<void(std::vector<std::byte>&)> editPayload{};
   std::function<void(std::vector<std::byte>&)> editFile{};
   std::function<void(Sandbox&, TestPlatform&)> editSurroundings{};
-  const char* message = "";
+  // "{scratch}" stands for the sandbox's folder; a message ending in "*" is
+  // a prefix of the one expected (a name mkdtemp chose follows).
+  std::string message = "";
   std::size_t modulesWritten = 0;
 };
 
@@ -236,7 +371,17 @@ class FailureSandbox : public Sandbox {
     writeExecutable(file);
     if (c.editSurroundings) c.editSurroundings(*this, platform);
 
-    EXPECT_EQ(launchOutcome(), c.message) << c.what;
+    std::string expected = c.message;
+    for (std::size_t at; (at = expected.find("{scratch}")) != std::string::npos;) {
+      expected.replace(at, std::string("{scratch}").size(), scratch.path());
+    }
+    const std::string outcome = launchOutcome();
+    if (expected.ends_with("*")) {
+      expected.pop_back();
+      EXPECT_EQ(outcome.substr(0, expected.size()), expected) << c.what;
+    } else {
+      EXPECT_EQ(outcome, expected) << c.what;
+    }
     EXPECT_EQ(moduleFilesWritten(), c.modulesWritten) << c.what;
   }
 };
@@ -284,17 +429,21 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editFields = [](PayloadFields& f) { f.magic = 0x829AB7A6; },
        .message = messages::kPayloadReadFailed},
       {.what = "no temporary folder",
-       .editSurroundings = [](Sandbox& t, TestPlatform& p) { p.environment.xdgRuntimeDir = t.runtimeDir() + "/missing"; },
-       .message = messages::kNoTemporaryDirectory},
+       .editSurroundings = [](Sandbox& t, TestPlatform& p) {
+         p.environment = {t.runtimeDir() + "/missing", t.scratch / "gone"};
+       },
+       .message = std::string(messages::kNoTemporaryDirectory) + " ({scratch}/gone: No such file or directory)"},
       {.what = "temporary folder path longer than the system takes",
-       .editSurroundings = [](Sandbox&, TestPlatform& p) { p.environment.xdgRuntimeDir = "/" + std::string(5000, 'a'); },
-       .message = messages::kNoTemporaryDirectory},
-      {.what = "temporary folder open to all",
-       .editSurroundings = [](Sandbox& t, TestPlatform&) { ::chmod(t.runtimeDir().c_str(), 0777); },
-       .message = messages::kTemporaryDirectoryNotPrivate},
-      {.what = "temporary folder of another user",
+       .editSurroundings = [](Sandbox&, TestPlatform& p) {
+         p.environment = {"/" + std::string(5000, 'a'), "/" + std::string(5000, 'b')};
+       },
+       .message = std::string(messages::kNoTemporaryDirectory) + " (/" + std::string(5000, 'b') +
+                  ": File name too long)"},
+      // Everything made for the start is the real user's, so a start that
+      // pretends to be somebody else finds nothing of its own.
+      {.what = "every folder of another user",
        .editSurroundings = [](Sandbox&, TestPlatform& p) { p.user += 1; },
-       .message = messages::kTemporaryDirectoryNotPrivate},
+       .message = std::string(messages::kTemporaryDirectoryNotPrivate) + " ({scratch}/tmp/quillmark-*"},
       {.what = "directory name without NUL",
        .editFields = [](PayloadFields& f) { f.directoryName = "abc"; },
        .editPayload = [](std::vector<std::byte>& p) { p.resize(12 + 3); },
@@ -346,12 +495,13 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
          ::mkdir(t.unpackDir().c_str(), 0700);
          ::chmod(t.unpackDir().c_str(), 0777);
        },
-       .message = messages::kUnpackDirectoryNotPrivate},
+       .message = std::string(messages::kUnpackDirectoryNotPrivate) +
+                  " ({scratch}/run/E_NFF: open to other users, mode 0777)"},
       {.what = "unpack folder a symbolic link",
        .editSurroundings = [](Sandbox& t, TestPlatform&) {
          ::symlink(t.scratch.path().c_str(), t.unpackDir().c_str());
        },
-       .message = messages::kUnpackDirectoryNotPrivate},
+       .message = std::string(messages::kUnpackDirectoryNotPrivate) + " ({scratch}/run/E_NFF: a symbolic link)"},
       {.what = "no kernel record",
        .editModules = [](std::vector<ModuleFile>& m) { std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; }); },
        .message = messages::kKernelNotFound,
@@ -360,16 +510,17 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editRecords = [](std::vector<std::byte>& r) { r.clear(); },
        .editFields = [](PayloadFields& f) { f.unpackedSize = 64; },
        .message = messages::kKernelNotFound},
-      {.what = "kernel file cannot be written, no earlier copy",
+      {.what = "kernel file cannot be written",
        .editSurroundings = [](Sandbox& t, TestPlatform&) {
          ::mkdir(t.unpackDir().c_str(), 0700);
          ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
+         ::mkdir((t.unpackDir() + "/krnln.fnr/inside").c_str(), 0700);
        },
-       .message = messages::kKernelLoadFailed,
-       .modulesWritten = 2},
+       .message = std::string(messages::kModuleNotWritten) + " ({scratch}/run/E_NFF/krnln.fnr: Is a directory)",
+       .modulesWritten = 1},
       {.what = "kernel not a library",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
-       .message = messages::kKernelLoadFailed,
+       .message = std::string(messages::kKernelLoadFailed) + " ({scratch}/run/E_NFF/krnln.fnr: file too short)",
        .modulesWritten = 3},
       {.what = "kernel without GetNewSock",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = noExportKernel(); },

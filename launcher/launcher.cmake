@@ -118,20 +118,17 @@ qm_test(shipped_program_test
   LIBS qm_payload_writer)
 target_compile_definitions(shipped_program_test PRIVATE
   QM_TEST_SHIPPED_PROGRAM="$<TARGET_FILE:qm_test_shipped_program>"
+  QM_PROGRAM="$<TARGET_FILE:quillmark>"
   QM_PACK_TOOL="$<TARGET_FILE:quillmark-pack>")
-add_dependencies(shipped_program_test qm_test_shipped_program quillmark-pack)
+add_dependencies(shipped_program_test qm_test_shipped_program quillmark quillmark-pack)
 
 qm_test(payload_corpus_test SOURCES payload_corpus_test.cpp LIBS qm_payload)
 target_compile_definitions(payload_corpus_test PRIVATE
   QM_FUZZ_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus")
 
-# The fuzzer gets its own build of the reader, instrumented for coverage.
-if(QM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(payload_fuzzer payload_fuzzer.cpp module_name.cpp payload_reader.cpp scramble.cpp)
-  target_include_directories(payload_fuzzer PRIVATE ${PROJECT_SOURCE_DIR} ${QM_ZLIB_INCLUDE_DIR})
-  target_compile_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(payload_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(payload_fuzzer PRIVATE qm_result ${QM_ZLIB_STATIC})
-elseif(QM_FUZZ)
-  message(WARNING "QM_FUZZ needs clang: the payload fuzzer is not built")
-endif()
+# Any bytes as an executable, fuzzed; seeds from quillmark-pack
+# (make_fuzz_corpus.sh), kept beside the inputs that once failed.
+qm_fuzz_target(payload_fuzzer
+  SOURCES payload_fuzzer.cpp
+  LIBS qm_payload
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "launcher/payload_format.h"
-
 namespace qm::payload {
 namespace {
 
@@ -15,17 +13,7 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) 
                     [](char a, char b) { return asciiLower(a) == b; });
 }
 
-bool isForbiddenByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
-}
-
 }  // namespace
-
-bool isPlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > kMaximumNameLength || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), isForbiddenByte);
-}
 
 bool isKernelName(std::string_view name) {
   return equalsIgnoringAsciiCase(name, "krnln.fnr") || equalsIgnoringAsciiCase(name, "krnln.fne");

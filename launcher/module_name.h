@@ -1,13 +1,15 @@
-// The rules for the names that a payload gives to files and folders.
+// The rules for the names that a payload gives to files and folders: each is
+// one plain file name (platform/plain_file_name.h), and one of them may name
+// the kernel module.
 #pragma once
 
 #include <string_view>
 
+#include "platform/plain_file_name.h"
+
 namespace qm::payload {
 
-// One plain file name, safe to put after a folder path: not empty, not "." or
-// "..", no "/" or "\", no NUL or other control character, at most 255 bytes.
-bool isPlainFileName(std::string_view name);
+using qm::isPlainFileName;
 
 // The kernel module's name: "krnln.fnr" or "krnln.fne", ignoring the case of
 // ASCII letters.

@@ -44,8 +44,6 @@ inline constexpr std::uint32_t kPackedBlockMagic = 0x033E0F0Du;
 // The trailer must start at least this far into the file.
 inline constexpr std::uint64_t kMinimumTrailerOffset = 1000;
 
-inline constexpr std::size_t kMaximumNameLength = 255;
-
 struct [[gnu::packed]] Trailer {
   std::uint32_t payloadSize;  // signed; 4 <= size < trailer offset
   std::uint32_t magic;        // kMagic

@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes, taken as an executable, through every check of
-// the payload reader and the walk over the module records. Built with
-// -DQM_FUZZ=ON and clang; run as
-//   payload_fuzzer -max_len=65536 corpus/ ../launcher/fuzz_corpus
+// the payload reader and the walk over the module records. Built by the fuzz
+// preset (cmake --preset fuzz && cmake --build --preset fuzz); run as
+//   build/fuzz/bin/payload_fuzzer -max_len=65536 corpus/ launcher/fuzz_corpus
 // (with a scratch corpus folder first, so that the checked-in seeds stay small).
+// The other targets run the same way on their seeds, build/fuzz/fuzz_seeds/NAME.
 #include <cstddef>
 #include <cstdint>
 

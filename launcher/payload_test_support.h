@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -40,8 +41,8 @@ inline void putU32(std::vector<std::byte>& bytes, std::size_t offset, std::uint3
 // `prefixSize` bytes standing for the executable proper, then `tail`.
 inline std::vector<std::byte> executableWith(std::span<const std::byte> tail,
                                              std::size_t prefixSize = 1500) {
-  std::vector<std::byte> file(prefixSize, std::byte{0x90});
-  file.insert(file.end(), tail.begin(), tail.end());
+  std::vector<std::byte> file(prefixSize + tail.size(), std::byte{0x90});
+  std::copy(tail.begin(), tail.end(), file.begin() + static_cast<std::ptrdiff_t>(prefixSize));
   return file;
 }
 

@@ -11,8 +11,10 @@ namespace qm::payload {
 namespace {
 
 void appendBytes(std::vector<std::byte>& out, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const std::byte*>(data);
-  out.insert(out.end(), bytes, bytes + size);
+  if (size == 0) return;
+  const std::size_t end = out.size();
+  out.resize(end + size);
+  std::memcpy(out.data() + end, data, size);
 }
 
 template <class T>

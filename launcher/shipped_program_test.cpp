@@ -2,6 +2,7 @@
 // payload appended by quillmark-pack at build time.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -27,14 +28,18 @@ std::string contentOf(const std::string& path) {
 
 class ShippedProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(::mkdir(runtimeDir().c_str(), 0700), 0); }
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(runtimeDir().c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(sharedDir().c_str(), 0700), 0);
+  }
 
   std::string runtimeDir() const { return scratch / "run"; }
+  std::string sharedDir() const { return scratch / "tmp"; }
 
   // No display, so that a failure shows no dialog; the sanitizers' settings
   // pass through.
   std::vector<std::string> environment() const {
-    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir(),
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir(), "TMPDIR=" + sharedDir(),
                                     "QM_TEST_KERNEL_RECORD=" + scratch / "record", "PATH=/usr/bin:/bin"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
@@ -93,8 +98,12 @@ TEST_F(ShippedProgramTest, AFailureEndsWithStatusOneAndOneLineOnStandardError) {
 // The declared unpacked size is allocated whole; with the address space kept
 // below it, the start ends in "Insufficient memory!".
 TEST_F(ShippedProgramTest, AnUnpackedSizeThatCannotBeHadIsInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
 #endif
   const auto shipped = readFileBytes(QM_TEST_SHIPPED_PROGRAM);
   const auto unpacked = payload::readUnpackedPayload(shipped);
@@ -118,11 +127,71 @@ TEST_F(ShippedProgramTest, AnUnpackedSizeThatCannotBeHadIsInsufficientMemory) {
   EXPECT_TRUE(unpackedFolders().empty());
 }
 
-TEST_F(ShippedProgramTest, FailsClearlyWhenTheTemporaryFolderIsNotPrivate) {
+// A stale $XDG_RUNTIME_DIR (another user's, after su) is passed over with one
+// line on stderr; the start goes on in the per-user folder under $TMPDIR.
+TEST_F(ShippedProgramTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithOneLine) {
   ::chmod(runtimeDir().c_str(), 0777);
   testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, environment());
-  EXPECT_EQ(program.finish(), 1);
-  EXPECT_EQ(program.errors(), "Error: The temporary directory is not private!\n");
+  EXPECT_EQ(program.finish(), 0);
+  EXPECT_EQ(program.errors(), "Warning: The runtime directory " + runtimeDir() +
+                                  " is passed over (open to other users, mode 0777).\n");
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+  EXPECT_TRUE(unpackedFolders().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(sharedDir() + "/quillmark-" + std::to_string(::geteuid())));
+}
+
+// A start killed while it writes a module (here by the system, at a file
+// size limit) leaves its hidden scratch file; the next start removes it.
+TEST_F(ShippedProgramTest, AStartKilledMidUnpackLeavesNothingForGood) {
+  const auto scratchFiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
+      if (entry.path().filename().string().starts_with(".qm-unpack-")) names.push_back(entry.path());
+    }
+    return names;
+  };
+  testing::ChildProcess killed(
+      {"/usr/bin/prlimit", "--fsize=4096", "--core=0", "--", QM_TEST_SHIPPED_PROGRAM}, environment());
+  ASSERT_TRUE(killed.started());
+  EXPECT_EQ(killed.finish(), -1) << killed.errors();  // ended by SIGXFSZ
+  EXPECT_EQ(scratchFiles().size(), 1u);
+
+  testing::ChildProcess again({QM_TEST_SHIPPED_PROGRAM}, environment());
+  EXPECT_EQ(again.finish(), 0) << again.errors();
+  EXPECT_TRUE(scratchFiles().empty());
+}
+
+// Another user who made $TMPDIR/quillmark-<uid> (here: a link to their own
+// folder) cannot keep the program from starting: one line says so, and the
+// start uses a new private folder.
+TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
+  const std::string perUser = sharedDir() + "/quillmark-" + std::to_string(::geteuid());
+  const std::string theirs = scratch / "theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(theirs.c_str(), perUser.c_str()), 0);
+  auto env = environment();
+  env.erase(env.begin());  // no XDG_RUNTIME_DIR
+  testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, env);
+  EXPECT_EQ(program.finish(), 0);
+  EXPECT_EQ(program.errors(), "Warning: The per-user folder " + perUser +
+                                  " is passed over (a symbolic link); this start uses a new private folder.\n");
+  EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+}
+
+// Where the address space runs out, be it for the payload or while the
+// system maps the kernel and the libraries it needs, the user reads
+// "Insufficient memory!".
+TEST_F(ShippedProgramTest, TheProgramUnderAMemoryLimitSaysInsufficientMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#endif
+  for (const char* limit : {"--as=25165824", "--as=67108864"}) {
+    testing::ChildProcess limited({"/usr/bin/prlimit", limit, "--", QM_PROGRAM}, environment());
+    ASSERT_TRUE(limited.started());
+    EXPECT_EQ(limited.finish(), 1) << limit;
+    EXPECT_EQ(limited.errors(), "Error: Insufficient memory!\n") << limit;
+  }
 }
 
 // Nothing but the C library (and, in a sanitizer build, its runtime) is

@@ -1,16 +1,35 @@
-// A loaded dynamic library.
+// A loaded dynamic library, reached through a folder that is held open.
+//
+// A library is loaded from an open folder descriptor, never by a path that
+// someone could swap between our check and the load: the loader is given
+// "/proc/self/fd/<folder>/<name>", which resolves through the folder we hold.
+// The file must be a regular file, not a symbolic link; it is opened without
+// blocking for that check, so that a FIFO planted under the name cannot hang
+// the start.
+//
+// The loader knows a library by the name it was loaded under and hands out
+// the loaded one again for the same name. So the library keeps its own
+// duplicate of the folder descriptor for as long as the loader lists it: the
+// number in its name cannot be reused for another folder meanwhile. The
+// library's own folder can therefore be found from its load name (dladdr):
+// "/proc/self/fd/<n>", the held folder.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "platform/result.h"
+#include "platform/unique_fd.h"
 
 namespace qm {
 
 class DynamicLibrary {
  public:
-  // Loads the library at `path`, resolving every symbol now; nothing when it
-  // cannot be loaded.
-  static std::optional<DynamicLibrary> load(const std::string& path);
+  // Loads the file `name` of the open folder `folderFd`, resolving every
+  // symbol now. The error carries the system's own text (the loader's or
+  // strerror's), without the load path; when memory ran out it starts with
+  // "out of memory: " (isOutOfMemory()).
+  // REQUIRES: `name` is one plain file name.
+  static Result<DynamicLibrary> loadFromFolder(int folderFd, const std::string& name);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
@@ -26,10 +45,17 @@ class DynamicLibrary {
   void keepLoaded() { keepLoaded_ = true; }
 
  private:
-  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  DynamicLibrary(void* handle, UniqueFd folder, std::string loadName)
+      : handle_(handle), folder_(std::move(folder)), loadName_(std::move(loadName)) {}
+  void unload();
 
-  void* handle_;
+  void* handle_ = nullptr;
+  UniqueFd folder_;
+  std::string loadName_;
   bool keepLoaded_ = false;
 };
+
+// True when a load failed because memory ran out.
+bool isOutOfMemory(const Error& loadError);
 
 }  // namespace qm

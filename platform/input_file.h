@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qm {
 
 class InputFile {
@@ -22,8 +24,10 @@ class InputFile {
   virtual bool readAt(std::uint64_t offset, std::span<std::byte> destination) = 0;
 };
 
-// Opens `path` for reading, other readers allowed; null when it cannot be opened.
-std::unique_ptr<InputFile> openInputFile(const std::string& path);
+// Opens the regular file `path` for reading, other readers allowed. Anything
+// else (a folder, a FIFO, a device) is refused without waiting on it. The
+// error is the cause: strerror's text, or "not a regular file".
+Result<std::unique_ptr<InputFile>> openInputFile(const std::string& path);
 
 // An InputFile over bytes the caller keeps alive.
 class MemoryInputFile final : public InputFile {

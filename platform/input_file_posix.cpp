@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "platform/unique_fd.h"
@@ -41,10 +42,14 @@ class PosixInputFile final : public InputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> openInputFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return nullptr;
-  return std::make_unique<PosixInputFile>(std::move(fd));
+Result<std::unique_ptr<InputFile>> openInputFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return Error{std::strerror(errno)};
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return Error{std::strerror(errno)};
+  if (!S_ISREG(status.st_mode)) return Error{"not a regular file"};
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(std::move(fd)));
 }
 
 }  // namespace qm

@@ -2,39 +2,40 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
+
+#include "platform/mutex.h"
 
 namespace qm::platform {
 namespace {
 
 struct Queue {
-  std::mutex mutex;
-  std::deque<MessageRecord> messages;
+  Mutex mutex;
+  std::deque<MessageRecord> messages GUARDED_BY(mutex);
 };
 
 class Registry {
  public:
   ThreadQueueId add(std::shared_ptr<Queue> queue) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const ThreadQueueId id = ++lastId_;
     queues_.emplace(id, std::move(queue));
     return id;
   }
   void remove(ThreadQueueId id) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     queues_.erase(id);
   }
   std::shared_ptr<Queue> find(ThreadQueueId id) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = queues_.find(id);
     return found == queues_.end() ? nullptr : found->second;
   }
 
  private:
-  std::mutex mutex_;
-  ThreadQueueId lastId_ = 0;
-  std::unordered_map<ThreadQueueId, std::shared_ptr<Queue>> queues_;
+  Mutex mutex_;
+  ThreadQueueId lastId_ GUARDED_BY(mutex_) = 0;
+  std::unordered_map<ThreadQueueId, std::shared_ptr<Queue>> queues_ GUARDED_BY(mutex_);
 };
 
 // Never destroyed: a detached thread may still be ending, and dropping its
@@ -78,14 +79,14 @@ ThreadQueueId currentThreadQueue() { return threadQueue().id(); }
 bool postThreadMessage(ThreadQueueId queue, const MessageRecord& message) {
   const auto target = registry().find(queue);
   if (!target) return false;
-  std::lock_guard lock(target->mutex);
+  MutexLock lock(target->mutex);
   target->messages.push_back(message);
   return true;
 }
 
 std::optional<MessageRecord> peekMessage(const MessageFilter& filter, bool remove) {
   Queue& queue = threadQueue().queue();
-  std::lock_guard lock(queue.mutex);
+  MutexLock lock(queue.mutex);
   for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
     if (!passes(*it, filter)) continue;
     const MessageRecord message = *it;

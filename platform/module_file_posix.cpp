@@ -1,12 +1,18 @@
 #include "platform/module_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -14,8 +20,10 @@
 namespace qm {
 namespace {
 
+constexpr std::string_view kScratchPrefix = ".qm-unpack-";
+
 bool holdsExactly(int directoryFd, const std::string& name, std::span<const std::byte> content) {
-  UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return false;
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -36,14 +44,18 @@ bool holdsExactly(int directoryFd, const std::string& name, std::span<const std:
   return true;
 }
 
-bool writeAll(int fd, std::span<const std::byte> content) {
+// The cause of the failed call just made.
+Error lastFailure() { return Error{std::strerror(errno)}; }
+
+Status writeAll(int fd, std::span<const std::byte> content) {
   while (!content.empty()) {
     const ssize_t count = ::write(fd, content.data(), content.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
+    if (count < 0) return lastFailure();
+    if (count == 0) return Error{std::strerror(ENOSPC)};
     content = content.subspan(static_cast<std::size_t>(count));
   }
-  return true;
+  return success();
 }
 
 // A fresh file in the directory, created exclusively so that it never takes
@@ -51,30 +63,64 @@ bool writeAll(int fd, std::span<const std::byte> content) {
 UniqueFd createScratchFile(int directoryFd, std::string& scratchName) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    scratchName = ".qm-unpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    scratchName = std::string(kScratchPrefix) + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter++);
     UniqueFd fd(::openat(directoryFd, scratchName.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (fd.valid() || errno != EEXIST) return fd;
   }
+  errno = EEXIST;
   return UniqueFd();
 }
 
+// The process ID in a scratch file's name ".qm-unpack-<pid>-<n>"; nothing for
+// any other name.
+std::optional<pid_t> scratchOwner(std::string_view name) {
+  if (!name.starts_with(kScratchPrefix)) return std::nullopt;
+  name.remove_prefix(kScratchPrefix.size());
+  pid_t pid = 0;
+  const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (failure != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+bool processIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
 }  // namespace
 
-bool installModuleFile(const PrivateDirectory& directory, const std::string& name,
-                       std::span<const std::byte> content) {
+Status installModuleFile(const PrivateDirectory& directory, const std::string& name,
+                         std::span<const std::byte> content) {
   const int directoryFd = directory.descriptor();
-  if (holdsExactly(directoryFd, name, content)) return true;
+  if (holdsExactly(directoryFd, name, content)) return success();
   std::string scratchName;
   UniqueFd scratch = createScratchFile(directoryFd, scratchName);
-  if (!scratch.valid()) return false;
-  const bool written = writeAll(scratch.get(), content);
-  scratch.reset();
-  if (!written || ::renameat(directoryFd, scratchName.c_str(), directoryFd, name.c_str()) != 0) {
-    ::unlinkat(directoryFd, scratchName.c_str(), 0);
-    return false;
+  if (!scratch.valid()) return lastFailure();
+  Status written = writeAll(scratch.get(), content);
+  // close() is where some file systems report that the data did not fit.
+  if (::close(scratch.release()) != 0 && written) written = lastFailure();
+  if (written && ::renameat(directoryFd, scratchName.c_str(), directoryFd, name.c_str()) != 0) {
+    written = lastFailure();
   }
-  return true;
+  if (!written) ::unlinkat(directoryFd, scratchName.c_str(), 0);
+  return written;
+}
+
+void removeStaleScratchFiles(const PrivateDirectory& directory) {
+  const int listingFd = ::openat(directory.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listingFd < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listingFd), ::closedir);
+  if (!listing) {
+    ::close(listingFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const auto owner = scratchOwner(entry->d_name);
+    if (owner && !processIsRunning(*owner)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) ::unlinkat(directory.descriptor(), name.c_str(), 0);
 }
 
 }  // namespace qm

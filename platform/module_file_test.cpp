@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iterator>
 
 #include "platform/temp_folder_test_util.h"
+#include "platform/testing/file_size_limit.h"
 
 namespace qm {
 namespace {
@@ -85,11 +87,50 @@ TEST_F(ModuleFileTest, ReplacesASymbolicLinkItselfNotWhatItPointsAt) {
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
 }
 
-TEST_F(ModuleFileTest, AModuleThatCannotBeWrittenLeavesNoTrace) {
+// Opening a FIFO for reading waits for a writer; the comparison must not.
+TEST_F(ModuleFileTest, AFifoUnderTheNameIsReplacedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((scratch / "krnln.fnr").c_str(), 0600), 0);
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("module")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
+  EXPECT_EQ(contentOf(scratch / "krnln.fnr"), "module");
+}
+
+TEST_F(ModuleFileTest, AModuleThatCannotBeWrittenNamesTheCauseAndLeavesNoTrace) {
   ASSERT_EQ(::mkdir((scratch / "taken").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((scratch / "taken/inside").c_str(), 0700), 0);
-  EXPECT_FALSE(installModuleFile(*directory, "taken", bytesOf("module")));
+  const Status onFolder = installModuleFile(*directory, "taken", bytesOf("module"));
+  ASSERT_FALSE(onFolder);
+  EXPECT_EQ(onFolder.error().message, "Is a directory");
   EXPECT_EQ(entryCount(), 1u);
+
+  const Status tooLarge = [&] {
+    platform::testing::FileSizeLimit limit(8);
+    return installModuleFile(*directory, "krnln.fnr", bytesOf("more than eight bytes"));
+  }();
+  ASSERT_FALSE(tooLarge);
+  EXPECT_EQ(tooLarge.error().message, "File too large");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+// A start killed while it wrote leaves its hidden file; the next start
+// removes those of processes that are gone, and nothing else.
+TEST_F(ModuleFileTest, RemovesTheScratchFilesOfProcessesThatAreGone) {
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const std::string mine = ".qm-unpack-" + std::to_string(::getpid()) + "-3";
+  const std::string stale = ".qm-unpack-" + std::to_string(gone) + "-0";
+  for (const std::string& name : {mine, stale, std::string(".qm-unpack-x-1"), std::string("krnln.fnr")}) {
+    std::ofstream(scratch / name) << "x";
+  }
+  removeStaleScratchFiles(*directory);
+  EXPECT_TRUE(std::filesystem::exists(scratch / mine));
+  EXPECT_FALSE(std::filesystem::exists(scratch / stale));
+  EXPECT_TRUE(std::filesystem::exists(scratch / ".qm-unpack-x-1"));
+  EXPECT_TRUE(std::filesystem::exists(scratch / "krnln.fnr"));
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "platform/message_queue.h"
+#include "platform/mutex.h"
 
 namespace qm::platform {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class HandlerTable {
  public:
   void set(std::uint32_t message, MessageHandler handler) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (handler) {
       handlers_[message] = std::make_shared<MessageHandler>(std::move(handler));
     } else {
@@ -24,14 +24,14 @@ class HandlerTable {
   // Shared, so a handler being replaced on another thread stays alive while
   // it runs here.
   std::shared_ptr<MessageHandler> find(std::uint32_t message) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = handlers_.find(message);
     return found == handlers_.end() ? nullptr : found->second;
   }
 
  private:
-  std::mutex mutex_;
-  std::unordered_map<std::uint32_t, std::shared_ptr<MessageHandler>> handlers_;
+  Mutex mutex_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<MessageHandler>> handlers_ GUARDED_BY(mutex_);
 };
 
 HandlerTable& handlers() {

@@ -6,18 +6,28 @@
 // let them put their code in our process. Every folder is therefore opened
 // without following a symbolic link in its last component and accepted only
 // when it is a directory owned by the user with no group or other access.
-// The checks run on the open descriptor, and module files are created relative
-// to it, so nothing can be swapped in between the check and the use.
+// The checks run on the open descriptor, and module files are created and
+// loaded relative to it, so nothing can be swapped in between the check and
+// the use.
 //
-// The base folder is $XDG_RUNTIME_DIR when it is set (the desktop session's
-// private folder), otherwise "quillmark-<uid>" under $TMPDIR (or /tmp), which
-// is created with mode 0700. Values that are not absolute paths are ignored.
+// The base folder is $XDG_RUNTIME_DIR when that is the user's own private
+// folder (the desktop session's). A value that is not (relative, missing,
+// someone else's after `su`, open to others) is passed over with a warning,
+// and "quillmark-<uid>" under $TMPDIR (or /tmp) is used, created with mode
+// 0700. Should someone else have put something under that name (their own
+// folder, one open to all, a link, a file), it is passed over with a warning
+// as well and this start makes a new private folder beside it with mkdtemp:
+// a squatter cannot keep the program from starting.
+//
+// Every refusal names the folder: "<message> (<folder>: <reason>)".
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/result.h"
 #include "platform/unique_fd.h"
@@ -38,6 +48,9 @@ struct TemporaryEnvironment {
   static TemporaryEnvironment fromProcess();
 };
 
+// Told one line for each folder that was passed over.
+using FolderWarning = std::function<void(const std::string&)>;
+
 class PrivateDirectory {
  public:
   // Opens an existing directory and checks that it is private to `owner`.
@@ -54,26 +67,38 @@ class PrivateDirectory {
   int descriptor() const { return fd_.get(); }
 
  private:
-  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&,
-                                                           uid_t, const DirectoryMessages&);
+  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, uid_t,
+                                                           const DirectoryMessages&,
+                                                           const FolderWarning&);
+
+  // Why a folder was not accepted.
+  struct Refusal {
+    std::string path;
+    bool notPrivate;     // false: it could not be created or opened
+    std::string reason;  // "owned by user 1001", "No such file or directory"
+    Error toError(const DirectoryMessages& messages) const;
+  };
+  using Checked = std::variant<PrivateDirectory, Refusal>;
 
   PrivateDirectory(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  static Checked openChecked(const std::string& path, uid_t owner);
   // Creates `name` in the directory `parentFd` (at `parentPath`) unless it
   // exists, then opens and checks it.
-  static Result<PrivateDirectory> createIn(int parentFd, const std::string& parentPath,
-                                           const std::string& name, uid_t owner,
-                                           const DirectoryMessages& messages);
-  // Takes over `fd` (or, when it is negative, judges `openError`) and checks it.
-  static Result<PrivateDirectory> adopt(std::string path, int fd, int openError, uid_t owner,
-                                        const DirectoryMessages& messages);
+  static Checked createIn(int parentFd, const std::string& parentPath, const std::string& name,
+                          uid_t owner);
+  // Opens `name` in `parentFd` (the whole path when `parentFd` is AT_FDCWD)
+  // and checks it.
+  static Checked openIn(int parentFd, const std::string& name, std::string path, uid_t owner);
+  static Result<PrivateDirectory> toResult(Checked checked, const DirectoryMessages& messages);
 
   std::string path_;
   UniqueFd fd_;
 };
 
 // Opens (creating it under the temporary folder when needed) the user's
-// private base folder.
+// private base folder; `warn` hears of every folder passed over.
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  uid_t owner, const DirectoryMessages& messages);
+                                                  uid_t owner, const DirectoryMessages& messages,
+                                                  const FolderWarning& warn);
 
 }  // namespace qm

@@ -4,17 +4,24 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qm {
 namespace {
 
 constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+std::optional<std::string> nonEmpty(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
 // An absolute path without trailing slashes ("/" stays "/"); nothing for an
 // unset, empty or relative value.
 std::optional<std::string> usableBase(const std::optional<std::string>& value) {
-  if (!value || value->empty() || value->front() != '/') return std::nullopt;
+  if (!nonEmpty(value) || value->front() != '/') return std::nullopt;
   std::string path = *value;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -30,46 +37,77 @@ std::optional<std::string> environmentValue(const char* name) {
   return std::string(value);
 }
 
+std::string modeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
 }  // namespace
 
-Result<PrivateDirectory> PrivateDirectory::adopt(std::string path, int fd, int openError,
-                                                 uid_t owner, const DirectoryMessages& messages) {
-  if (fd < 0) {
-    // ELOOP: the last component is a symbolic link; ENOTDIR: it is something else.
-    if (openError == ELOOP || openError == ENOTDIR) return Error{messages.notPrivate};
-    return Error{messages.unavailable};
+Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) const {
+  return Error{(notPrivate ? messages.notPrivate : messages.unavailable) + " (" + path + ": " +
+               reason + ")"};
+}
+
+PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::string& name,
+                                                   std::string path, uid_t owner) {
+  UniqueFd fd(::openat(parentFd, name.c_str(), kDirectoryOpenFlags));
+  if (!fd.valid()) {
+    const int openError = errno;
+    // Say what is there instead, when something is: a symbolic link (ELOOP,
+    // or ENOTDIR with O_DIRECTORY), something else, or somebody else's folder
+    // that we may not even open (EACCES).
+    struct stat entry {};
+    if (::fstatat(parentFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(entry.st_mode)) return Refusal{std::move(path), true, "a symbolic link"};
+      if (!S_ISDIR(entry.st_mode)) return Refusal{std::move(path), true, "not a directory"};
+      if (entry.st_uid != owner) {
+        return Refusal{std::move(path), true, "owned by user " + std::to_string(entry.st_uid)};
+      }
+    }
+    return Refusal{std::move(path), false, std::strerror(openError)};
   }
-  UniqueFd owned(fd);
   struct stat status {};
-  if (::fstat(owned.get(), &status) != 0) return Error{messages.unavailable};
-  if (!S_ISDIR(status.st_mode) || status.st_uid != owner || (status.st_mode & 077) != 0) {
-    return Error{messages.notPrivate};
+  if (::fstat(fd.get(), &status) != 0) return Refusal{std::move(path), false, std::strerror(errno)};
+  if (!S_ISDIR(status.st_mode)) return Refusal{std::move(path), true, "not a directory"};
+  if (status.st_uid != owner) {
+    return Refusal{std::move(path), true, "owned by user " + std::to_string(status.st_uid)};
   }
-  return PrivateDirectory(std::move(path), std::move(owned));
+  if ((status.st_mode & 077) != 0) {
+    return Refusal{std::move(path), true, "open to other users, mode " + modeText(status.st_mode)};
+  }
+  return PrivateDirectory(std::move(path), std::move(fd));
+}
+
+PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path, uid_t owner) {
+  return openIn(AT_FDCWD, path, path, owner);
+}
+
+PrivateDirectory::Checked PrivateDirectory::createIn(int parentFd, const std::string& parentPath,
+                                                     const std::string& name, uid_t owner) {
+  std::string path = joinPath(parentPath, name);
+  // An existing directory is used as it is, after the same checks.
+  if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Refusal{std::move(path), false, std::strerror(errno)};
+  }
+  return openIn(parentFd, name, std::move(path), owner);
+}
+
+Result<PrivateDirectory> PrivateDirectory::toResult(Checked checked,
+                                                    const DirectoryMessages& messages) {
+  if (auto* refusal = std::get_if<Refusal>(&checked)) return refusal->toError(messages);
+  return std::get<PrivateDirectory>(std::move(checked));
 }
 
 Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, uid_t owner,
                                                 const DirectoryMessages& messages) {
-  const int fd = ::open(path.c_str(), kDirectoryOpenFlags);
-  const int openError = errno;
-  return adopt(path, fd, openError, owner, messages);
-}
-
-Result<PrivateDirectory> PrivateDirectory::createIn(int parentFd, const std::string& parentPath,
-                                                    const std::string& name, uid_t owner,
-                                                    const DirectoryMessages& messages) {
-  // An existing directory is used as it is, after the same checks.
-  if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Error{messages.unavailable};
-  }
-  const int fd = ::openat(parentFd, name.c_str(), kDirectoryOpenFlags);
-  const int openError = errno;
-  return adopt(joinPath(parentPath, name), fd, openError, owner, messages);
+  return toResult(openChecked(path, owner), messages);
 }
 
 Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, uid_t owner,
                                                        const DirectoryMessages& messages) const {
-  return createIn(fd_.get(), path_, name, owner, messages);
+  return toResult(createIn(fd_.get(), path_, name, owner), messages);
 }
 
 TemporaryEnvironment TemporaryEnvironment::fromProcess() {
@@ -77,17 +115,52 @@ TemporaryEnvironment TemporaryEnvironment::fromProcess() {
 }
 
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  uid_t owner, const DirectoryMessages& messages) {
-  if (const auto runtimeDir = usableBase(environment.xdgRuntimeDir)) {
-    return PrivateDirectory::open(*runtimeDir, owner, messages);
+                                                  uid_t owner, const DirectoryMessages& messages,
+                                                  const FolderWarning& warn) {
+  using Checked = PrivateDirectory::Checked;
+  using Refusal = PrivateDirectory::Refusal;
+  if (const auto runtimeDir = nonEmpty(environment.xdgRuntimeDir)) {
+    std::string reason = "not an absolute path";
+    std::string shown = *runtimeDir;
+    if (const auto absolute = usableBase(runtimeDir)) {
+      Checked checked = PrivateDirectory::openChecked(*absolute, owner);
+      if (auto* refusal = std::get_if<Refusal>(&checked)) {
+        reason = refusal->reason;
+        shown = *absolute;
+      } else {
+        return std::get<PrivateDirectory>(std::move(checked));
+      }
+    }
+    warn("The runtime directory " + shown + " is passed over (" + reason + ").");
   }
+
   const std::string shared = usableBase(environment.tmpDir).value_or("/tmp");
   // The shared folder is open to everybody by design; only our own folder in
   // it has to be private.
   UniqueFd sharedFd(::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!sharedFd.valid()) return Error{messages.unavailable};
-  return PrivateDirectory::createIn(sharedFd.get(), shared, "quillmark-" + std::to_string(owner),
-                                    owner, messages);
+  if (!sharedFd.valid()) return Refusal{shared, false, std::strerror(errno)}.toError(messages);
+  const std::string perUser = "quillmark-" + std::to_string(owner);
+  Checked checked = PrivateDirectory::createIn(sharedFd.get(), shared, perUser, owner);
+  const auto* refusal = std::get_if<Refusal>(&checked);
+  // Only something that is there under the name is passed over; a name that
+  // cannot be made at all means that no folder can be made here.
+  struct stat entry {};
+  if (refusal == nullptr ||
+      ::fstatat(sharedFd.get(), perUser.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    return PrivateDirectory::toResult(std::move(checked), messages);
+  }
+  warn("The per-user folder " + refusal->path + " is passed over (" + refusal->reason +
+       "); this start uses a new private folder.");
+
+  // mkdtemp makes the folder with mode 0700 under a name nobody had; it is
+  // then opened and checked like any other.
+  std::string fresh = joinPath(shared, perUser + "-XXXXXX");
+  if (::mkdtemp(fresh.data()) == nullptr) {
+    return Refusal{fresh, false, std::strerror(errno)}.toError(messages);
+  }
+  const std::string name = fresh.substr(fresh.rfind('/') + 1);
+  return PrivateDirectory::toResult(PrivateDirectory::openIn(sharedFd.get(), name, fresh, owner),
+                                    messages);
 }
 
 }  // namespace qm

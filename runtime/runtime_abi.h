@@ -213,8 +213,12 @@ enum {
 };
 
 typedef void (*qm_slot_runtime_error)(uint32_t code, uint32_t routine, uint32_t position);
-/* words: the platform function's own arguments, pointer-sized, first first. */
-typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words);
+/* words: the platform function's own arguments, pointer-sized, first first.
+ * routine, position: the calling routine's number and the place of the call
+ * in it, which a call with another word count than the function takes
+ * reports as run-time error 6. */
+typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words,
+                                        uint32_t routine, uint32_t position);
 typedef uint64_t (*qm_slot_library_command)(uint32_t library, uint32_t offset, uint32_t count,
                                             const qm_cell* cells);
 typedef uint64_t (*qm_slot_kernel_command)(uint32_t offset, uint32_t count, const qm_cell* cells);
@@ -232,7 +236,9 @@ typedef uint64_t (*qm_slot_runtime_service)(uint32_t service, uint32_t count, co
 
 /* A routine of the application, as the runtime calls it: event handlers get
  * their event's arguments as cells (event -5: three integers; drop event 3: one
- * text); the entry routine, exit routines and thread start routines get none. */
+ * text, or an omitted argument for a dropped path that has no form in the
+ * runtime's code page); the entry routine, exit routines and thread start
+ * routines get none. */
 typedef void (*qm_routine)(uint32_t count, const qm_cell* args);
 
 /* ---- The kernel module -------------------------------------------------- */
@@ -304,9 +310,10 @@ struct qm_support_library {
    * (QWidget*), placed and shown as `info` says; returns the QWidget*, or null
    * for a kind with no presence in the window. May be null. Window thread. */
   void* (*create_view)(uint32_t kind, void* parent, const qm_unit_view_info* info);
-  /* A drop of `path` (runtime code page) onto unit `unit`: raises what the
-   * library's registrations say and returns 1, or returns 0 when nothing is
-   * registered on that unit. May be null. Window thread. */
+  /* A drop of `path` (runtime code page; null for a path that has no form in
+   * it) onto unit `unit`: raises what the library's registrations say and
+   * returns 1, or returns 0 when nothing is registered on that unit. May be
+   * null. Window thread. */
   int (*deliver_drop)(uint32_t window, uint32_t unit, const char* path);
 };
 

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth libx11-dev
 )
 missing=()

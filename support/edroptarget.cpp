@@ -1,16 +1,17 @@
 // The drop-target library: registers a window (a unit, by its control handle)
 // as a drop target for a drop object. A drop of files from a file manager onto
 // that unit raises the drop object's event 3 with the first dropped path, in
-// the runtime's code page. Drops anywhere else raise nothing.
+// the runtime's code page, or with an omitted argument when that path has no
+// form in it. Drops anywhere else raise nothing.
 #include <QAbstractScrollArea>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 #include <map>
-#include <mutex>
 #include <utility>
 
+#include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
@@ -21,29 +22,40 @@ constexpr int32_t kDropEvent = 3;
 const qm_kernel_services* kernel = nullptr;
 
 using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
-std::mutex registrationsMutex;
-std::map<UnitKey, UnitKey> dropObjectOfTarget;
+qm::platform::Mutex registrationsMutex;
+std::map<UnitKey, UnitKey> dropObjectOfTarget GUARDED_BY(registrationsMutex);
 
 int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   UnitKey dropObject;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     auto found = dropObjectOfTarget.find({window, unit});
     if (found == dropObjectOfTarget.end()) return 0;
     dropObject = found->second;
   }
-  uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
-  const qm_cell text{static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
-                     QM_TAG_TEXT};
-  kernel->raise_event(dropObject.first, dropObject.second, kDropEvent, 1, &text);
+  const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
+  const qm_cell argument = path != nullptr ? qm_cell{static_cast<uint32_t>(address),
+                                                     static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
+                                           : qm_cell{0, 0, QM_TAG_OMITTED};
+  kernel->raise_event(dropObject.first, dropObject.second, kDropEvent, 1, &argument);
   return 1;
 }
 
-// The first local path of a drag, or an empty text when it carries none.
-QString firstLocalPath(const QMimeData* mime) {
+// The first local path of a drag as the file system's bytes, or empty when it
+// carries none. The bytes come from the URL's percent-encoded form: a text
+// conversion would turn a byte that is not UTF-8 into a replacement
+// character, and so name another folder.
+QByteArray firstLocalPath(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
-  for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) return url.toLocalFile();
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // A URL with a host names a share on that host, as the host's file
+    // system writes it.
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (!host.isEmpty()) path.prepend("//" + host.toLatin1());
+    return path;
+  }
   return {};
 }
 
@@ -64,15 +76,15 @@ class DropFilter : public QObject {
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        QString path = firstLocalPath(drop->mimeData());
+        const QByteArray path = firstLocalPath(drop->mimeData());
         if (path.isEmpty()) return false;
         drop->acceptProposedAction();
-        // A path without an exact form in the runtime's code page is not
-        // delivered: an approximation could name another folder.
-        char* text = kernel->text_from_utf8(path.toUtf8().constData());
-        if (text == nullptr) return true;
+        // A path without an exact form in the runtime's code page (not
+        // UTF-8, or holding a NUL byte) is delivered as such, never as an
+        // approximation that could name another folder.
+        char* text = path.contains('\0') ? nullptr : kernel->text_from_utf8(path.constData());
         deliverDrop(window_, unit_, text);
-        kernel->free(text);
+        if (text != nullptr) kernel->free(text);
         return true;
       }
       default:
@@ -94,7 +106,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
   {
-    std::lock_guard lock(registrationsMutex);
+    qm::platform::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
   if (auto* widget = static_cast<QWidget*>(kernel->unit_view(window, unit))) {
@@ -111,7 +123,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
 // Each run starts without registrations.
 void attach(const qm_kernel_services* services) {
   kernel = services;
-  std::lock_guard lock(registrationsMutex);
+  qm::platform::MutexLock lock(registrationsMutex);
   dropObjectOfTarget.clear();
 }
 

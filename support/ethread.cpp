@@ -3,11 +3,11 @@
 // kernel counts them so that a host can wait until they have all ended.
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
@@ -16,8 +16,8 @@ enum : uint32_t { kStartThread = QM_ETHREAD_START, kCloseHandle = QM_ETHREAD_CLO
 
 const qm_kernel_services* kernel = nullptr;
 std::atomic<int32_t> nextHandle{1};
-std::mutex handlesMutex;
-std::set<int32_t> openHandles;
+qm::platform::Mutex handlesMutex;
+std::set<int32_t> openHandles GUARDED_BY(handlesMutex);
 
 uintptr_t addressOf(const qm_cell& cell) {
   return static_cast<uintptr_t>(static_cast<uint64_t>(cell.low) |
@@ -42,7 +42,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
   }
   int32_t handle = nextHandle.fetch_add(1);
   {
-    std::lock_guard lock(handlesMutex);
+    qm::platform::MutexLock lock(handlesMutex);
     openHandles.insert(handle);
   }
   if (count >= 3 && addressOf(cells[2]) != 0)
@@ -52,7 +52,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
 
 uint64_t closeHandle(uint32_t count, const qm_cell* cells) {
   if (count < 1) return 0;
-  std::lock_guard lock(handlesMutex);
+  qm::platform::MutexLock lock(handlesMutex);
   return openHandles.erase(static_cast<int32_t>(cells[0].low)) == 1 ? 1 : 0;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 std::atomic<bool> release{false};
 std::atomic<bool> ran{false};
-std::thread::id ranOn;
+// Written by every started thread; a test may start several at once.
+std::atomic<std::thread::id> ranOn;
 
 void threadRoutine(uint32_t count, const qm_cell*) {
   EXPECT_EQ(count, 0u);
@@ -58,7 +59,7 @@ TEST_F(EThreadTest, StartRunsTheRoutineOnANewThreadAndStoresTheHandle) {
   release = true;
   runtime->waitForThreads();
   EXPECT_TRUE(ran);
-  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_NE(ranOn.load(), std::this_thread::get_id());
 }
 
 TEST_F(EThreadTest, EachStartGivesItsOwnHandle) {

@@ -6,10 +6,10 @@
 
 namespace qm::app {
 
-uintptr_t textAddress(const Text& text) {
+uintptr_t textAddress(const Text& text, CodePlace place) {
   if (text.isNull()) return 0;
   const auto address = reinterpret_cast<uintptr_t>(text.data());
-  return static_cast<uintptr_t>(dllCommand(Cell::IdDllCopyText, {address, address, 0}));
+  return static_cast<uintptr_t>(dllCommand(Cell::IdDllCopyText, place, {address, address, 0}));
 }
 
 Text textFromAddress(uintptr_t address) {

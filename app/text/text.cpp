@@ -86,8 +86,4 @@ Text replaceText(const char* text, const char* old, const char* replacement) {
                                     omittedArg(), logicalArg(true)}));
 }
 
-int32_t textToInteger(const char* text) {
-  return integerResult(kernelCommand(QM_CMD_TO_INTEGER, {textArg(text)}));
-}
-
 }  // namespace qm::app

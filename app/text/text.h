@@ -59,7 +59,5 @@ Text middleText(const char* text, int32_t start, int32_t count);
 int32_t findText(const char* text, const char* sought, int32_t start, bool caseFlag);
 int32_t findSubText(const char* text, const char* sought);
 Text replaceText(const char* text, const char* old, const char* replacement);
-// Value of a decimal text, 0 when none.
-int32_t textToInteger(const char* text);
 
 }  // namespace qm::app

@@ -9,13 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qm::app {
+#include "app/runtime.h"
 
-// Where in the program an element is asked for, for the run-time error report.
-struct CodePlace {
-  uint32_t routine;
-  uint32_t position;
-};
+namespace qm::app {
 
 class TextArray {
  public:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/runtime.h"
 #include "app/test_program.h"
 #include "app/text/file_size.h"
 #include "app/text/pointer_text.h"
@@ -115,30 +116,38 @@ TEST_F(TextRulesTest, TextBetweenTable) {
   }
 }
 
-TEST_F(TextRulesTest, GroupKeyAndVersionNumber) {
+TEST_F(TextRulesTest, GroupKeyAndVersionMarker) {
   struct Case {
     const char* name;
     const char* key;
-    int32_t version;
+    const char* version;  // the version text, null for none
   };
   const Case cases[] = {
-      {"plan.~(12).dat", "plan", 12}, {"plan.~(3).dat", "plan", 3}, {"plan_~(7).dat", "plan", 7},
-      {"plan.~.dat", "plan", 0},      {"readme.txt", "", 0},        {"~(2).dat", "", 2},
-      {"a~(2).dat", "", 2},           {"x.~(-2).dat", "x", -2},     {"x.~().dat", "x", 0},
-      {"x.~(3a).dat", "x", 3},
-      // The first "~" counts; "(" without ")" is no version; "\\" is a plain byte.
-      {"a.~b.~(3).dat", "a", 3},      {"x~y~(3).dat", "", 3},       {"p.~(1.dat", "p", 0},
-      {"a\\b.~(2).dat", "a\\b", 2},
-      // Versions beyond the 32-bit range stop at its ends.
-      {"h.~(99999999999).dat", "h", 2147483647}, {"h.~(-99999999999).dat", "h", -2147483647 - 1},
+      {"plan.~(12).dat", "plan", "12"}, {"plan.~(3).dat", "plan", "3"},
+      {"plan_~(7).dat", "plan", "7"},   {"plan.~.dat", "plan", nullptr},
+      {"readme.txt", "", nullptr},      {"~(2).dat", "", "2"},
+      {"a~(2).dat", "", "2"},           {"x.~(-2).dat", "x", "-2"},
+      {"x.~().dat", "x", nullptr},      {"x.~(3a).dat", "x", "3a"},
+      {"x.~(abc).dat", "x", nullptr},
+      // The marker is the first "~" directly followed by "(": a "(" earlier
+      // in the name is no version, and neither is one after a later "~".
+      {"budget(2019).~(3).xlsx", "budget(2019)", "3"}, {"photo(1).jpg", "", nullptr},
+      {"a.~b.~(3).dat", "a", nullptr},  {"x~y~(3).dat", "", nullptr},
+      {"a.~ (3).dat", "a", nullptr},    {"p.~(1.dat", "p", nullptr},
+      {"p.~((2)).dat", "p", "(2"},      {"a\\b.~(2).dat", "a\\b", "2"},
+      {"h.~(99999999999).dat", "h", "99999999999"},
       // 亊 is 0x81 0x7E: its second byte is no "~".
-      {"亊.~(4).dat", "亊", 4},
+      {"亊.~(4).dat", "亊", "4"},       {"亊(4).dat", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = gbk(c.name);
     EXPECT_EQ(groupKeyOf(name.c_str()).view(), gbk(c.key));
-    EXPECT_EQ(versionNumberOf(name.c_str()), c.version);
+    const auto version = versionOf(name.c_str());
+    ASSERT_EQ(version.has_value(), c.version != nullptr);
+    if (version) {
+      EXPECT_EQ(version->text, c.version);
+    }
   }
 }
 
@@ -164,14 +173,14 @@ TEST_F(TextRulesTest, JoiningSkipsNullPieces) {
 TEST_F(TextRulesTest, PointerTextsRoundTrip) {
   const std::string bytes = gbk("历史~(2).dat");
   const Text text = Text::copyOf(bytes);
-  const uintptr_t address = textAddress(text);
+  const uintptr_t address = textAddress(text, {0x04010008, 0x15C});
   EXPECT_EQ(address, reinterpret_cast<uintptr_t>(text.data()));
   EXPECT_EQ(text.view(), bytes) << "the text is left untouched";
   EXPECT_EQ(textFromAddress(address).view(), bytes);
   const Text empty = textFromAddress(0);
   EXPECT_FALSE(empty.isNull());
   EXPECT_EQ(empty.view(), "");
-  EXPECT_EQ(textAddress(Text()), 0u);
+  EXPECT_EQ(textAddress(Text(), {0x04010008, 0x186}), 0u);
 }
 
 TEST_F(TextRulesTest, TextArrayCountsFromOne) {
@@ -204,6 +213,15 @@ TEST_F(TextArrayDeathTest, AnIndexOutsideTheElementsIsARunTimeError) {
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), c.report);
   }
+}
+
+using PlatformCallDeathTest = TextRulesTest;
+
+TEST_F(PlatformCallDeathTest, AnotherWordCountThanTheFunctionTakesIsRunTimeError6AtTheCall) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(dllCommand(Cell::IdDllTranslateMessage, {0x04010009, 0x76}, {0, 0}),
+              ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Run-time error 6 in routine 0x4010009 at position 0x76");
 }
 
 }  // namespace

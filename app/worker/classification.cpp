@@ -1,10 +1,14 @@
 #include "app/worker/classification.h"
 
+#include <optional>
+#include <vector>
+
 #include "app/runtime.h"
 #include "app/text/file_size.h"
 #include "app/text/text_array.h"
 #include "app/text/text_between.h"
 #include "app/units.h"
+#include "app/worker/file_version.h"
 #include "app/worker/globals.h"
 
 namespace qm::app {
@@ -15,16 +19,14 @@ namespace {
 // run-time error report.
 constexpr uint32_t kWorkerRoutine = 0x04010108;
 constexpr CodePlace kLoneFilePlace{kWorkerRoutine, 0x5DB};
-constexpr CodePlace kBestFilePlace{kWorkerRoutine, 0x641};
 constexpr CodePlace kGroupFilePlace{kWorkerRoutine, 0x674};
 
-// The group in progress.
+// The group in progress: its files' names and versions in source-list order.
 struct Group {
   Text key;
   Text folder;
   TextArray items;
-  TextArray bestItems;
-  int32_t bestVersion = 0;
+  std::vector<std::optional<FileVersion>> versions;
 };
 
 void keepFile(std::string_view folder, std::string_view name) {
@@ -38,20 +40,18 @@ void keepFile(std::string_view folder, std::string_view name) {
 void closeGroup(Group& group) {
   if (groupCounter() <= 2) {
     keepFile(group.folder.view(), group.items.element(1, kLoneFilePlace));
-  } else if (group.bestItems.size() > 0) {
-    const auto last = static_cast<int32_t>(group.bestItems.size());
-    keepFile(group.folder.view(), group.bestItems.element(last, kBestFilePlace));
   } else {
-    // No file carries a version number above 0: nothing tells which one is
-    // newest, so none of them is deleted.
-    const auto count = static_cast<int32_t>(group.items.size());
-    for (int32_t index = 1; index <= count; ++index) {
+    // Kept names go to the keep list in source-list order: the delete walk
+    // relies on it.
+    const std::vector<bool> kept = keptFilesOfGroup(group.versions);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!kept[i]) continue;
+      const auto index = static_cast<int32_t>(i + 1);
       keepFile(group.folder.view(), group.items.element(index, kGroupFilePlace));
     }
   }
   group.items.clear();
-  group.bestItems.clear();
-  group.bestVersion = 0;
+  group.versions.clear();
   setGroupCounter(1);
 }
 
@@ -67,10 +67,17 @@ Text groupKeyOf(const char* name) {
   return leftText(name, tilde - 2);
 }
 
-int32_t versionNumberOf(const char* name) {
-  const Text between = textBetween(name, constText(Cell::ConstOpenParen),
-                                   constText(Cell::ConstCloseParen), 0, false);
-  return textToInteger(between.data());
+std::optional<FileVersion> versionOf(const char* name) {
+  const int32_t tilde = findSubText(name, constText(Cell::ConstTilde));
+  if (tilde < 1) return std::nullopt;
+  const std::string_view nameText(name);
+  const std::string_view openParen = constText(Cell::ConstOpenParen);
+  if (nameText.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
+    return std::nullopt;
+  }
+  const Text between =
+      textBetween(name, openParen.data(), constText(Cell::ConstCloseParen), tilde + 1, false);
+  return parseFileVersion(between.view());
 }
 
 void classify() {
@@ -93,11 +100,8 @@ void classify() {
       group.folder = Text::copyOf(folder.view());
     }
     group.items.append(name.view());
-    const int32_t version = versionNumberOf(name.data());
-    if (version > group.bestVersion) {
-      group.bestVersion = version;
-      group.bestItems.append(name.view());
-    }
+    // An empty key names no file, so nothing in such a name is a version.
+    group.versions.push_back(groupKey().empty() ? std::nullopt : versionOf(name.data()));
     setGroupCounter(groupCounter() + 1);
   }
   if (files > 0) closeGroup(group);

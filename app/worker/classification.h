@@ -2,15 +2,16 @@
 //
 // File items are the source list's items before the total read-out, each
 // with its folder beside it. A group is a maximal run of neighbouring file
-// items with equal group keys in one folder. A group of one file keeps it; a
-// larger group keeps its best file (the first with the greatest version
-// number, which must be above 0), or, when no file has a version number
-// above 0, every file. Every other file goes to the delete list.
+// items with equal group keys in one folder. A group of one file keeps it; in
+// a larger group only a file whose version is lower than a kept version of
+// the group goes to the delete list (app/worker/file_version.h). A file
+// without a version, or whose group key is empty, is never deleted.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
 #include "app/text/text.h"
+#include "app/worker/file_version.h"
 
 namespace qm::app {
 
@@ -18,8 +19,10 @@ namespace qm::app {
 // is no "~" or it is the first or second byte.
 Text groupKeyOf(const char* name);
 
-// The number between the first "(" and the next ")", 0 when none.
-int32_t versionNumberOf(const char* name);
+// The version of the name's version marker: its first "~" directly
+// followed by "(", the version text and the first ")" after it. None when
+// the name has no version marker or its version text holds no digit.
+std::optional<FileVersion> versionOf(const char* name);
 
 // Appends the total read-out, fills the keep and delete lists with their
 // read-outs and runs the end-of-run steps.

@@ -10,7 +10,7 @@
 
 namespace qm::app {
 
-void startScan(std::string_view path) {
+void startScan(const DroppedPath& path) {
   setDroppedPath(path);
   setDeleteButtonDisabled(true);
   // The thread library writes the new thread's handle here.
@@ -29,12 +29,14 @@ void startScan(std::string_view path) {
 
 }  // namespace qm::app
 
+// The drop object's event 3 carries the dropped path as a text, or an
+// omitted argument when the path has no form in the runtime's code page.
 extern "C" void qm_app_drop(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
-  std::string_view path;
-  if (count > 0) {
+  DroppedPath path;
+  if (count > 0 && args[0].tag == QM_TAG_TEXT) {
     const uintptr_t address = (static_cast<uint64_t>(args[0].high) << 32) | args[0].low;
-    if (address != 0) path = reinterpret_cast<const char*>(address);
+    path.emplace(address != 0 ? reinterpret_cast<const char*>(address) : "");
   }
   if (runState().requestScan(path)) startScan(path);
 }

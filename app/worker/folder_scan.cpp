@@ -20,6 +20,12 @@ constexpr uintptr_t kFilesFlag = 1;
 constexpr uintptr_t kFoldersMask = 0x10;
 constexpr uintptr_t kFoldersFlag = 0;
 
+// The scan's routine number and the places where it hands texts over, for
+// the run-time error report.
+constexpr uint32_t kScanRoutine = 0x04010008;
+constexpr CodePlace kFolderTextPlace{kScanRoutine, 0x15C};
+constexpr CodePlace kNameTextPlace{kScanRoutine, 0x186};
+
 // Starts a search (pattern given) or continues it (pattern null).
 Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* handle) {
   const auto patternAddress =
@@ -49,8 +55,8 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
   const Text filePattern = joinTexts({prefix.view(), pattern != nullptr ? pattern : ""});
   Text name = searchNext(&filePattern, kFilesMask, kFilesFlag, &handle);
   while (name.length() != 0) {
-    const qm_cell args[2] = {integerArg(static_cast<int64_t>(textAddress(prefix))),
-                             integerArg(static_cast<int64_t>(textAddress(name)))};
+    const qm_cell args[2] = {integerArg(static_cast<int64_t>(textAddress(prefix, kFolderTextPlace))),
+                             integerArg(static_cast<int64_t>(textAddress(name, kNameTextPlace)))};
     routine(2, args);
     name = searchNext(nullptr, kFilesMask, kFilesFlag, &handle);
   }

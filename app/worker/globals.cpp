@@ -38,8 +38,8 @@ std::string_view droppedPath() { return viewOf(textGlobal(Cell::VarDroppedPath))
 
 const char* droppedPathData() { return textGlobal(Cell::VarDroppedPath); }
 
-void setDroppedPath(std::string_view path) {
-  replaceTextGlobal(Cell::VarDroppedPath, Text::copyOf(path).release());
+void setDroppedPath(const std::optional<std::string>& path) {
+  replaceTextGlobal(Cell::VarDroppedPath, path ? Text::copyOf(*path).release() : nullptr);
 }
 
 std::string_view groupKey() { return viewOf(textGlobal(Cell::VarGroupKey)); }

@@ -1,5 +1,7 @@
 // The program's four globals, in var memory (pointer-sized cells):
-//   droppedPath   0   text value or null: the last path dropped on the source list
+//   droppedPath   0   text value or null: the last path dropped on the source list;
+//                     null also after a drop whose path has no form in the
+//                     runtime's code page
 //   sizeTotal     8   64-bit running kilobyte sum
 //   groupKey     16   text value or null: group key of the name being classified
 //   groupCounter 24   32-bit integer: 1 plus the files recorded in the group
@@ -7,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/text/text.h"
@@ -16,8 +20,8 @@ namespace qm::app {
 // The text a text global holds, without taking it (empty for null).
 std::string_view droppedPath();
 const char* droppedPathData();
-// Stores a copy of `path`, releasing the previous value.
-void setDroppedPath(std::string_view path);
+// Stores a copy of `path` (null for none), releasing the previous value.
+void setDroppedPath(const std::optional<std::string>& path);
 
 std::string_view groupKey();
 // Stores `key`, releasing the previous value.

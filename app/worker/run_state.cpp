@@ -1,58 +1,60 @@
 #include "app/worker/run_state.h"
 
+#include <utility>
+
 namespace qm::app {
 
-bool RunState::requestScan(std::string_view path) {
-  std::lock_guard lock(mutex_);
+bool RunState::requestScan(DroppedPath path) {
+  platform::MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) {
-    waiting_ = std::string(path);
+    waiting_ = std::move(path);
     return false;
   }
   phase_ = Phase::Scanning;
   return true;
 }
 
-std::optional<std::string> RunState::finish() {
-  std::optional<std::string> next;
+std::optional<DroppedPath> RunState::finish() {
+  std::optional<DroppedPath> next;
   next.swap(waiting_);
   phase_ = next ? Phase::Scanning : Phase::Idle;
   return next;
 }
 
-std::optional<std::string> RunState::finishScan() {
-  std::lock_guard lock(mutex_);
+std::optional<DroppedPath> RunState::finishScan() {
+  platform::MutexLock lock(mutex_);
   return finish();
 }
 
 void RunState::abandonScan() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   phase_ = Phase::Idle;
 }
 
 bool RunState::beginDeletion() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) return false;
   phase_ = Phase::Deleting;
   return true;
 }
 
-std::optional<std::string> RunState::finishDeletion() {
-  std::lock_guard lock(mutex_);
+std::optional<DroppedPath> RunState::finishDeletion() {
+  platform::MutexLock lock(mutex_);
   return finish();
 }
 
 bool RunState::active() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return phase_ != Phase::Idle;
 }
 
 void RunState::setListsRoot(std::string_view folder) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   listsRoot_ = std::string(folder);
 }
 
 std::string RunState::listsRoot() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return listsRoot_;
 }
 

@@ -7,21 +7,26 @@
 // This state is the application's own, not the runtime's.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/mutex.h"
+
 namespace qm::app {
+
+// A dropped path as the drop object delivered it, byte for byte; none when
+// the dropped item's path has no form in the runtime's code page.
+using DroppedPath = std::optional<std::string>;
 
 class RunState {
  public:
   // A drop: true when the caller is to start a scan of `path` now; otherwise
   // the path waits.
-  bool requestScan(std::string_view path);
+  bool requestScan(DroppedPath path);
   // A scan ends: the waiting path that runs next (the run stays active), or
   // none, and the state is idle.
-  std::optional<std::string> finishScan();
+  std::optional<DroppedPath> finishScan();
   // The scan could not start: the state is idle again.
   void abandonScan();
 
@@ -29,7 +34,7 @@ class RunState {
   bool beginDeletion();
   // The deletion ends: the waiting path to scan next (the caller starts it),
   // or none, and the state is idle.
-  std::optional<std::string> finishDeletion();
+  std::optional<DroppedPath> finishDeletion();
 
   bool active() const;
 
@@ -40,12 +45,12 @@ class RunState {
  private:
   enum class Phase { Idle, Scanning, Deleting };
 
-  std::optional<std::string> finish();
+  std::optional<DroppedPath> finish() REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  Phase phase_ = Phase::Idle;
-  std::optional<std::string> waiting_;
-  std::string listsRoot_;
+  mutable platform::Mutex mutex_;
+  Phase phase_ GUARDED_BY(mutex_) = Phase::Idle;
+  std::optional<DroppedPath> waiting_ GUARDED_BY(mutex_);
+  std::string listsRoot_ GUARDED_BY(mutex_);
 };
 
 RunState& runState();

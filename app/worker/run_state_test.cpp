@@ -25,6 +25,15 @@ TEST(RunStateTest, DropsDuringAScanWaitAndOnlyTheLatestRuns) {
   EXPECT_FALSE(state.active());
 }
 
+TEST(RunStateTest, ADropWithoutATextWaitsLikeAnyOther) {
+  RunState state;
+  ASSERT_TRUE(state.requestScan("/a/History"));
+  EXPECT_FALSE(state.requestScan(std::nullopt));
+  const auto next = state.finishScan();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(*next, std::nullopt) << "the waiting drop runs, and has no path";
+}
+
 TEST(RunStateTest, NoDeletionWhileAScanRunsAndNoScanWhileDeleting) {
   RunState state;
   ASSERT_TRUE(state.requestScan("/a/History"));

@@ -53,6 +53,13 @@ void warnOfLeftOut() {
   messageBox(message.data(), 0, constText(Cell::ConstWarningTitle));
 }
 
+// Nothing is scanned and the lists stay as they are.
+void refuseDrop(Cell message) {
+  alertSignal();
+  messageBox(constText(message), 0, constText(Cell::ConstWarningTitle));
+  endOfRunSteps();
+}
+
 }  // namespace
 
 bool passesNameTest(const char* path) {
@@ -61,10 +68,14 @@ bool passesNameTest(const char* path) {
 }
 
 void runWorker() {
+  // A null path: the dropped path has no form in the runtime's code page, so
+  // no text names its folder.
+  if (droppedPathData() == nullptr) {
+    refuseDrop(Cell::ConstPathUnusable);
+    return;
+  }
   if (!passesNameTest(droppedPathData())) {
-    alertSignal();
-    messageBox(constText(Cell::ConstNameMismatch), 0, constText(Cell::ConstWarningTitle));
-    endOfRunSteps();
+    refuseDrop(Cell::ConstNameMismatch);
     return;
   }
   // Each accepted drop starts from empty lists, so nothing of an earlier run

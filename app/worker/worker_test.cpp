@@ -29,6 +29,7 @@ using testing::TestProgram;
 using Texts = std::vector<std::string>;
 
 constexpr char kNameMismatch[] = "[警告] 文件名不匹配，禁止拖入！";
+constexpr char kPathUnusable[] = "[警告] 文件夹路径含有无法识别的字符，禁止拖入！";
 
 class WorkerTest : public ::testing::Test {
  protected:
@@ -106,6 +107,28 @@ TEST_F(WorkerTest, RefusedDropLeavesTheListsAndKeepsThePath) {
   EXPECT_EQ(deletions().size(), 2u);
   EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file";
   EXPECT_EQ(droppedPath(), (work.path() / "Other").string());
+}
+
+TEST_F(WorkerTest, APathWithoutAFormInTheCodePageIsRefusedAndNothingIsScanned) {
+  TempFolder work("U");
+  work.file("Good/History/x.~(1).dat");
+  work.file("Good/History/x.~(2).dat");
+  // "a" and a byte that is not UTF-8; beside it the folder that the byte's
+  // replacement character would name.
+  for (const char* folder : {"a\xff", "a\xef\xbf\xbd"}) {
+    work.file(std::string(folder) + "/History/plan.~(1).dat");
+    work.file(std::string(folder) + "/History/plan.~(2).dat");
+  }
+  program().dropAndWait((work.path() / "Good/History").string());
+  const Texts before = source();
+  program().takeEvents();
+
+  program().dropAndWait((work.path() / "a\xff/History").string());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kPathUnusable}));
+  EXPECT_EQ(source(), before) << "nothing is scanned";
+  EXPECT_EQ(deletions(), (Texts{"x.~(1).dat", "待删除大小:0M"}));
+  EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file";
+  EXPECT_EQ(droppedPathData(), nullptr) << "no text names the dropped folder";
 }
 
 // ---- Scan ------------------------------------------------------------------
@@ -360,11 +383,38 @@ TEST_F(ClassificationTest, KeepRules) {
       {"lone file without version", {"plan.~.dat"}, {"plan.~.dat"}, {}},
       {"non-neighbours are separate groups", {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"},
        {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"}, {}},
-      {"names without ~ share the empty key", {"a(1).txt", "b(2).txt"}, {"b(2).txt"}, {"a(1).txt"}},
       {"negative versions never win", {"x.~(-2).dat", "x.~(1).dat"}, {"x.~(1).dat"}, {"x.~(-2).dat"}},
       {"no version above 0 keeps the whole group", {"x.~(-2).dat", "x.~.dat", "x.~().dat"},
        {"x.~(-2).dat", "x.~.dat", "x.~().dat"}, {}},
       {"all singletons", {"a.~(1).dat", "b.~(1).dat"}, {"a.~(1).dat", "b.~(1).dat"}, {}},
+      // The version comes from the marker after the "~", not from an earlier "(".
+      {"parentheses before the marker",
+       {"budget(2019).~(1).xlsx", "budget(2019).~(2).xlsx", "budget(2019).~(3).xlsx"},
+       {"budget(2019).~(3).xlsx"}, {"budget(2019).~(1).xlsx", "budget(2019).~(2).xlsx"}},
+      {"dates as versions",
+       {"report.~(2024-01-05).doc", "report.~(2024-12-24).doc", "report.~(2024-03-01).doc"},
+       {"report.~(2024-12-24).doc"}, {"report.~(2024-01-05).doc", "report.~(2024-03-01).doc"}},
+      {"past 2^31", {"x.~(2147483647).dat", "x.~(2147483648).dat"}, {"x.~(2147483648).dat"},
+       {"x.~(2147483647).dat"}},
+      {"past 2^64", {"y.~(18446744073709551616).dat", "y.~(18446744073709551615).dat"},
+       {"y.~(18446744073709551616).dat"}, {"y.~(18446744073709551615).dat"}},
+      {"equal values written apart are all kept", {"a.~(01).dat", "a.~(1).dat", "a.~(0).dat"},
+       {"a.~(01).dat", "a.~(1).dat"}, {"a.~(0).dat"}},
+      {"neither of 2 and 2.1 is lower", {"v.~(2).d", "v.~(2.1).d", "v.~(1).d"},
+       {"v.~(2).d", "v.~(2.1).d"}, {"v.~(1).d"}},
+      // Files without a version marker are never deleted.
+      {"names without ~ share the empty key and are kept", {"a(1).txt", "b(2).txt"},
+       {"a(1).txt", "b(2).txt"}, {}},
+      {"unversioned neighbours with parentheses", {"photo(1).jpg", "readme.txt", "zz.txt"},
+       {"photo(1).jpg", "readme.txt", "zz.txt"}, {}},
+      {"unversioned neighbours without parentheses", {"readme.txt", "zz.txt"},
+       {"readme.txt", "zz.txt"}, {}},
+      {"a name without a version in a group", {"plan.~(3).dat", "plan.~.dat", "plan.~(5).dat"},
+       {"plan.~.dat", "plan.~(5).dat"}, {"plan.~(3).dat"}},
+      {"an empty key names no file", {"~(2).dat", "readme.txt", "a~(9).b"},
+       {"~(2).dat", "readme.txt", "a~(9).b"}, {}},
+      {"a version text without a digit", {"n.~(new).txt", "n.~(1).txt", "n.~(2).txt"},
+       {"n.~(new).txt", "n.~(2).txt"}, {"n.~(1).txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,13 +3,17 @@
  *   QM_TEST_KERNEL_GOOD        GetNewSock(1000) gives an entry that records the
  *                              image address it receives and returns; when
  *                              QM_TEST_KERNEL_RECORD names a file, the entry
- *                              also writes the image's first bytes there
+ *                              also writes the image's first bytes there; it
+ *                              tells the name it was loaded under, the way
+ *                              the real kernel finds its folder
  *   QM_TEST_KERNEL_ZERO_SOCK   GetNewSock gives 0 for every interface
  *   QM_TEST_KERNEL_NO_EXPORT   no GetNewSock at all
  *
  * Every variant carries a large block of constant data so that a process that
  * maps the module touches many pages of the file when it sums the block: a
  * module truncated under it would fault there. */
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,12 @@ QM_EXPORT uint32_t qm_test_module_checksum(void) {
 static uintptr_t received_image = 0;
 
 QM_EXPORT uintptr_t qm_test_kernel_received_image(void) { return received_image; }
+
+QM_EXPORT const char* qm_test_kernel_load_name(void) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&qm_test_kernel_load_name), &info) == 0) return "";
+  return info.dli_fname != nullptr ? info.dli_fname : "";
+}
 
 static void kernel_entry(uintptr_t image_address) {
   received_image = image_address;

@@ -109,6 +109,25 @@ TEST_F(CliTest, RefusedPathShowsTheWarning) {
   EXPECT_EQ(outcome.lines, expected);
 }
 
+TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsDeleted) {
+  // "a" and a byte that is not UTF-8; beside it the folder that the byte's
+  // replacement character would name.
+  for (const char* folder : {"a\xff", "a\xef\xbf\xbd"}) {
+    fs::create_directories(root_ / folder / "History");
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) {
+      std::ofstream(root_ / folder / "History" / name) << "x";
+    }
+  }
+  const Outcome outcome = runCli("--delete " + quoted(root_ / "a\xff" / "History"));
+  EXPECT_EQ(outcome.status, 0);
+  std::vector<std::string> expected = {"[警告] 文件夹路径含有无法识别的字符，禁止拖入！"};
+  expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
+  expected.push_back("delete button disabled");
+  EXPECT_EQ(outcome.lines, expected);
+  EXPECT_TRUE(fs::exists(root_ / "a\xff" / "History" / "a.~(1).dat"));
+  EXPECT_TRUE(fs::exists(root_ / "a\xef\xbf\xbd" / "History" / "a.~(1).dat"));
+}
+
 TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
   for (const char* args : {"", "--delete", "--bogus x", "a b"}) {
     SCOPED_TRACE(args);
@@ -117,6 +136,24 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     EXPECT_EQ(outcome.lines,
               std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
   }
+}
+
+// Wherever the address space runs out (loading the kernel and Qt, or later),
+// the tool ends with one line and status 1, not an abort.
+TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
+                              " " + quoted(history_) + " 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string errors;
+  char buffer[256];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) errors.append(buffer, read);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(errors, "quillmark-cli: Insufficient memory!\n");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "tools/cli/kernel_module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include <fcntl.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/self_path.h"
+#include "platform/unique_fd.h"
 
 namespace qm::cli {
 
@@ -11,18 +14,9 @@ namespace {
 
 constexpr char kKernelFileName[] = "krnln.fnr";
 
-std::string ownFolder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string self(path, static_cast<std::size_t>(length));
-  const auto slash = self.rfind('/');
-  return slash == std::string::npos ? "." : self.substr(0, slash);
-}
-
 template <class Fn>
-bool resolve(void* handle, const char* name, Fn& fn) {
-  void* symbol = dlsym(handle, name);
+bool resolve(const DynamicLibrary& library, const char* name, Fn& fn) {
+  void* symbol = library.find(name);
   fn = reinterpret_cast<Fn>(symbol);
   return symbol != nullptr;
 }
@@ -30,30 +24,38 @@ bool resolve(void* handle, const char* name, Fn& fn) {
 }  // namespace
 
 Result<std::unique_ptr<KernelModule>> KernelModule::load() {
-  const std::string path = ownFolder() + "/" + kKernelFileName;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return Error{"cannot load the kernel module " + path + ": " + dlerror()};
-  std::unique_ptr<KernelModule> module(new KernelModule(handle));
+  const auto self = selfExecutablePath();
+  if (!self) return Error{"cannot find the folder of quillmark-cli"};
+  const std::string folderPath = self->substr(0, self->rfind('/'));
+  const std::string path = folderPath + "/" + kKernelFileName;
+  // The kernel finds its support modules beside itself, through this folder.
+  const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return Error{"cannot open " + folderPath + ": " + std::strerror(errno)};
+  auto library = DynamicLibrary::loadFromFolder(folder.get(), kKernelFileName);
+  if (!library) {
+    if (isOutOfMemory(library.error())) return Error{"Insufficient memory!"};
+    return Error{"cannot load the kernel module " + path + ": " + library.error().message};
+  }
+  std::unique_ptr<KernelModule> module(new KernelModule(std::move(*library)));
+  const DynamicLibrary& kernel = module->library_;
   HostInterface& host = module->host_;
   const bool complete =
-      resolve(handle, "qm_host_start", host.start) && resolve(handle, "qm_host_drop", host.drop) &&
-      resolve(handle, "qm_host_activate", host.activate) &&
-      resolve(handle, "qm_host_right_release", host.rightRelease) &&
-      resolve(handle, "qm_host_popped_menu", host.poppedMenu) &&
-      resolve(handle, "qm_host_choose", host.choose) &&
-      resolve(handle, "qm_host_wait_threads", host.waitThreads) &&
-      resolve(handle, "qm_host_item_count", host.itemCount) &&
-      resolve(handle, "qm_host_item_text", host.itemText) &&
-      resolve(handle, "qm_host_item_data", host.itemData) &&
-      resolve(handle, "qm_host_enabled", host.enabled) &&
-      resolve(handle, "qm_host_integer_property", host.integerProperty) &&
-      resolve(handle, "qm_host_text_property", host.textProperty) &&
-      resolve(handle, "qm_host_var_memory", host.varMemory) &&
-      resolve(handle, "qm_host_free", host.free) && resolve(handle, "qm_host_end", host.end);
+      resolve(kernel, "qm_host_start", host.start) && resolve(kernel, "qm_host_drop", host.drop) &&
+      resolve(kernel, "qm_host_activate", host.activate) &&
+      resolve(kernel, "qm_host_right_release", host.rightRelease) &&
+      resolve(kernel, "qm_host_popped_menu", host.poppedMenu) &&
+      resolve(kernel, "qm_host_choose", host.choose) &&
+      resolve(kernel, "qm_host_wait_threads", host.waitThreads) &&
+      resolve(kernel, "qm_host_item_count", host.itemCount) &&
+      resolve(kernel, "qm_host_item_text", host.itemText) &&
+      resolve(kernel, "qm_host_item_data", host.itemData) &&
+      resolve(kernel, "qm_host_enabled", host.enabled) &&
+      resolve(kernel, "qm_host_integer_property", host.integerProperty) &&
+      resolve(kernel, "qm_host_text_property", host.textProperty) &&
+      resolve(kernel, "qm_host_var_memory", host.varMemory) &&
+      resolve(kernel, "qm_host_free", host.free) && resolve(kernel, "qm_host_end", host.end);
   if (!complete) return Error{"the kernel module " + path + " has no host interface"};
   return module;
 }
-
-KernelModule::~KernelModule() { dlclose(handle_); }
 
 }  // namespace qm::cli

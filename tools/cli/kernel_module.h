@@ -1,4 +1,4 @@
-// The kernel module, loaded from the folder of the running executable, and
+// The kernel module, loaded through the folder of the running executable, and
 // the host interface it exports.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/host_api.h"
+#include "platform/dynamic_library.h"
 #include "platform/result.h"
 
 namespace qm::cli {
@@ -33,15 +34,14 @@ class KernelModule {
  public:
   // Loads "krnln.fnr" beside the running executable.
   static Result<std::unique_ptr<KernelModule>> load();
-  ~KernelModule();
   KernelModule(const KernelModule&) = delete;
   KernelModule& operator=(const KernelModule&) = delete;
 
   const HostInterface& host() const { return host_; }
 
  private:
-  explicit KernelModule(void* handle) : handle_(handle) {}
-  void* handle_;
+  explicit KernelModule(DynamicLibrary library) : library_(std::move(library)) {}
+  DynamicLibrary library_;
   HostInterface host_{};
 };
 

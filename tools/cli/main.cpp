@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/out_of_memory.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/kernel_module.h"
 
@@ -102,6 +103,7 @@ int run(const CliOptions& options) {
 }  // namespace qm::cli
 
 int main(int argc, char** argv) {
+  qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto options = qm::cli::parseCliOptions(args);
   if (!options) {

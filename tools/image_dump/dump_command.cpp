@@ -1,10 +1,10 @@
 #include "tools/image_dump/dump_command.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "image/byte_reader.h"
 #include "platform/input_file.h"
 #include "tools/image_dump/elf_image.h"
 #include "tools/image_dump/image_dump.h"
@@ -51,16 +51,28 @@ std::optional<Arguments> parseArguments(std::span<const std::string_view> argume
   return parsed;
 }
 
-// Nothing when the path cannot be opened or read to its end (a missing file,
-// a folder).
-std::optional<std::vector<std::byte>> readFile(const std::string& path) {
-  auto file = openInputFile(path);
-  if (!file) return std::nullopt;
-  auto length = file->length();
-  if (!length || *length > std::numeric_limits<size_t>::max()) return std::nullopt;
+struct ImageBlock {
+  std::vector<std::byte> bytes;
+  FieldWidth width;
+};
+
+// The image of a raw image file (all of it) or of an executable (its
+// section); only those bytes are read.
+Result<ImageBlock> readImage(InputFile& file, std::optional<FieldWidth> width) {
+  if (isElf(file)) {
+    auto embedded = findElfImage(file);
+    if (!embedded) return embedded.error();
+    return ImageBlock{std::move(embedded->block), embedded->width};
+  }
+  const auto length = file.length();
+  if (!length) return Error{"cannot be read"};
+  if (*length > kLargestImageBytes) {
+    return Error{"is " + hex(*length) + " bytes, larger than a program image can be (" +
+                 hex(kLargestImageBytes) + ")"};
+  }
   std::vector<std::byte> bytes(static_cast<size_t>(*length));
-  if (!file->readAt(0, bytes)) return std::nullopt;
-  return bytes;
+  if (!file.readAt(0, bytes)) return Error{"cannot be read"};
+  return ImageBlock{std::move(bytes), width.value_or(FieldWidth::k64Bit)};
 }
 
 }  // namespace
@@ -71,23 +83,17 @@ int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& ou
     err << kUsage << "\n";
     return 2;
   }
-  auto file = readFile(parsed->file);
+  auto file = openInputFile(parsed->file);
   if (!file) {
-    err << kProgram << ": " << parsed->file << ": cannot be read\n";
+    err << kProgram << ": " << parsed->file << ": cannot be read: " << file.error().message << "\n";
     return 1;
   }
-  std::span<const std::byte> block = *file;
-  FieldWidth width = parsed->width.value_or(FieldWidth::k64Bit);
-  if (isElf(block)) {
-    auto embedded = findElfImage(block);
-    if (!embedded) {
-      err << kProgram << ": " << parsed->file << ": " << embedded.error().message << "\n";
-      return 1;
-    }
-    block = embedded->block;
-    width = embedded->width;
+  auto image = readImage(**file, parsed->width);
+  if (!image) {
+    err << kProgram << ": " << parsed->file << ": " << image.error().message << "\n";
+    return 1;
   }
-  auto dump = dumpImage(block, width, parsed->options);
+  auto dump = dumpImage(image->bytes, image->width, parsed->options);
   if (!dump) {
     err << kProgram << ": " << parsed->file << ": " << dump.error().message << "\n";
     return 1;

@@ -17,6 +17,7 @@ constexpr uint8_t kClass64 = 2;
 constexpr uint8_t kLittleEndian = 1;
 constexpr uint32_t kNoBits = 8;          // section type without file content
 constexpr uint16_t kExtendedIndex = 0xFFFF;  // string table index held in section 0
+constexpr uint64_t kFileHeaderBytes = 64;    // the larger (ELF64) file header
 
 // Where the fields lie in each class's file and section headers.
 struct ElfLayout {
@@ -42,86 +43,132 @@ struct SectionHeader {
   uint64_t size;
 };
 
+// Parts of the file, each read only after its place was checked against the
+// file's length; the messages are those of a ByteReader over the whole file.
+class FilePieces {
+ public:
+  FilePieces(InputFile& file, uint64_t length) : file_(file), length_(length) {}
+
+  uint64_t length() const { return length_; }
+
+  Result<std::vector<std::byte>> read(uint64_t offset, uint64_t size, std::string_view what) const {
+    if (offset > length_ || size > length_ - offset) return pastEnd(what, offset);
+    if (size > kLargestImageBytes) {
+      return Error{std::string(what) + " at " + hex(offset) + " is larger than " +
+                   hex(kLargestImageBytes) + " bytes"};
+    }
+    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+    if (!file_.readAt(offset, bytes)) return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
+    return bytes;
+  }
+
+  Error pastEnd(std::string_view what, uint64_t offset) const {
+    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) + ")"};
+  }
+
+ private:
+  InputFile& file_;
+  uint64_t length_;
+};
+
 class ElfReader {
  public:
-  ElfReader(const ByteReader& file, const ElfLayout& layout) : file_(file), layout_(layout) {}
+  ElfReader(const ByteReader& table, const ElfLayout& layout) : table_(table), layout_(layout) {}
 
   Result<uint64_t> word(uint64_t at, std::string_view what) const {
     if (!layout_.wide) {
-      auto value = file_.u32(at, what);
+      auto value = table_.u32(at, what);
       if (!value) return value.error();
       return uint64_t{*value};
     }
-    return file_.u64(at, what);
+    return table_.u64(at, what);
   }
 
-  Result<SectionHeader> section(uint64_t tableAt, uint64_t index) const {
-    const uint64_t at = tableAt + index * layout_.entrySize;
+  // Offsets within the table; its messages show them in the file.
+  Result<SectionHeader> section(uint64_t index) const {
+    const uint64_t at = index * layout_.entrySize;
     const std::string what = "section header " + std::to_string(index);
     SectionHeader header;
-    QM_TRY(header.name, file_.u32(at, what));
-    QM_TRY(header.type, file_.u32(at + layout_.typeAt, what));
-    QM_TRY(header.link, file_.u32(at + layout_.linkAt, what));
+    QM_TRY(header.name, table_.u32(at, what));
+    QM_TRY(header.type, table_.u32(at + layout_.typeAt, what));
+    QM_TRY(header.link, table_.u32(at + layout_.linkAt, what));
     QM_TRY(header.offset, word(at + layout_.offsetAt, what));
     QM_TRY(header.size, word(at + layout_.sizeAt, what));
     return header;
   }
 
  private:
-  const ByteReader& file_;
+  const ByteReader& table_;
   const ElfLayout& layout_;
 };
 
 }  // namespace
 
-bool isElf(std::span<const std::byte> file) {
-  return file.size() >= sizeof kMagic && std::memcmp(file.data(), kMagic, sizeof kMagic) == 0;
+bool isElf(InputFile& file) {
+  std::byte magic[sizeof kMagic];
+  const auto length = file.length();
+  return length && *length >= sizeof kMagic && file.readAt(0, magic) &&
+         std::memcmp(magic, kMagic, sizeof kMagic) == 0;
 }
 
-Result<EmbeddedImage> findElfImage(std::span<const std::byte> file) {
-  const ByteReader reader(file, "the file");
-  QM_TRY(auto ident, reader.bytes(0, 16, "ELF identification"));
+Result<EmbeddedImage> findElfImage(InputFile& file) {
+  const auto length = file.length();
+  if (!length) return Error{"the file's length cannot be found out"};
+  const FilePieces pieces(file, *length);
+
+  // The file header: the first 64 bytes, or the whole of a shorter file.
+  QM_TRY(auto headerBytes, pieces.read(0, std::min(*length, kFileHeaderBytes), "ELF file header"));
+  const ByteReader header(headerBytes, "the file");
+  QM_TRY(auto ident, header.bytes(0, 16, "ELF identification"));
   const auto elfClass = std::to_integer<uint8_t>(ident[kClassAt]);
   if (elfClass != kClass32 && elfClass != kClass64) {
-    return reader.at("ELF class " + std::to_string(elfClass), kClassAt, "is neither 32-bit nor 64-bit");
+    return header.at("ELF class " + std::to_string(elfClass), kClassAt, "is neither 32-bit nor 64-bit");
   }
   if (std::to_integer<uint8_t>(ident[kDataAt]) != kLittleEndian) {
-    return reader.at("ELF data encoding", kDataAt, "is not little-endian");
+    return header.at("ELF data encoding", kDataAt, "is not little-endian");
   }
   const ElfLayout& layout = elfClass == kClass64 ? kElf64 : kElf32;
-  const ElfReader elf(reader, layout);
+  const ElfReader headerFields(header, layout);
 
-  QM_TRY(uint64_t tableAt, elf.word(layout.sectionTableAt, "section header table offset"));
-  QM_TRY(uint16_t entrySize, reader.u16(layout.entrySizeAt, "section header size"));
-  QM_TRY(uint16_t shortCount, reader.u16(layout.countAt, "section count"));
-  QM_TRY(uint16_t shortNamesIndex, reader.u16(layout.namesIndexAt, "section name table index"));
+  QM_TRY(uint64_t tableAt, headerFields.word(layout.sectionTableAt, "section header table offset"));
+  QM_TRY(uint16_t entrySize, header.u16(layout.entrySizeAt, "section header size"));
+  QM_TRY(uint16_t shortCount, header.u16(layout.countAt, "section count"));
+  QM_TRY(uint16_t shortNamesIndex, header.u16(layout.namesIndexAt, "section name table index"));
   if (tableAt == 0) return Error{"the executable has no section headers"};
   if (entrySize != layout.entrySize) {
-    return reader.at("section header size " + hex(entrySize), layout.entrySizeAt,
+    return header.at("section header size " + hex(entrySize), layout.entrySizeAt,
                      "is not " + hex(layout.entrySize));
   }
   // Counts and indexes too large for the file header stand in section 0.
-  QM_TRY(auto first, elf.section(tableAt, 0));
+  QM_TRY(auto firstBytes, pieces.read(tableAt, entrySize, "section header 0"));
+  const ByteReader firstTable(firstBytes, "the file", tableAt);
+  QM_TRY(auto first, ElfReader(firstTable, layout).section(0));
   const uint64_t count = shortCount != 0 ? shortCount : first.size;
   const uint64_t namesIndex = shortNamesIndex == kExtendedIndex ? first.link : shortNamesIndex;
-  if (!reader.fitsArray(tableAt, count, entrySize)) {
-    return reader.pastEnd("section header table of " + std::to_string(count) + " entries", tableAt);
+  if (count > (*length - tableAt) / entrySize) {
+    return pieces.pastEnd("section header table of " + std::to_string(count) + " entries", tableAt);
   }
   if (namesIndex >= count) {
-    return reader.at("section name table index " + std::to_string(namesIndex), layout.namesIndexAt,
+    return header.at("section name table index " + std::to_string(namesIndex), layout.namesIndexAt,
                      "names no section");
   }
-  QM_TRY(auto names, elf.section(tableAt, namesIndex));
-  QM_TRY(auto nameBytes, reader.bytes(names.offset, names.size, "section name table"));
+  QM_TRY(auto tableBytes, pieces.read(tableAt, count * entrySize,
+                                      "section header table of " + std::to_string(count) + " entries"));
+  const ByteReader table(tableBytes, "the file", tableAt);
+  const ElfReader sections(table, layout);
+  QM_TRY(auto names, sections.section(namesIndex));
+  QM_TRY(auto nameBytes, pieces.read(names.offset, names.size, "section name table"));
   const ByteReader nameTable(nameBytes, "the section name table", names.offset);
 
   for (uint64_t index = 0; index < count; ++index) {
-    QM_TRY(auto section, elf.section(tableAt, index));
+    QM_TRY(auto section, sections.section(index));
     QM_TRY(std::string name, nameTable.cstring(section.name, "name of section " + std::to_string(index)));
     if (name != kImageSectionName) continue;
     if (section.type == kNoBits) return Error{"section qm_image holds no bytes in the file"};
-    QM_TRY(auto block, reader.bytes(section.offset, section.size, "section qm_image (" + hex(section.size) + " bytes)"));
-    return EmbeddedImage{block, elfClass == kClass64 ? FieldWidth::k64Bit : FieldWidth::k32Bit};
+    QM_TRY(auto block, pieces.read(section.offset, section.size,
+                                   "section qm_image (" + hex(section.size) + " bytes)"));
+    return EmbeddedImage{std::move(block), section.offset,
+                         elfClass == kClass64 ? FieldWidth::k64Bit : FieldWidth::k32Bit};
   }
   return Error{"the executable has no section qm_image"};
 }

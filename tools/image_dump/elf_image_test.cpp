@@ -20,12 +20,13 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
   for (auto [elfClass, width] : {std::pair{uint8_t{1}, FieldWidth::k32Bit}, std::pair{uint8_t{2}, FieldWidth::k64Bit}}) {
     SCOPED_TRACE(int{elfClass});
     const auto file = testing::writeElfFile(kContent, {.elfClass = elfClass});
-    ASSERT_TRUE(isElf(file.bytes));
-    auto image = findElfImage(file.bytes);
+    MemoryInputFile input(file.bytes);
+    ASSERT_TRUE(isElf(input));
+    auto image = findElfImage(input);
     ASSERT_TRUE(image.ok()) << image.error().message;
     EXPECT_EQ(image->width, width);
-    EXPECT_EQ(image->block.data(), file.bytes.data() + file.contentAt);
-    EXPECT_TRUE(std::equal(image->block.begin(), image->block.end(), kContent.begin(), kContent.end()));
+    EXPECT_EQ(image->at, file.contentAt);
+    EXPECT_EQ(image->block, kContent);
   }
 }
 
@@ -49,12 +50,23 @@ TEST(ElfImage, RefusesBadExecutables) {
        [](auto& f) { return "section qm_image (0x5 bytes) at 0x100000 runs past the file (" + hex(f.bytes.size()) + ")"; }},
       {"truncated", {}, [](auto& f) { f.bytes.resize(12); },
        [](auto&) { return "ELF identification at 0x0 runs past the file (0xc)"; }},
+      // A count in section 0 that the file cannot hold is refused before any
+      // table of that size is read.
+      {"section count past the file", {},
+       [](auto& f) {
+         f.bytes[0x3C] = std::byte{0};
+         f.bytes[0x3D] = std::byte{0};
+         testing::putU32(f.bytes, f.sectionTableAt + 0x20, 0x40000000);
+       },
+       [](auto& f) { return "section header table of 1073741824 entries at " + hex(f.sectionTableAt) +
+                            " runs past the file (" + hex(f.bytes.size()) + ")"; }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     auto file = testing::writeElfFile(kContent, test.shape);
     test.damage(file);
-    auto image = findElfImage(file.bytes);
+    MemoryInputFile input(file.bytes);
+    auto image = findElfImage(input);
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error().message, test.message(file));
   }
@@ -66,8 +78,9 @@ TEST(ElfImage, ReadsTheToolchainsSectionHeaders) {
   std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::byte> file(chars.size());
   std::transform(chars.begin(), chars.end(), file.begin(), [](char c) { return std::byte(c); });
-  ASSERT_TRUE(isElf(file));
-  auto image = findElfImage(file);
+  MemoryInputFile input(file);
+  ASSERT_TRUE(isElf(input));
+  auto image = findElfImage(input);
   ASSERT_FALSE(image.ok());
   EXPECT_EQ(image.error().message, "the executable has no section qm_image");
 }

@@ -120,7 +120,10 @@ const char* idGroupName(size_t group) {
 template <size_t N>
 std::string wordList(const std::array<uint32_t, N>& words) {
   std::string out;
-  for (uint32_t word : words) out += (out.empty() ? "" : " ") + hex(word);
+  for (uint32_t word : words) {
+    if (!out.empty()) out += ' ';
+    out += hex(word);
+  }
   return out;
 }
 

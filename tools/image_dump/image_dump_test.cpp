@@ -1,6 +1,8 @@
 #include "tools/image_dump/image_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -175,6 +177,24 @@ TEST_F(DumpCommand, ReadsRawFilesAndExecutables) {
   EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
 }
 
+// Only the parts that hold the image are read: an executable grown to 5 GiB
+// of holes dumps as before, and a raw file of that size is refused by its
+// length alone.
+TEST_F(DumpCommand, AHugeSparseFileIsReadOnlyWhereTheImageIs) {
+  constexpr std::uint64_t kHuge = std::uint64_t{5} << 30;
+  const auto block = syntheticBlock();
+  const std::string elf = write("program", testing::writeElfFile(block, {.elfClass = 1}).bytes);
+  ASSERT_EQ(::truncate(elf.c_str(), static_cast<off_t>(kHuge)), 0);
+  EXPECT_EQ(run({elf}), 0) << err.str();
+  EXPECT_EQ(out.str(), readText(QM_DUMP_FIXTURE));
+
+  const std::string raw = write("image.bin", block);
+  ASSERT_EQ(::truncate(raw.c_str(), static_cast<off_t>(kHuge)), 0);
+  EXPECT_EQ(run({"--width", "4", raw}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + raw +
+                           ": is 0x140000000 bytes, larger than a program image can be (0x4000000)\n");
+}
+
 TEST_F(DumpCommand, BadInputGetsOneLine) {
   auto block = syntheticBlock();
   block.resize(0x3000);
@@ -186,11 +206,17 @@ TEST_F(DumpCommand, BadInputGetsOneLine) {
 
   const std::string missing = (folder / "missing").string();
   EXPECT_EQ(run({missing}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read\n");
+  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read: No such file or directory\n");
 
   const std::string folderPath = folder.string();
   EXPECT_EQ(run({folderPath}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read\n");
+  EXPECT_EQ(err.str(), "quillmark-image: " + folderPath + ": cannot be read: not a regular file\n");
+
+  // A FIFO would block a reader until someone writes: refused at once.
+  const std::string fifo = (folder / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run({fifo}), 1);
+  EXPECT_EQ(err.str(), "quillmark-image: " + fifo + ": cannot be read: not a regular file\n");
 
   EXPECT_EQ(run({"--width", "5", cut}), 2);
   EXPECT_EQ(err.str(), "usage: quillmark-image [--width 4|8] [--fixups] [--const] FILE\n");

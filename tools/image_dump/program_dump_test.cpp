@@ -128,10 +128,15 @@ TEST(ProgramDump, ShowsTheWindowUnitByUnitInUtf8) {
   const auto event = [](int number, Cell handler) {
     return "    event " + std::to_string(number) + " -> code " + hex(codeOffset(handler));
   };
-  expectLinesInOrder(linesOf(run.output), {
+  const auto lines = linesOf(run.output);
+  const auto rows = chainRows(lines);
+  ASSERT_GE(rows.size(), 2u);
+  // The window definition is the form section's data, wherever the texts
+  // appended to the const section leave it.
+  expectLinesInOrder(lines, {
       "  0xd    bytes 00 00 00 00 00 00 90 40  real 1024",
       "  0x17   \"文件总大小:\"",
-      "Window definition at 0x39b: window 0x52010001, 11 units",
+      "Window definition at " + rows[1].second.data + ": window 0x52010001, 11 units",
       "  unit 0x06010000  window (0x00010001)",
       "    geometry 50,50 691x547  flags 0x1 (shown)  pointer 0",
       event(0, Cell::WindowStartup),

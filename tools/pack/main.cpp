@@ -1,8 +1,10 @@
 #include <iostream>
 
+#include "platform/out_of_memory.h"
 #include "tools/pack/pack_command.h"
 
 int main(int argc, char** argv) {
+  qm::endUncaughtOutOfMemoryWithMessage("quillmark-pack");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto command = qm::pack::parseCommandLine(arguments);
   if (!command) {

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -25,13 +24,19 @@ constexpr const char* kUsage =
     "       quillmark-pack --list EXECUTABLE\n"
     "       quillmark-pack --extract DIR EXECUTABLE";
 
+Result<std::unique_ptr<InputFile>> openInput(const std::string& path) {
+  auto file = openInputFile(path);
+  if (!file) return Error{"cannot open " + path + ": " + file.error().message};
+  return file;
+}
+
 Result<std::vector<std::byte>> readWholeFile(const std::string& path) {
-  const auto file = openInputFile(path);
-  if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
-  const auto length = file->length();
+  const auto file = openInput(path);
+  if (!file) return file.error();
+  const auto length = (*file)->length();
   if (!length || *length > std::numeric_limits<std::size_t>::max()) return Error{"cannot read " + path};
   std::vector<std::byte> bytes(static_cast<std::size_t>(*length));
-  if (!file->readAt(0, bytes)) return Error{"cannot read " + path};
+  if (!(*file)->readAt(0, bytes)) return Error{"cannot read " + path};
   return bytes;
 }
 
@@ -67,10 +72,13 @@ Result<std::uint32_t> parseHex(const std::string& text) {
   return value;
 }
 
+// Reads the payload at the executable's tail, and nothing before it.
 Result<payload::UnpackedPayload> readExecutable(const std::string& path) {
-  const auto bytes = readWholeFile(path);
-  if (!bytes) return bytes.error();
-  auto unpacked = payload::readUnpackedPayload(*bytes);
+  const auto file = openInput(path);
+  if (!file) return file.error();
+  auto payloadBytes = payload::readPayload(**file);
+  if (!payloadBytes) return Error{path + ": " + payloadBytes.error().message};
+  auto unpacked = payload::UnpackedPayload::decode(std::move(*payloadBytes));
   if (!unpacked) return Error{path + ": " + unpacked.error().message};
   return unpacked;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "launcher/payload_reader.h"
@@ -130,6 +132,35 @@ TEST_F(PackCommandTest, InputsThatCannotBeReadAreErrors) {
     EXPECT_TRUE(runCommand(c.arguments).starts_with("error: cannot ")) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists(scratch / "o"));
+}
+
+// A FIFO would block a reader until someone writes: refused at once, as an
+// executable and as a module.
+TEST_F(PackCommandTest, AFifoIsRefusedWithoutWaiting) {
+  const std::string fifo = scratch / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(runCommand({"--list", fifo}), "error: cannot open " + fifo + ": not a regular file");
+  EXPECT_EQ(runCommand({"--extract", scratch / "out", fifo}),
+            "error: cannot open " + fifo + ": not a regular file");
+  EXPECT_EQ(runCommand({"--output", scratch / "o", launcher(), fifo}),
+            "error: cannot open " + fifo + ": not a regular file");
+}
+
+// Listing reads the payload at the tail and nothing before it: an executable
+// whose launcher part is 5 GiB of holes lists as quickly as a small one.
+TEST_F(PackCommandTest, ListingAHugeSparseExecutableReadsOnlyItsTail) {
+  const std::string packed = scratch / "packed";
+  ASSERT_EQ(runCommand({"--output", packed, launcher(), scratch / "krnln.fnr"}), "");
+  const auto small = readFileBytes(packed);
+  const std::string huge = scratch / "huge";
+  writeFileBytes(huge, {});
+  constexpr std::uint64_t kHoles = std::uint64_t{5} << 30;
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kHoles)), 0);
+  {
+    std::ofstream out(huge, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
+  }
+  EXPECT_EQ(runCommand({"--list", huge}), runCommand({"--list", packed}));
 }
 
 TEST_F(PackCommandTest, CommandLineMistakes) {

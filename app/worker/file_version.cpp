@@ -1,0 +1,125 @@
+#include "app/worker/file_version.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace qm::app {
+
+namespace {
+
+bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+// Bytes in the GB18030 character that starts at `at`: a byte 0x81-0xFE leads
+// a two-byte character, or a four-byte one when a digit follows it.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x81 || lead == 0xFF) return 1;
+  const bool fourBytes = at + 1 < text.size() && isDigit(static_cast<unsigned char>(text[at + 1]));
+  return std::min<std::size_t>(fourBytes ? 4 : 2, text.size() - at);
+}
+
+// By value: fewer digits is lower, then byte order (no leading zeros).
+bool isLowerRun(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// True when the first run in which the two differ is lower in `a`.
+bool isLowerRunSequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return isLowerRun(a[i], b[i]);
+  }
+  return false;
+}
+
+bool isAboveZero(const FileVersion& version) {
+  return !version.negative &&
+         std::any_of(version.runs.begin(), version.runs.end(),
+                     [](const std::string& run) { return !run.empty(); });
+}
+
+// The versions above 0 that no other is higher than, in source-list order.
+// Following the greatest run depth by depth finds them in one pass over the
+// runs: a version that ends on that path is one of them, one that leaves it
+// with a lower run is not.
+std::vector<std::size_t> greatestVersions(const std::vector<std::optional<FileVersion>>& versions) {
+  std::vector<std::size_t> alive;
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    if (versions[i] && isAboveZero(*versions[i])) alive.push_back(i);
+  }
+  std::vector<std::size_t> greatest;
+  for (std::size_t depth = 0; !alive.empty(); ++depth) {
+    const std::string* top = nullptr;
+    for (std::size_t i : alive) {
+      const auto& runs = versions[i]->runs;
+      if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth]))) top = &runs[depth];
+    }
+    std::vector<std::size_t> next;
+    for (std::size_t i : alive) {
+      const auto& runs = versions[i]->runs;
+      if (runs.size() == depth) {
+        greatest.push_back(i);
+      } else if (runs[depth] == *top) {
+        next.push_back(i);
+      }
+    }
+    alive.swap(next);
+  }
+  std::sort(greatest.begin(), greatest.end());
+  return greatest;
+}
+
+}  // namespace
+
+std::optional<FileVersion> parseFileVersion(std::string_view text) {
+  FileVersion version{std::string(text), false, {}};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (!isDigit(static_cast<unsigned char>(text[at]))) {
+      at += characterLength(text, at);
+      continue;
+    }
+    if (version.runs.empty()) version.negative = at > 0 && text[at - 1] == '-';
+    std::size_t end = at;
+    while (end < text.size() && isDigit(static_cast<unsigned char>(text[end]))) ++end;
+    std::size_t first = at;
+    while (first < end && text[first] == '0') ++first;
+    version.runs.emplace_back(text.substr(first, end - first));
+    at = end;
+  }
+  if (version.runs.empty()) return std::nullopt;
+  return version;
+}
+
+bool isLowerVersion(const FileVersion& a, const FileVersion& b) {
+  if (a.negative != b.negative) return a.negative;
+  // Of two negative versions, the one with the greater runs is the lower.
+  return a.negative ? isLowerRunSequence(b.runs, a.runs) : isLowerRunSequence(a.runs, b.runs);
+}
+
+std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions) {
+  std::vector<std::size_t> kept = greatestVersions(versions);
+  if (kept.empty()) return std::vector<bool>(versions.size(), true);
+  const std::string& firstText = versions[kept.front()]->text;
+  if (std::all_of(kept.begin(), kept.end(),
+                  [&](std::size_t i) { return versions[i]->text == firstText; })) {
+    kept.resize(1);
+  }
+  std::vector<bool> keeps(versions.size(), false);
+  for (std::size_t i : kept) keeps[i] = true;
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    if (keeps[i]) continue;
+    if (!versions[i]) {
+      keeps[i] = true;
+      continue;
+    }
+    const FileVersion& version = *versions[i];
+    keeps[i] = std::none_of(kept.begin(), kept.end(), [&](std::size_t k) {
+      return isLowerVersion(version, *versions[k]) || version.text == versions[k]->text;
+    });
+  }
+  return keeps;
+}
+
+}  // namespace qm::app

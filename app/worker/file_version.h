@@ -1,0 +1,44 @@
+// File versions and which files of a group are kept.
+//
+// A version text (the text of a name's version marker) is read as the
+// sequence of its runs of decimal digits: "2024-01-05" is 2024, 1, 5. Runs
+// compare by value, however long they are (leading zeros do not count), and
+// the first run in which two versions differ decides. A "-" directly in
+// front of the first run makes the version negative: lower than every
+// version that is not. When one version's runs are the start of the other's
+// ("2" and "2.1"), neither is lower: nothing tells which is newer.
+//
+// Texts are GB18030: only bytes that are characters of their own count as
+// digits, never the second or fourth byte of a four-byte character.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::app {
+
+struct FileVersion {
+  std::string text;
+  bool negative = false;
+  // Each run's digits without leading zeros; "" for a run of zeros.
+  std::vector<std::string> runs;
+};
+
+// The version a version text names; none when the text holds no digit.
+std::optional<FileVersion> parseFileVersion(std::string_view text);
+
+// True when `a` is provably lower than `b`.
+bool isLowerVersion(const FileVersion& a, const FileVersion& b);
+
+// Which files of one group are kept, given each file's version in
+// source-list order (none for a file that has no version). A file without a
+// version is always kept. Of the versions above 0, the greatest are kept
+// (all those no other is higher than); when they all have the same text,
+// only the first of them is kept. Every other version is kept unless it is
+// lower than a kept one or has a kept one's text. With no version above 0,
+// every file is kept.
+std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions);
+
+}  // namespace qm::app
