@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kernel/image_binding.h"
+#include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
 #include "kernel/support_loader.h"
 #include "platform/out_of_memory.h"
@@ -18,7 +19,8 @@ void kernelEntry(uintptr_t imageAddress) {
   static int argc = 1;
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const auto application = qm::kernel::openApplication(argc, argv);
+  qm::kernel::installQtTranslations(*application);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
     std::fprintf(stderr, "Quillmark: %s\n", run.error().message.c_str());
@@ -27,6 +29,7 @@ void kernelEntry(uintptr_t imageAddress) {
     std::_Exit(EXIT_FAILURE);
   }
   qm::kernel::Runtime& runtime = **run;
+  qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.runEntryRoutine();
   // An entry routine that returns without exit program ends the program all

@@ -13,6 +13,7 @@ add_library(qm_kernel_core STATIC
   heap.cpp
   image_binding.cpp
   list_model.cpp
+  qt_application.cpp
   qt_view.cpp
   run_folder.cpp
   runtime.cpp
@@ -62,6 +63,7 @@ qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_test_window Qt6::Test)
+qm_test(kernel_qt_application_test SOURCES qt_application_test.cpp LIBS qm_kernel_test_window)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
 add_dependencies(kernel_support_loader_test EThread edroptarget iext)

@@ -13,6 +13,7 @@
 #include "launcher/payload_reader.h"
 #include "launcher/payload_test_support.h"
 #include "platform/temp_folder_test_util.h"
+#include "platform/testing/sanitizers.h"
 
 namespace qm {
 namespace {
@@ -98,13 +99,9 @@ TEST_F(ShippedProgramTest, AFailureEndsWithStatusOneAndOneLineOnStandardError) {
 // The declared unpacked size is allocated whole; with the address space kept
 // below it, the start ends in "Insufficient memory!".
 TEST_F(ShippedProgramTest, AnUnpackedSizeThatCannotBeHadIsInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#endif
-#endif
+  if (qm::testing::kUnderSanitizer) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+  }
   const auto shipped = readFileBytes(QM_TEST_SHIPPED_PROGRAM);
   const auto unpacked = payload::readUnpackedPayload(shipped);
   ASSERT_TRUE(unpacked.ok());
@@ -183,9 +180,9 @@ TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
 // system maps the kernel and the libraries it needs, the user reads
 // "Insufficient memory!".
 TEST_F(ShippedProgramTest, TheProgramUnderAMemoryLimitSaysInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
-#endif
+  if (qm::testing::kUnderSanitizer) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+  }
   for (const char* limit : {"--as=25165824", "--as=67108864"}) {
     testing::ChildProcess limited({"/usr/bin/prlimit", limit, "--", QM_PROGRAM}, environment());
     ASSERT_TRUE(limited.started());

@@ -1,9 +1,18 @@
 # The runtime's platform layer: code pages, directory search, file operations,
 # message queues and the platform-function stand-ins. No Qt here.
 
-add_library(qm_code_page STATIC code_page.cpp)
+add_library(qm_code_page STATIC code_page.cpp gb18030_tables.cpp)
 target_link_libraries(qm_code_page PUBLIC qm_result)
 qm_test(code_page_test SOURCES code_page_test.cpp LIBS qm_code_page)
+if(NOT WIN32)
+  # The converters checked against glibc's iconv, the source of their tables.
+  qm_test(code_page_iconv_test SOURCES code_page_iconv_test.cpp LIBS qm_code_page)
+endif()
+
+# Not a test: run by hand to see what a file name's conversion costs.
+add_executable(code_page_benchmark code_page_benchmark.cpp)
+target_link_libraries(code_page_benchmark PRIVATE qm_code_page
+                      benchmark::benchmark benchmark::benchmark_main)
 
 add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
 target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the test suite need,
 # skipping the ones already present. Run as root on Debian 12.
+#   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
+#                                              its Chinese texts and buttons
+#   openbox, xdotool, desktop-file-utils       the desktop and install tests
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -9,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   xvfb xauth libx11-dev
+  fonts-wqy-microhei qt6-translations-l10n
+  openbox xdotool desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,10 @@ namespace qm::cli {
 
 std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args) {
   CliOptions options;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+    options.action = args[0] == "--help" ? Action::Help : Action::Version;
+    return options;
+  }
   bool deleteGiven = false;
   bool pathGiven = false;
   bool optionsEnded = false;

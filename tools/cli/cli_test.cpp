@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/sanitizers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,12 +140,43 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
   }
 }
 
+TEST_F(CliTest, NamesWithControlBytesAndBackslashesPrintEscapedOnOneLine) {
+  std::ofstream(history_ / "b.~(1)\nx.dat") << "x";
+  std::ofstream(history_ / "b.~(2)\\\tx.dat") << "x";
+  const Outcome outcome = runCli(quoted(history_));
+  EXPECT_EQ(outcome.status, 0);
+  const std::vector<std::string> expected = {
+      "== source ==", "a.~(1).dat", "a.~(2).dat", "b.~(1)\\nx.dat", "b.~(2)\\\\\\tx.dat",
+      "文件总大小:0M", "== keep ==", "a.~(2).dat", "b.~(2)\\\\\\tx.dat", "保留文件大小:0M",
+      "== delete ==", "a.~(1).dat", "b.~(1)\\nx.dat", "待删除大小:0M"};
+  EXPECT_EQ(outcome.lines, expected);
+}
+
+TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
+  const Outcome outcome = runCli("--help");
+  EXPECT_EQ(outcome.status, 0);
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.front(),
+            "usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH");
+  std::string text;
+  for (const std::string& line : outcome.lines) text += line + "\n";
+  for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersion) {
+  const Outcome outcome = runCli("--version");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.lines, std::vector<std::string>{std::string("quillmark-cli ") + QM_VERSION});
+}
+
 // Wherever the address space runs out (loading the kernel and Qt, or later),
 // the tool ends with one line and status 1, not an abort.
 TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
-#endif
+  if (qm::testing::kUnderSanitizer) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+  }
   const std::string command = "/usr/bin/prlimit --as=67108864 -- " + std::string(QM_CLI_PATH) +
                               " " + quoted(history_) + " 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

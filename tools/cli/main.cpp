@@ -9,6 +9,7 @@
 #include "platform/out_of_memory.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/kernel_module.h"
+#include "tools/cli/output_format.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -23,7 +24,7 @@ struct Session {
 // question under --delete-cancel.
 int answerBox(void* context, const char* title, const char* text, int buttons) {
   const auto& session = *static_cast<const Session*>(context);
-  std::printf("[%s] %s\n", title, text);
+  std::printf("[%s] %s\n", escapedLine(title).c_str(), escapedLine(text).c_str());
   std::fflush(stdout);
   if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
     return QM_ANSWER_CANCEL;
@@ -55,7 +56,7 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
     const HostText folder(host, host.itemData(run, list, index));
     const std::string line = paths ? std::string(folder.view()) + std::string(text.view())
                                    : std::string(text.view());
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", escapedLine(line).c_str());
   }
 }
 
@@ -70,7 +71,7 @@ int run(const CliOptions& options) {
   auto kernel = KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "quillmark-cli: %s\n", kernel.error().message.c_str());
-    return 1;
+    return kExitCannotRun;
   }
   const HostInterface& host = (*kernel)->host();
   Session session{options.deleteStep};
@@ -80,7 +81,7 @@ int run(const CliOptions& options) {
       host.start(reinterpret_cast<uintptr_t>(__start_qm_image), &callbacks, error, sizeof error);
   if (program == nullptr) {
     std::fprintf(stderr, "quillmark-cli: %s\n", error);
-    return 1;
+    return kExitCannotRun;
   }
   host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
   host.waitThreads(program);
@@ -96,7 +97,7 @@ int run(const CliOptions& options) {
   }
   std::fflush(stdout);
   host.end(program);
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace
@@ -108,7 +109,17 @@ int main(int argc, char** argv) {
   const auto options = qm::cli::parseCliOptions(args);
   if (!options) {
     std::fprintf(stderr, "%s\n", qm::cli::kUsage.data());
-    return 2;
+    return qm::cli::kExitWrongCommandLine;
+  }
+  switch (options->action) {
+    case qm::cli::Action::Help:
+      std::printf("%s\n%s\n", qm::cli::kUsage.data(), qm::cli::kHelp.data());
+      return qm::cli::kExitDone;
+    case qm::cli::Action::Version:
+      std::printf("quillmark-cli %s\n", QM_VERSION);
+      return qm::cli::kExitDone;
+    case qm::cli::Action::Run:
+      break;
   }
   return qm::cli::run(*options);
 }

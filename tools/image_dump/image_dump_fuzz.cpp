@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/input_file.h"
 #include "tools/image_dump/elf_image.h"
 #include "tools/image_dump/image_dump.h"
 

@@ -8,19 +8,16 @@ set -euo pipefail
 exe=$1
 probe=$2
 
-if [ -z "${QM_UNDER_XVFB:-}" ]; then
-  export QM_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+. "$(dirname "$0")/virtual_display.sh"
 work=$(mktemp -d)
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
+start_virtual_display
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

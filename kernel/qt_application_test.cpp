@@ -1,0 +1,62 @@
+// Qt's start-up pieces on the offscreen platform: the message boxes' buttons
+// in the language of the program's texts, and the font check over the
+// window's texts.
+#include "kernel/qt_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "kernel/test_window.h"
+
+namespace qm::kernel {
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "kernel_qt_application_test";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    auto started = openApplication(argc, argv);
+    installQtTranslations(*started);
+    return started;
+  }();
+  return *app;
+}
+
+TEST(QtApplicationTest, MessageBoxButtonsSpeakTheLanguageOfTheTexts) {
+  application();
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("此操作不可逆，确认删除？"),
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+TEST(QtApplicationTest, WindowTextsAreTheUnitsTextsAndTheStandardButtons) {
+  application();
+  const QStringList texts = windowTexts(testing::testWindow());
+  for (const char* text : {"Quillmark", "删除", "清空", "▼保留文件", "确定", "取消"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST(QtApplicationTest, FontCheckFindsTheFirstCharacterNoFontDraws) {
+  application();
+  struct Case {
+    QStringList texts;
+    std::optional<char32_t> missing;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("Quillmark")}, std::nullopt},
+      {{QStringLiteral(" \t\n")}, std::nullopt},
+      {windowTexts(testing::testWindow()), std::nullopt},
+      {{QStringLiteral("ok"), QString::fromUcs4(U"a\U0010FFFDb\U0010FFFC")}, U'\U0010FFFD'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(firstUndrawableCharacter(c.texts), c.missing);
+  }
+}
+
+}  // namespace
+}  // namespace qm::kernel

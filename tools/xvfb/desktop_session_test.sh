@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# A whole session with the shipped quillmark on a virtual X display, driven
+# the way a user drives it (xdotool moves the pointer and presses keys), with
+# a drag source that offers the History folder as a file manager does:
+#
+#   start      the window "Quillmark" shows its stored layout; the lists show
+#              their stored colours and the captions are drawn
+#   drop       onto the source list: the three lists fill
+#   drop       onto the delete list: refused, nothing happens
+#   menu       right click on the source list, "清空": the lists empty
+#   delete     drop again, the delete button, the confirmation answered with
+#              Return: the older versions are gone, "处理完毕！" answered too
+#   close      the program ends with status 0
+#
+# Every step waits for what it needs (a window, a report of the drag source,
+# pixels of the screen) with a time limit. Screenshots are kept in ARTIFACTS.
+#   desktop_session_test.sh QUILLMARK WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS MANAGER
+# MANAGER is "none" or the window manager to run ("openbox"). Exits 77
+# (skipped) when xdotool or the window manager is not installed.
+set -euo pipefail
+exe=$1
+probe=$2
+drag_source=$3
+screen=$4
+artifacts=$5
+manager=$6
+
+for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+. "$(dirname "$0")/virtual_display.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_virtual_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && { echo "quillmark's stderr:" >&2; cat "$work/stderr" >&2; }
+  exit 1
+}
+step() { echo "-- $*"; }
+
+start_virtual_display
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+if [ "$manager" != none ]; then
+  "$manager" --sm-disable >"$work/manager.log" 2>&1 &
+  pids+=($!)
+  "$probe" wait-wm 20 || fail "$manager did not start"
+fi
+
+# The folder: two groups of versions, plan and note.
+history=$work/Work/History
+mkdir -p "$history"
+truncate -s 600K "$history/plan.~(1).dat"
+truncate -s 2048K "$history/plan.~(12).dat"
+truncate -s 500K "$history/plan.~(3).dat"
+truncate -s 1000K "$history/note.~(5).dat"
+
+step "start"
+"$exe" >"$work/stdout" 2>"$work/stderr" &
+quillmark=$!
+pids+=("$quillmark")
+read -r _ wx wy ww wh < <("$probe" where Quillmark 30) || fail "no window titled Quillmark appeared"
+[ "$ww" -eq 678 ] && [ "$wh" -eq 515 ] || fail "the window's client area is ${ww}x${wh}, not 678x515"
+# Without a window manager nothing frames or moves it: it is at its stored place.
+if [ "$manager" = none ] && { [ "$wx" -ne 50 ] || [ "$wy" -ne 50 ]; }; then
+  fail "the window is at $wx,$wy, not at 50,50"
+fi
+
+# Places in the window (client coordinates of the stored layout).
+at() { echo $((wx + $1)) $((wy + $2)); }
+# The first row of a list, where its first item is drawn; a patch of its
+# empty lower part, where only its background shows.
+source_row=$(at 10 23)
+delete_row=$(at 339 22)
+keep_row=$(at 9 323)
+row_size="200 13"
+wait_pixels() { "$screen" wait "$@" 2>/dev/null >/dev/null; }
+grab() { "$screen" grab "$artifacts/$1" "$wx" "$wy" "$ww" "$wh" 2>/dev/null || fail "no screenshot $1"; }
+
+# The first paint may come a little after the window is mapped.
+for patch in "$(at 20 200) 280 80 ececec" "$(at 350 200) 300 80 ececec" "$(at 20 400) 600 60 000000"; do
+  read -r px py pw ph colour <<<"$patch"
+  wait_pixels "$px" "$py" "$pw" "$ph" "$colour" 0 at-least $((pw * ph)) 20 ||
+    fail "the list at $px,$py does not show its stored background #$colour"
+done
+for label in "$(at 10 0) 300 18" "$(at 336 0) 80 17" "$(at 8 305) 80 14"; do
+  read -r lx ly lw lh <<<"$label"
+  wait_pixels "$lx" "$ly" "$lw" "$lh" 000000 90 at-least 40 20 || fail "the caption at $lx,$ly is not drawn"
+done
+grab start.png
+if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark warned at start-up"; fi
+
+# Each drag has a drag source of its own, right of the window; its reports
+# come through a pipe. It is ended once the drop has been taken in.
+drags=0
+drag_pid=
+end_drag_source() {
+  exec {drag_reports}<&-
+  kill "$drag_pid"
+  wait "$drag_pid" 2>/dev/null || true
+  "$probe" wait-gone "drag source" 20 || fail "the drag source stayed"
+}
+start_drag_source() {
+  drags=$((drags + 1))
+  local reports=$work/drag$drags
+  mkfifo "$reports"
+  "$drag_source" "$history" $((wx + ww + 60)) $((wy + 40)) >"$reports" 2>>"$work/drag.err" &
+  drag_pid=$!
+  pids+=("$drag_pid")
+  exec {drag_reports}<"$reports"
+  read -r _ dx dy dw dh < <("$probe" where "drag source" 20) ||
+    fail "the drag source did not appear"
+}
+expect_report() {
+  local line
+  while read -r -t 20 -u "$drag_reports" line; do
+    echo "   drag source: $line"
+    [ "$line" = "$1" ] && return 0
+  done
+  fail "the drag source did not report \"$1\""
+}
+# Drags the folder over the source list and then to (x, y); drops it there.
+drag_to() {
+  local x=$1 y=$2 ending=$3
+  start_drag_source
+  xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) mousedown 1 \
+    mousemove $((dx + dw / 2 + 12)) $((dy + dh / 2 + 12))
+  expect_report dragging
+  xdotool mousemove $(at 160 150)
+  expect_report "action copy"
+  if [ "$x $y" != "$(at 160 150)" ]; then
+    xdotool mousemove "$x" "$y"
+    expect_report "action ignore"
+  fi
+  xdotool mouseup 1
+  expect_report "dropped $ending"
+}
+# Filled: the first item of each list is drawn, and the run has ended (its
+# last step makes the read-out of each list its current item, drawn in the
+# style's highlight colour).
+lists_fill() {
+  wait_pixels $source_row $row_size 0000ff 80 at-least 40 20 || fail "the source list did not fill"
+  wait_pixels $delete_row $row_size ff0000 80 at-least 40 20 || fail "the delete list did not fill"
+  wait_pixels $keep_row $row_size 00ff00 80 at-least 40 20 || fail "the keep list did not fill"
+  wait_pixels $delete_row 300 60 308cc6 40 at-least 1000 20 || fail "the run did not end"
+}
+lists_empty() {
+  wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || fail "the source list did not empty"
+  wait_pixels $delete_row $row_size ff0000 80 at-most 0 20 || fail "the delete list did not empty"
+  wait_pixels $keep_row $row_size 00ff00 80 at-most 0 20 || fail "the keep list did not empty"
+}
+
+step "drop onto the source list"
+drag_to $(at 160 150) copy
+lists_fill
+end_drag_source
+grab window.png
+
+step "drop onto the delete list"
+drag_to $(at 500 150) ignore
+end_drag_source
+
+step "context menu, 清空"
+xdotool mousemove $(at 160 200) click 3
+read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+lists_empty
+
+step "delete"
+drag_to $(at 160 150) copy
+lists_fill
+end_drag_source
+xdotool mousemove $(at 341 499) click 1
+read -r confirm bx by bw bh < <("$probe" where 提示 20) || fail "no confirmation appeared"
+"$screen" grab "$artifacts/confirmation.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
+"$probe" focus 提示
+xdotool key Return
+read -r _ bx by bw bh < <("$probe" where 提示 20 "$confirm") || fail "no completion box appeared"
+"$screen" grab "$artifacts/done.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
+for gone in "plan.~(1).dat" "plan.~(3).dat"; do
+  [ ! -e "$history/$gone" ] || fail "$gone was not deleted"
+done
+for kept in "plan.~(12).dat" "note.~(5).dat"; do
+  [ -e "$history/$kept" ] || fail "$kept was deleted"
+done
+"$probe" focus 提示
+xdotool key Return
+"$probe" wait-gone 提示 20 || fail "the completion box stayed"
+lists_empty
+
+step "close"
+"$probe" close Quillmark || fail "the window could not be closed"
+"$probe" wait-gone Quillmark 20 || fail "the window stayed"
+status=0
+wait "$quillmark" || status=$?
+[ "$status" -eq 0 ] || fail "quillmark ended with status $status"
+if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark warned"; fi
+echo "desktop session ($manager window manager) passed; screenshots in $artifacts"
