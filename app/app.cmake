@@ -6,7 +6,7 @@
 # object library, so that an executable linking it always carries the
 # `qm_image` section.
 set(QM_APP_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/runtime.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bound_cells.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/units.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/text.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/text_array.cpp
@@ -36,7 +36,7 @@ if(TARGET qm_app_definition)
   set(QM_IMAGE_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/program_image.c)
   add_custom_command(
     OUTPUT ${QM_IMAGE_SOURCE}
-    COMMAND quillmark-image-gen ${QM_IMAGE_SOURCE}
+    COMMAND quillmark-image-gen ${CMAKE_SIZEOF_VOID_P} ${QM_IMAGE_SOURCE}
     DEPENDS quillmark-image-gen
     COMMENT "Writing the program image")
 
@@ -46,19 +46,19 @@ if(TARGET qm_app_definition)
 
   # Tests that run the program image on the real kernel, headless.
   function(qm_app_program_test name)
-    qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/test_program.cpp
-      LIBS qm_app_image qm_kernel_host qm_image)
+    qm_test(${name} SOURCES ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/testing/test_program.cpp
+      LIBS qm_app_image qm_kernel_host qm_image qm_code_page)
     add_dependencies(${name} krnln EThread edroptarget iext)
   endfunction()
 
-  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image)
+  qm_test(qm_app_image_test SOURCES app_image_test.cpp LIBS qm_app_image qm_image qm_code_page)
   qm_app_program_test(qm_app_text_test text/text_test.cpp)
   qm_app_program_test(qm_app_window_test window/window_test.cpp)
   qm_app_program_test(qm_app_worker_test worker/worker_test.cpp)
 endif()
 
-if(TARGET qm_app_image AND TARGET qm_kernel_offscreen_run)
+if(TARGET qm_app_image AND TARGET qm_kernel_testing)
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  qm_test(qm_app_qt_run_test SOURCES qt_run_test.cpp LIBS qm_app_image qm_kernel_offscreen_run Qt6::Test)
+  qm_test(qm_app_qt_run_test SOURCES qt_run_test.cpp LIBS qm_app_image qm_kernel_testing Qt6::Test)
   add_dependencies(qm_app_qt_run_test EThread edroptarget iext)
 endif()

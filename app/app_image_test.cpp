@@ -10,7 +10,7 @@
 
 #include "app/code_layout.h"
 #include "app/routines.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/program_image.h"
 #include "image/window_definition.h"
 
@@ -112,26 +112,72 @@ TEST_F(AppImageTest, IdGroupsListEveryIdCellInItsGroup) {
                         [](const CellEntry& s) { return s.kind == CellKind::Id; })));
 }
 
+// Each const cell is checked by the item it points at in the image's const
+// section, not by its offset.
 TEST_F(AppImageTest, ConstCellsNameTheirItems) {
   const auto& consts = *image_->constSection().data;
+  auto offsetOf = [&](Cell cell) { return static_cast<uint32_t>(storedWord(codeOffset(cell))); };
   auto textAt = [&](uint32_t offset) {
     return std::string(reinterpret_cast<const char*>(consts.data()) + offset);
   };
+  auto utf8At = [&](uint32_t offset) {
+    auto utf8 = platform::gbkToUtf8(textAt(offset));
+    EXPECT_TRUE(utf8.ok()) << "const offset " << offset;
+    return utf8.ok() ? *utf8 : std::string();
+  };
+  auto wordAt = [&](uint32_t offset) {
+    uint32_t word = 0;
+    std::memcpy(&word, consts.data() + offset, sizeof word);
+    return word;
+  };
+  auto realAt = [&](uint32_t offset) {
+    double real = 0;
+    std::memcpy(&real, consts.data() + offset, sizeof real);
+    return real;
+  };
   for (const CellEntry& entry : kCells) {
     if (entry.kind != CellKind::Const) continue;
-    const auto offset = static_cast<uint32_t>(storedWord(codeOffset(entry.cell)));
-    ASSERT_LT(offset, consts.size());
-    if (entry.appendedText == nullptr) {
-      EXPECT_EQ(offset, entry.value);
-    } else {
-      EXPECT_GE(offset, 0x131u) << "appended after the given items";
-      auto utf8 = gbkToUtf8(textAt(offset));
-      ASSERT_TRUE(utf8.ok());
-      EXPECT_EQ(*utf8, entry.appendedText);
+    ASSERT_LT(offsetOf(entry.cell), consts.size()) << static_cast<int>(entry.cell);
+    if (entry.appendedText != nullptr) {
+      EXPECT_GE(offsetOf(entry.cell), program_const::kGivenSize) << "appended after the given items";
+      EXPECT_EQ(utf8At(offsetOf(entry.cell)), entry.appendedText);
     }
   }
-  EXPECT_EQ(textAt(0x01), "History");
-  EXPECT_EQ(textAt(static_cast<uint32_t>(storedWord(codeOffset(Cell::ConstSeparator)))), "/");
+
+  struct Text {
+    Cell cell;
+    const char* utf8;
+  };
+  const Text texts[] = {
+      {Cell::ConstEmpty, ""},
+      {Cell::ConstHistory, "History"},
+      {Cell::ConstAllFiles, "*.*"},
+      {Cell::ConstMebibyteSuffix, "M"},
+      {Cell::ConstTotalLabel, "文件总大小:"},
+      {Cell::ConstTilde, "~"},
+      {Cell::ConstCloseParen, ")"},
+      {Cell::ConstOpenParen, "("},
+      {Cell::ConstKeepLabel, "保留文件大小:"},
+      {Cell::ConstDeleteLabel, "待删除大小:"},
+      {Cell::ConstWarningTitle, "警告"},
+      {Cell::ConstNameMismatch, "文件名不匹配，禁止拖入！"},
+      {Cell::ConstDot, "."},
+      {Cell::ConstQuote, "\""},
+      {Cell::ConstQuoteEscape, "#引号"},
+      {Cell::ConstNoticeTitle, "提示"},
+      {Cell::ConstDropFolderFirst, "请先在上方原文件框中拖入指定文件夹"},
+      {Cell::ConstConfirmDelete, "此操作不可逆，确认删除？"},
+      {Cell::ConstDone, "处理完毕！"},
+      {Cell::ConstSeparator, "/"},
+  };
+  for (const Text& text : texts) {
+    SCOPED_TRACE(text.utf8);
+    EXPECT_EQ(utf8At(offsetOf(text.cell)), text.utf8);
+  }
+  EXPECT_EQ(realAt(offsetOf(Cell::ConstReal1024)), 1024.0);
+  // The empty array's template: one dimension of 0 elements.
+  EXPECT_EQ(wordAt(offsetOf(Cell::ConstArrayTemplate)), 1u);
+  EXPECT_EQ(wordAt(offsetOf(Cell::ConstArrayTemplate) + 4), 0u);
 }
 
 TEST_F(AppImageTest, RoutineCellsHoldTheRoutinesAndBindingsNameThem) {

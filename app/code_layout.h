@@ -23,13 +23,15 @@
 //
 // The same table drives the image generator, which writes the cells, their
 // fix-up words and the ID groups, and the application's accessors
-// (app/runtime.h), which read the bound cells.
+// (app/bound_cells.h), which read the bound cells.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "app/definition/program_constants.h"
+#include "app/definition/program_ids.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::app {
@@ -143,7 +145,8 @@ inline constexpr std::size_t kCellCount = static_cast<std::size_t>(Cell::Count);
 struct CellEntry {
   Cell cell;
   CellKind kind;
-  // Slot offset, var offset, const offset of a given constant, identifier.
+  // Slot offset, var offset, const offset of a given constant (from
+  // app/definition/program_constants.h), identifier.
   uint32_t value = 0;
   // Routine cells: the routine's C symbol.
   const char* symbol = nullptr;
@@ -215,27 +218,27 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       var(Cell::VarGroupKey, kVarGroupKey),
       var(Cell::VarGroupCounter, kVarGroupCounter),
 
-      given(Cell::ConstEmpty, 0x00),
-      given(Cell::ConstHistory, 0x01),
-      given(Cell::ConstAllFiles, 0x09),
-      given(Cell::ConstReal1024, 0x0D),
-      given(Cell::ConstMebibyteSuffix, 0x15),
-      given(Cell::ConstTotalLabel, 0x17),
-      given(Cell::ConstTilde, 0x2B),
-      given(Cell::ConstArrayTemplate, 0x35),
-      given(Cell::ConstCloseParen, 0x3D),
-      given(Cell::ConstOpenParen, 0x3F),
-      given(Cell::ConstKeepLabel, 0x41),
-      given(Cell::ConstDeleteLabel, 0x4F),
-      given(Cell::ConstWarningTitle, 0x5B),
-      given(Cell::ConstNameMismatch, 0x60),
-      given(Cell::ConstDot, 0x7B),
-      given(Cell::ConstQuote, 0x85),
-      given(Cell::ConstQuoteEscape, 0x87),
-      given(Cell::ConstNoticeTitle, 0x8D),
-      given(Cell::ConstDropFolderFirst, 0x92),
-      given(Cell::ConstConfirmDelete, 0xB5),
-      given(Cell::ConstDone, 0xDD),
+      given(Cell::ConstEmpty, program_const::kEmptyText),
+      given(Cell::ConstHistory, program_const::kHistory),
+      given(Cell::ConstAllFiles, program_const::kAllFiles),
+      given(Cell::ConstReal1024, program_const::kKilobyte),
+      given(Cell::ConstMebibyteSuffix, program_const::kMebibyteSuffix),
+      given(Cell::ConstTotalLabel, program_const::kTotalSizeLabel),
+      given(Cell::ConstTilde, program_const::kTilde),
+      given(Cell::ConstArrayTemplate, program_const::kEmptyArray),
+      given(Cell::ConstCloseParen, program_const::kCloseParenthesis),
+      given(Cell::ConstOpenParen, program_const::kOpenParenthesis),
+      given(Cell::ConstKeepLabel, program_const::kKeepSizeLabel),
+      given(Cell::ConstDeleteLabel, program_const::kDeleteSizeLabel),
+      given(Cell::ConstWarningTitle, program_const::kWarningTitle),
+      given(Cell::ConstNameMismatch, program_const::kNameMismatch),
+      given(Cell::ConstDot, program_const::kDot),
+      given(Cell::ConstQuote, program_const::kDoubleQuote),
+      given(Cell::ConstQuoteEscape, program_const::kQuoteName),
+      given(Cell::ConstNoticeTitle, program_const::kNoticeTitle),
+      given(Cell::ConstDropFolderFirst, program_const::kDropFirst),
+      given(Cell::ConstConfirmDelete, program_const::kConfirmDelete),
+      given(Cell::ConstDone, program_const::kDone),
 
       appended(Cell::ConstSeparator, "/"),
       appended(Cell::ConstLeftPrefix, "未能删除 "),

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/offscreen_run.h"
+#include "app/definition/program_ids.h"
+#include "kernel/testing/offscreen_run.h"
+#include "platform/testing/temp_folder.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -52,7 +54,7 @@ class BoxAnswerer {
 
  private:
   void noteAlerts() {
-    for (; alerts_ < runtime_.alertCount(); ++alerts_) events_.push_back("alert");
+    for (; alerts_ < kernel::testing::alertsGiven(runtime_); ++alerts_) events_.push_back("alert");
   }
 
   void answerOpenBox() {
@@ -110,7 +112,8 @@ Texts shown(kernel::QtView& view, uint32_t list) {
 
 TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
   // A folder name outside ASCII travels as percent-encoded UTF-8.
-  const fs::path work = fs::temp_directory_path() / ("qm_qt_run_历史_" + std::to_string(getpid()));
+  const platform::testing::TempFolder temp("qm_qt_run_历史");
+  const fs::path work = temp.path();
   const fs::path history = work / "History";
   fs::create_directories(history);
   for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(history / name) << "x";
@@ -130,6 +133,17 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         auto* source = static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
         EXPECT_FALSE(button->isEnabled());
+        // Every unit the window shows stands where the image's definition puts it.
+        for (const kernel::UnitDescription& unit : runtime.program().window.units) {
+          auto* widget = static_cast<QWidget*>(view.unitWidget(unit.id));
+          if (widget == nullptr || widget == view.window()) continue;
+          EXPECT_EQ(widget->geometry(), QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height))
+              << std::hex << unit.id;
+        }
+        EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+        for (uint32_t shownUnit : {QM_UNIT_LABEL_KEEP, QM_UNIT_LABEL_DELETE, QM_UNIT_LABEL_SOURCE,
+                                   QM_UNIT_LIST_KEEP, QM_UNIT_LIST_DELETE, QM_UNIT_LIST_SOURCE})
+          EXPECT_NE(view.unitWidget(shownUnit), nullptr) << std::hex << shownUnit;
 
         dropOnto(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_DELETE)), history);
         QTest::qWait(100);
@@ -182,7 +196,6 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         runtime.waitForThreads();
         view.window()->close();
       });
-  fs::remove_all(work);
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 0);
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {
@@ -46,7 +46,7 @@ TEST_F(BindFixture, EachKindAddsItsBase) {
   EXPECT_EQ(cell(2), codeBase + 2 * kWidth);
   EXPECT_EQ(cell(3), reinterpret_cast<uintptr_t>(var.data()) + 0x04);
   // Identifier fields stay as stored.
-  EXPECT_EQ(getU32(block, code + 4 * kWidth), QM_WINDOW_ID);
+  EXPECT_EQ(getU32(block, code + 4 * kWidth), testing::kSampleWindow);
   EXPECT_EQ(getU32(block, code + 4 * kWidth + 12), QM_TYPE_LIST_BOX);
 }
 
@@ -96,6 +96,11 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
       {"overlapping fields",
        [](Section& code, ImageContents&) { code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, 1)); },
        "address fix-ups at code offsets 0x0 and 0x1 overlap"},
+      {"fields overlapping by one byte",
+       [](Section& code, ImageContents&) {
+         code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, kWidth - 1));
+       },
+       "address fix-ups at code offsets 0x0 and " + hex(kWidth - 1) + " overlap"},
       {"ID field outside",
        [&](Section&, ImageContents& contents) { contents.idGroups.fields[2].push_back(codeSize - 3); },
        "ID field of group 2 at code offset 0x3d lies outside the code section (0x40 bytes)"},

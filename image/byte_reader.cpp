@@ -1,15 +1,8 @@
 #include "image/byte_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qm {
-
-std::string hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 ByteReader::ByteReader(std::span<const std::byte> block, std::string blockName, uint64_t base)
     : block_(block), blockName_(std::move(blockName)), base_(base) {}

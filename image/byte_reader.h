@@ -10,12 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex.h"
 #include "platform/result.h"
 
 namespace qm {
-
-// "0x1a2b": the form offsets and sizes take in every message.
-std::string hex(uint64_t value);
 
 class ByteReader {
  public:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/program_image.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "image/window_definition.h"
 #include "runtime/runtime_abi.h"
 

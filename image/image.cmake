@@ -4,22 +4,22 @@ add_library(qm_image STATIC
   byte_writer.cpp
   program_image.cpp
   window_definition.cpp
-  binder.cpp
-  gbk_text.cpp)
+  binder.cpp)
 target_link_libraries(qm_image PUBLIC qm_result PRIVATE qm_runtime_abi)
 target_include_directories(qm_image PUBLIC ${PROJECT_SOURCE_DIR})
 
-add_library(qm_image_test_support STATIC test_image.cpp)
-target_link_libraries(qm_image_test_support PUBLIC qm_image PRIVATE qm_runtime_abi)
+# Test support (testing/): a small complete image and field-damaging helpers.
+add_library(qm_image_testing STATIC testing/test_image.cpp)
+target_link_libraries(qm_image_testing PUBLIC qm_image PRIVATE qm_runtime_abi)
 
 qm_test(image_test
   SOURCES byte_reader_test.cpp program_image_test.cpp binder_test.cpp window_definition_test.cpp
-  LIBS qm_image qm_image_test_support qm_runtime_abi)
+  LIBS qm_image qm_image_testing qm_runtime_abi)
 
 # Fuzz targets; seeds from the library's writers (fuzz_seeds.cpp), kept
 # failing inputs in fuzz_regressions/.
 add_executable(image_seed_writer fuzz_seeds.cpp)
-target_link_libraries(image_seed_writer PRIVATE qm_image qm_image_test_support qm_runtime_abi)
+target_link_libraries(image_seed_writer PRIVATE qm_image qm_image_testing qm_runtime_abi)
 qm_fuzz_target(program_image_fuzz
   SOURCES program_image_fuzz.cpp
   LIBS qm_image

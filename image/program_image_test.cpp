@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "image/window_definition.h"
 
 namespace qm {

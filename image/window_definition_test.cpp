@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {
@@ -25,18 +25,18 @@ WindowDefinition withEveryKind() {
   Control label;
   label.pointerData = cursorPointerData(0);
   label.kindData = LabelData{{1, 0, 0, 0, 1, 0, 0}, "Caption"};
-  definition.units.push_back({QM_UNIT_LABEL_KEEP, QM_TYPE_TRANSPARENT_LABEL, "Label3", "", label});
+  definition.units.push_back({0x16000130, QM_TYPE_TRANSPARENT_LABEL, "Label3", "", label});
   Control button;
   button.pointerData = cursorPointerData(0);
   button.flags = 5;
   button.events = {{0, 0x40}};
   button.kindData = ButtonData{{1, 0, 1, 1, 0, 0}, "Delete"};
-  definition.units.push_back({QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "Button1", "", button});
+  definition.units.push_back({0x16000131, QM_TYPE_BUTTON, "Button1", "", button});
   Control drop;
   drop.pointerData = cursorPointerData(0);
   drop.flags = 0;
   drop.events = {{3, 0x44}};
-  definition.units.push_back({QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT, "Drop1", "", drop});
+  definition.units.push_back({0x16000132, QM_TYPE_DROP_OBJECT, "Drop1", "", drop});
   Control unknown;
   unknown.kindData = OpaqueKindData{{std::byte{7}, std::byte{0}, std::byte{9}}};
   definition.units.push_back({0x16010001, 0x00040002, "Other", "note", unknown});
@@ -93,18 +93,18 @@ TEST(WindowDefinition, RefusesMalformedDefinitions) {
       {"ID list longer than the section", [](auto& b) { putU32(b, 0x1C, 0x1000); },
        "unit count 0x1000 at 0x31c runs past the form section (" + hex(good.size()) + ")"},
       {"record size against the offsets", [&](auto& b) { putU32(b, menu, getU32(b, menu) + 1); },
-       "record offset " + hex(getU32(good, offsets + 8)) + " of unit 0x260100df at " + at(offsets + 8) +
+       "record offset " + hex(getU32(good, offsets + 8)) + " of unit 0x26000111 at " + at(offsets + 8) +
            " disagrees with the record sizes (expected " + hex(getU32(good, offsets + 8) + 1) + ")"},
       {"last record short of the end", [&](auto& b) { putU32(b, list, getU32(b, list) - 1); },
        "the records at " + at(area) + " end at " + at(good.size() - 1) + ", not at the end of the form section (" +
            at(good.size()) + ")"},
       {"unterminated name",
        [&](auto& b) { std::fill(b.begin() + list + 0x1C, b.end(), std::byte{'x'}); },
-       "unit name at " + at(list + 0x1C) + " is not terminated inside the record of unit 0x1601003b (" +
+       "unit name at " + at(list + 0x1C) + " is not terminated inside the record of unit 0x16000120 (" +
            hex(good.size() - list) + ")"},
       {"event count past the record", [&](auto& b) { putU32(b, list + 0x1C + 6 + 1 + 4 + 32 + 4 + 5 + 8, 0x100); },
        "event count 0x100 at " + at(list + 0x1C + 6 + 1 + 4 + 32 + 4 + 5 + 8) +
-           " runs past the record of unit 0x1601003b (" + hex(good.size() - list) + ")"},
+           " runs past the record of unit 0x16000120 (" + hex(good.size() - list) + ")"},
       {"reserved bytes set", [&](auto& b) { b[list + 8] = std::byte{1}; },
        "bytes after the unit type code at " + at(list + 8) + " is not zero"},
   };
@@ -123,11 +123,11 @@ TEST(WindowDefinition, WriterRefusesBodiesOfAnotherKind) {
   definition.units[3].typeCode = QM_TYPE_BUTTON;
   auto bytes = writeWindowDefinition(definition);
   ASSERT_FALSE(bytes.ok());
-  EXPECT_EQ(bytes.error().message, "unit 0x1601003b carries kind data of another unit kind");
+  EXPECT_EQ(bytes.error().message, "unit 0x16000120 carries kind data of another unit kind");
   definition.units[1].typeCode = QM_TYPE_LIST_BOX;
   bytes = writeWindowDefinition(definition);
   ASSERT_FALSE(bytes.ok());
-  EXPECT_EQ(bytes.error().message, "unit 0x260100de is a menu item of another type code");
+  EXPECT_EQ(bytes.error().message, "unit 0x26000110 is a menu item of another type code");
 }
 
 }  // namespace

@@ -9,10 +9,6 @@ namespace {
 
 constexpr qm_cell kOmitted{0, 0, QM_TAG_OMITTED};
 
-uint64_t wordsOf(const qm_cell& cell) {
-  return static_cast<uint64_t>(cell.low) | (static_cast<uint64_t>(cell.high) << 32);
-}
-
 }  // namespace
 
 const qm_cell& Arguments::cell(uint32_t index) const {
@@ -22,7 +18,7 @@ const qm_cell& Arguments::cell(uint32_t index) const {
 int32_t Arguments::integer(uint32_t index) const {
   const qm_cell& c = cell(index);
   if (c.tag == QM_TAG_REAL) {
-    double value = std::trunc(std::bit_cast<double>(wordsOf(c)));
+    double value = std::trunc(std::bit_cast<double>(qm_cell_value(&c)));
     if (!(value >= -2147483648.0 && value <= 2147483647.0)) return 0;
     return static_cast<int32_t>(value);
   }
@@ -31,12 +27,12 @@ int32_t Arguments::integer(uint32_t index) const {
 
 double Arguments::real(uint32_t index) const {
   const qm_cell& c = cell(index);
-  if (c.tag == QM_TAG_REAL) return std::bit_cast<double>(wordsOf(c));
+  if (c.tag == QM_TAG_REAL) return std::bit_cast<double>(qm_cell_value(&c));
   return static_cast<double>(static_cast<int32_t>(c.low));
 }
 
 uintptr_t Arguments::address(uint32_t index) const {
-  return static_cast<uintptr_t>(wordsOf(cell(index)));
+  return qm_cell_address(&cell(index));
 }
 
 std::string_view Arguments::text(uint32_t index) const {

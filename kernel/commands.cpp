@@ -1,6 +1,10 @@
-// The kernel commands (slot 0x0C) that work on units, boxes and routines, and
-// the runtime services (slot 0x30).
+// The kernel command table, the commands that work on units, boxes and
+// routines, and the runtime services (slot 0x30).
+#include "kernel/commands.h"
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "kernel/code_page.h"
 #include "kernel/heap.h"
@@ -19,76 +23,124 @@ std::optional<std::size_t> itemIndex(const Arguments& args, uint32_t cell) {
   return static_cast<std::size_t>(index);
 }
 
-}  // namespace
-
-uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
-  switch (offset) {
-    case QM_CMD_MESSAGE_BOX:
-      return messageBox(args);
-    case QM_CMD_ALERT:
-      alert();
-      return 0;
-    case QM_CMD_CONTROL_HANDLE:
-      return static_cast<uint64_t>(controlHandle(args.unit(0).unit));
-    case QM_CMD_POP_UP_MENU:
-      return popUpMenu(args);
-    case QM_CMD_LIST_COUNT:
-      return integerResult(static_cast<int32_t>(model_.itemCount(args.unit(0).unit)));
-    case QM_CMD_LIST_ITEM_TEXT: {
-      auto index = itemIndex(args, 1);
-      auto text = index ? model_.itemText(args.unit(0).unit, *index) : std::nullopt;
-      return newText(text.value_or(std::string()));
-    }
-    case QM_CMD_LIST_ITEM_DATA: {
-      auto index = itemIndex(args, 1);
-      auto data = index ? model_.itemData(args.unit(0).unit, *index) : std::nullopt;
-      return newText(data.value_or(std::string()));
-    }
-    case QM_CMD_SET_LIST_ITEM_DATA: {
-      auto index = itemIndex(args, 1);
-      if (index) model_.setItemData(args.unit(0).unit, *index, std::string(args.text(2)));
-      return 0;
-    }
-    case QM_CMD_ADD_LIST_ITEM:
-      model_.addItem(args.unit(0).unit, std::string(args.text(1)));
-      return 0;
-    case QM_CMD_CLEAR_LIST:
-      model_.clearList(args.unit(0).unit);
-      return 0;
-    case QM_CMD_TO_INTEGER:
-      if (args.cell(0).tag == QM_TAG_SUBROUTINE) {
-        // A subroutine pointer names a routine cell; its value is the
-        // function address the cell holds.
-        uintptr_t function = 0;
-        if (args.address(0) != 0)
-          std::memcpy(&function, reinterpret_cast<const void*>(args.address(0)), sizeof function);
-        return static_cast<uint64_t>(function);
-      }
-      return textOrFileCommand(offset, args);
-    default:
-      return textOrFileCommand(offset, args);
-  }
-}
-
-uint64_t Runtime::textOrFileCommand(uint32_t offset, const Arguments& args) {
-  std::optional<uint64_t> result = textFileCommand(offset, args);
-  if (!result)
-    fail("The program calls kernel command " + hexText(offset) +
-         ", which this kernel does not provide.");
-  return *result;
-}
-
-uint64_t Runtime::messageBox(const Arguments& args) {
+uint64_t messageBox(Runtime& runtime, const Arguments& args) {
   Buttons buttons = args.integer(1) == 1 ? Buttons::OkCancel : Buttons::Ok;
   Answer answer =
-      view_->messageBox(utf8FromText(args.text(0)), buttons, utf8FromText(args.text(2)));
+      runtime.view().messageBox(utf8FromText(args.text(0)), buttons, utf8FromText(args.text(2)));
   return integerResult(answer == Answer::Ok ? QM_ANSWER_OK : QM_ANSWER_CANCEL);
 }
 
-uint64_t Runtime::popUpMenu(const Arguments& args) {
-  uint32_t menu = args.unit(1).unit;
-  if (program_.window.find(menu) != nullptr) view_->popUpMenu(menu);
+uint64_t alert(Runtime& runtime, const Arguments&) {
+  runtime.alert();
   return 0;
+}
+
+uint64_t controlHandle(Runtime& runtime, const Arguments& args) {
+  return static_cast<uint64_t>(runtime.controlHandle(args.unit(0).unit));
+}
+
+uint64_t popUpMenu(Runtime& runtime, const Arguments& args) {
+  uint32_t menu = args.unit(1).unit;
+  if (runtime.program().window.find(menu) != nullptr) runtime.view().popUpMenu(menu);
+  return 0;
+}
+
+uint64_t listCount(Runtime& runtime, const Arguments& args) {
+  return integerResult(static_cast<int32_t>(runtime.model().itemCount(args.unit(0).unit)));
+}
+
+uint64_t listItemText(Runtime& runtime, const Arguments& args) {
+  auto index = itemIndex(args, 1);
+  auto text = index ? runtime.model().itemText(args.unit(0).unit, *index) : std::nullopt;
+  return newText(text.value_or(std::string()));
+}
+
+uint64_t listItemData(Runtime& runtime, const Arguments& args) {
+  auto index = itemIndex(args, 1);
+  auto data = index ? runtime.model().itemData(args.unit(0).unit, *index) : std::nullopt;
+  return newText(data.value_or(std::string()));
+}
+
+uint64_t setListItemData(Runtime& runtime, const Arguments& args) {
+  auto index = itemIndex(args, 1);
+  if (index) runtime.model().setItemData(args.unit(0).unit, *index, std::string(args.text(2)));
+  return 0;
+}
+
+uint64_t addListItem(Runtime& runtime, const Arguments& args) {
+  runtime.model().addItem(args.unit(0).unit, std::string(args.text(1)));
+  return 0;
+}
+
+uint64_t clearList(Runtime& runtime, const Arguments& args) {
+  runtime.model().clearList(args.unit(0).unit);
+  return 0;
+}
+
+uint64_t toInteger(const Arguments& args) {
+  if (args.cell(0).tag != QM_TAG_SUBROUTINE) return textToIntegerCommand(args);
+  // A subroutine pointer names a routine cell; its value is the function
+  // address the cell holds.
+  uintptr_t function = 0;
+  if (args.address(0) != 0)
+    std::memcpy(&function, reinterpret_cast<const void*>(args.address(0)), sizeof function);
+  return static_cast<uint64_t>(function);
+}
+
+constexpr KernelCommand cells(uint32_t offset, uint64_t (*command)(const Arguments&)) {
+  return {offset, command, nullptr};
+}
+constexpr KernelCommand run(uint32_t offset, uint64_t (*command)(Runtime&, const Arguments&)) {
+  return {offset, nullptr, command};
+}
+
+// In offset order.
+constexpr KernelCommand kCommands[] = {
+    cells(QM_CMD_INTEGER_QUOTIENT, integerQuotientCommand),
+    cells(QM_CMD_REMAINDER, remainderCommand),
+    cells(QM_CMD_MAGNITUDE, magnitudeCommand),
+    cells(QM_CMD_TEXT_LENGTH, textLengthCommand),
+    cells(QM_CMD_LEFT_TEXT, leftTextCommand),
+    cells(QM_CMD_RIGHT_TEXT, rightTextCommand),
+    cells(QM_CMD_MIDDLE_TEXT, middleTextCommand),
+    cells(QM_CMD_FIND_TEXT, findTextCommand),
+    cells(QM_CMD_FIND_SUB_TEXT, findSubTextCommand),
+    cells(QM_CMD_INTEGER_TO_TEXT, integerToTextCommand),
+    cells(QM_CMD_REPLACE_TEXT, replaceTextCommand),
+    cells(QM_CMD_DELETE_FILE, deleteFileCommand),
+    cells(QM_CMD_DELETE_FILE_UNDER, deleteFileUnderCommand),
+    cells(QM_CMD_FILE_EXISTS, fileExistsCommand),
+    cells(QM_CMD_FILE_SIZE, fileSizeCommand),
+    run(QM_CMD_MESSAGE_BOX, messageBox),
+    run(QM_CMD_ALERT, alert),
+    run(QM_CMD_CONTROL_HANDLE, controlHandle),
+    run(QM_CMD_POP_UP_MENU, popUpMenu),
+    run(QM_CMD_LIST_COUNT, listCount),
+    run(QM_CMD_LIST_ITEM_TEXT, listItemText),
+    run(QM_CMD_LIST_ITEM_DATA, listItemData),
+    run(QM_CMD_SET_LIST_ITEM_DATA, setListItemData),
+    run(QM_CMD_ADD_LIST_ITEM, addListItem),
+    run(QM_CMD_CLEAR_LIST, clearList),
+    cells(QM_CMD_TO_INTEGER, toInteger),
+};
+
+static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
+                             [](const KernelCommand& a, const KernelCommand& b) { return a.offset < b.offset; }));
+
+}  // namespace
+
+const KernelCommand* findKernelCommand(uint32_t offset) {
+  const KernelCommand* found =
+      std::lower_bound(std::begin(kCommands), std::end(kCommands), offset,
+                       [](const KernelCommand& command, uint32_t sought) { return command.offset < sought; });
+  return found != std::end(kCommands) && found->offset == offset ? found : nullptr;
+}
+
+uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
+  const KernelCommand* command = findKernelCommand(offset);
+  if (command == nullptr)
+    fail("The program calls kernel command " + hex(offset) + ", which this kernel does not provide.");
+  return command->onCells != nullptr ? command->onCells(args) : command->onRun(*this, args);
 }
 
 uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr_t* items) {

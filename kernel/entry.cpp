@@ -2,9 +2,8 @@
 // runs the program image with the Qt view.
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
+#include "kernel/fatal.h"
 #include "kernel/image_binding.h"
 #include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
@@ -23,10 +22,10 @@ void kernelEntry(uintptr_t imageAddress) {
   qm::kernel::installQtTranslations(*application);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
-    std::fprintf(stderr, "Quillmark: %s\n", run.error().message.c_str());
+    // No window exists yet: the box stands on its own.
     QMessageBox::critical(nullptr, QStringLiteral("Quillmark"),
                           QString::fromStdString(run.error().message));
-    std::_Exit(EXIT_FAILURE);
+    qm::kernel::endWithFatalError(run.error().message);
   }
   qm::kernel::Runtime& runtime = **run;
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);

@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/fatal.h"
+
 namespace qm::kernel {
 namespace {
 
 [[noreturn]] void outOfMemory(std::size_t size) {
-  std::fprintf(stderr, "Quillmark: Insufficient memory! (a block of %zu bytes could not be allocated)\n",
-               size);
-  std::_Exit(EXIT_FAILURE);
+  char message[96];
+  std::snprintf(message, sizeof message, "Insufficient memory! (a block of %zu bytes could not be allocated)",
+                size);
+  endWithFatalError(message);
 }
 
 }  // namespace

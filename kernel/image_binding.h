@@ -12,13 +12,7 @@
 #include "kernel/support_loader.h"
 #include "platform/result.h"
 
-namespace qm {
-struct WindowDefinition;
-}
-
 namespace qm::kernel {
-
-WindowDescription windowDescriptionOf(const WindowDefinition& definition);
 
 // `libraryFolder` holds the support modules ("<file name>.qml").
 Result<std::unique_ptr<Runtime>> prepareRun(uintptr_t imageAddress,

@@ -9,6 +9,7 @@ add_library(qm_kernel_core STATIC
   cells.cpp
   code_page.cpp
   commands.cpp
+  fatal.cpp
   headless_view.cpp
   heap.cpp
   image_binding.cpp
@@ -22,6 +23,7 @@ add_library(qm_kernel_core STATIC
   text_file_commands.cpp
   tree_reader.cpp
   unit_model.cpp
+  window_description.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qm_kernel_core PUBLIC
@@ -43,35 +45,36 @@ set_target_properties(krnln PROPERTIES
   OUTPUT_NAME krnln PREFIX "" SUFFIX ".fnr"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-# Test support for the program's own tests: the program image run in the
-# test process with the Qt view (offscreen_run.h). A test linking it also
-# needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
-add_library(qm_kernel_offscreen_run STATIC offscreen_run.cpp)
-target_link_libraries(qm_kernel_offscreen_run PUBLIC qm_kernel_core)
+# Test support (testing/): the test window of every unit kind, with
+# identifiers of its own, whole program images written with the image writer
+# around it, and an image run in the test process with the Qt view
+# (offscreen_run.h, also for the program's own tests). A test that runs an
+# image also needs the support modules built: add_dependencies(<test> EThread edroptarget iext).
+add_library(qm_kernel_testing STATIC testing/test_window.cpp testing/synthetic_program.cpp
+                                     testing/offscreen_run.cpp)
+target_link_libraries(qm_kernel_testing PUBLIC qm_kernel_core qm_image qm_runtime_abi)
 
-# Test support: whole program images written with the image writer.
-add_library(qm_kernel_synthetic_program STATIC synthetic_program.cpp)
-target_link_libraries(qm_kernel_synthetic_program PUBLIC qm_image qm_runtime_abi
-                      PRIVATE qm_app_definition)
+# A support module of a later interface version, for the loader's tests.
+add_library(EFuture MODULE testing/future_library.c)
+target_link_libraries(EFuture PRIVATE qm_runtime_abi)
+set_target_properties(EFuture PROPERTIES OUTPUT_NAME EFuture PREFIX "" SUFFIX ".qml"
+                                         C_VISIBILITY_PRESET hidden)
 
-# test_window.h: the program's own window over the kernel core, for tests.
-add_library(qm_kernel_test_window INTERFACE)
-target_link_libraries(qm_kernel_test_window INTERFACE qm_kernel_core qm_app_definition)
-
-qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_test_window)
-qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_test_window)
+qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_testing)
+qm_test(kernel_window_description_test SOURCES window_description_test.cpp LIBS qm_kernel_testing)
+qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
-qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_test_window)
-qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_test_window Qt6::Test)
-qm_test(kernel_qt_application_test SOURCES qt_application_test.cpp LIBS qm_kernel_test_window)
+qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_testing)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_testing Qt6::Test)
+qm_test(kernel_qt_application_test SOURCES qt_application_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
-  LIBS qm_kernel_offscreen_run qm_kernel_synthetic_program)
-add_dependencies(kernel_support_loader_test EThread edroptarget iext)
+  LIBS qm_kernel_testing)
+add_dependencies(kernel_support_loader_test EThread edroptarget iext EFuture)
 add_dependencies(kernel_qt_view_test EThread edroptarget iext)
 add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
 
 add_executable(kernel_list_view_benchmark list_view_benchmark.cpp)
-target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_test_window
+target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_testing
   benchmark::benchmark benchmark::benchmark_main)
 
 qm_test(kernel_run_folder_test SOURCES run_folder_test.cpp LIBS qm_kernel_core)

@@ -7,7 +7,7 @@
 #include <QListView>
 
 #include "kernel/qt_view.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -31,9 +31,9 @@ struct Window {
   }
   void fill(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-      runtime.model().addItem(QM_UNIT_LIST_SOURCE, "a~(" + std::to_string(i) + ").txt");
+      runtime.model().addItem(testing::kLeftList, "a~(" + std::to_string(i) + ").txt");
   }
-  QListView* source() { return static_cast<QListView*>(view->unitWidget(QM_UNIT_LIST_SOURCE)); }
+  QListView* source() { return static_cast<QListView*>(view->unitWidget(testing::kLeftList)); }
 
   testing::TestCode code;
   Runtime runtime;

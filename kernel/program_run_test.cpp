@@ -13,9 +13,10 @@
 #include <thread>
 #include <string>
 
+#include "kernel/code_page.h"
 #include "kernel/host_api.h"
-#include "kernel/offscreen_run.h"
-#include "kernel/synthetic_program.h"
+#include "kernel/testing/offscreen_run.h"
+#include "kernel/testing/synthetic_program.h"
 
 namespace qm::kernel {
 namespace {
@@ -32,10 +33,10 @@ Slot slot(uint32_t offset) {
   return boundSlot<Slot>(runningImage, offset);
 }
 
-qm_cell unit(uint32_t id, uint32_t type) { return qm_cell{QM_WINDOW_ID, id, type}; }
+qm_cell unit(uint32_t id, uint32_t type) { return qm_cell{testing::kWindow, id, type}; }
 
 void entryRoutine(uint32_t, const qm_cell*) {
-  slot<qm_slot_load_start_window>(QM_SLOT_LOAD_START_WINDOW)(QM_WINDOW_ID);
+  slot<qm_slot_load_start_window>(QM_SLOT_LOAD_START_WINDOW)(testing::kWindow);
   slot<qm_slot_run_message_loop>(QM_SLOT_RUN_MESSAGE_LOOP)();
   events.push_back("loop ended");
   slot<qm_slot_exit_program>(QM_SLOT_EXIT_PROGRAM)(7);
@@ -46,14 +47,14 @@ void entryRoutine(uint32_t, const qm_cell*) {
 void startUpRoutine(uint32_t, const qm_cell*) {
   events.push_back("start-up");
   auto command = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
-  const qm_cell list = unit(QM_UNIT_LIST_SOURCE, QM_TYPE_LIST_BOX);
+  const qm_cell list = unit(testing::kLeftList, QM_TYPE_LIST_BOX);
   uint64_t handle = command(QM_CMD_CONTROL_HANDLE, 1, &list);
   const qm_cell registration[2] = {
-      unit(QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT),
+      unit(testing::kDropObject, QM_TYPE_DROP_OBJECT),
       qm_cell{static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
-  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(QM_LIB_EDROPTARGET, QM_EDROP_REGISTER, 2,
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kDropLibrary, QM_EDROP_REGISTER, 2,
                                                          registration);
-  slot<qm_slot_property_write>(QM_SLOT_PROPERTY_WRITE)(QM_WINDOW_ID, QM_UNIT_BUTTON_DELETE,
+  slot<qm_slot_property_write>(QM_SLOT_PROPERTY_WRITE)(testing::kWindow, testing::kButton,
                                                        QM_PROP_DISABLED, -1, 1, 0);
 }
 
@@ -64,7 +65,7 @@ void dropRoutine(uint32_t count, const qm_cell* args) {
     return;
   }
   ASSERT_EQ(args[0].tag, static_cast<uint32_t>(QM_TAG_TEXT));
-  auto address = static_cast<uintptr_t>(uint64_t{args[0].low} | (uint64_t{args[0].high} << 32));
+  auto address = qm_cell_address(&args[0]);
   events.push_back(std::string("drop ") + reinterpret_cast<const char*>(address));
 }
 
@@ -93,45 +94,39 @@ TEST_F(ProgramRunTest, QtViewBuildsTheWindowFromTheDefinitionRecords) {
   auto code =
       testing::runWithQtView(reinterpret_cast<uintptr_t>(image.data()), [](Runtime&, QtView& view) {
         QWidget* window = view.window();
-        EXPECT_EQ(window->windowTitle(), "Quillmark");
+        EXPECT_EQ(window->windowTitle(), "Test window");
         EXPECT_EQ(window->minimumSize(), QSize(678, 515));
         EXPECT_EQ(window->maximumSize(), QSize(678, 515));
         EXPECT_EQ(window->pos(), QPoint(50, 50));
-        struct Expected {
-          uint32_t unit;
-          QRect rect;
-          QString text;
-        };
-        const Expected expected[] = {
-            {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}, "▼保留文件"},
-            {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}, "▼待删除文件"},
-            {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}, "▼原文件(将 \"History\" 文件夹拖入其中)"},
-            {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}, "删除"},
-            {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}, {}},
-            {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}, {}},
-            {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}, {}},
-        };
-        for (const Expected& e : expected) {
-          auto* widget = static_cast<QWidget*>(view.unitWidget(e.unit));
+        // Every control the window shows stands where the definition puts it,
+        // with the definition's text.
+        for (const UnitDescription& unit : testing::testWindow().units) {
+          if (unit.id == testing::kWindowUnit || unit.id == testing::kDropObject ||
+              isKernelType(unit.type, kKindMenuItem))
+            continue;
+          SCOPED_TRACE(unit.id);
+          auto* widget = static_cast<QWidget*>(view.unitWidget(unit.id));
           ASSERT_NE(widget, nullptr);
-          EXPECT_EQ(widget->geometry(), e.rect);
+          EXPECT_EQ(widget->geometry(),
+                    QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height));
           EXPECT_TRUE(widget->isVisible());
+          const QString text = QString::fromStdString(utf8FromText(unit.text));
           if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), e.text);
+            EXPECT_EQ(label->text(), text);
           }
           if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), e.text);
+            EXPECT_EQ(button->text(), text);
           }
         }
-        auto* source = static_cast<QListView*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
+        auto* source = static_cast<QListView*>(view.unitWidget(testing::kLeftList));
         EXPECT_EQ(source->palette().color(QPalette::Text), QColor(0, 0, 255));
         EXPECT_EQ(source->palette().color(QPalette::Base), QColor(0xEC, 0xEC, 0xEC));
         EXPECT_EQ(source->viewport()->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_TRUE(source->viewport()->acceptDrops());
-        EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+        EXPECT_EQ(view.unitWidget(testing::kDropObject), nullptr);
         // The start-up handler ran before the script, and its writes show.
         EXPECT_EQ(events, std::vector<std::string>{"start-up"});
-        EXPECT_FALSE(static_cast<QWidget*>(view.unitWidget(QM_UNIT_BUTTON_DELETE))->isEnabled());
+        EXPECT_FALSE(static_cast<QWidget*>(view.unitWidget(testing::kButton))->isEnabled());
         window->close();
       });
   ASSERT_TRUE(code) << code.error().message;
@@ -179,16 +174,16 @@ TEST_F(HostRunTest, DropsReachOnlyTheRegisteredListAndTheRunEnds) {
   qm_host* host = start(error, sizeof error);
   ASSERT_NE(host, nullptr) << error;
   auto drop = find<decltype(qm_host_drop)>("qm_host_drop");
-  EXPECT_EQ(drop(host, QM_UNIT_LIST_DELETE, "/tmp/History"), 0);
+  EXPECT_EQ(drop(host, testing::kRightList, "/tmp/History"), 0);
   // A path that is not UTF-8 is dropped without a text.
-  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/\xFF/History"), 1);
-  EXPECT_EQ(drop(host, QM_UNIT_LIST_SOURCE, "/tmp/文件/History"), 1);
-  EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, QM_UNIT_BUTTON_DELETE), 0);
-  EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, QM_UNIT_BUTTON_DELETE), 0);
-  EXPECT_EQ(find<decltype(qm_host_visible)>("qm_host_visible")(host, QM_UNIT_DROP_OBJECT), 0);
+  EXPECT_EQ(drop(host, testing::kLeftList, "/tmp/\xFF/History"), 1);
+  EXPECT_EQ(drop(host, testing::kLeftList, "/tmp/文件/History"), 1);
+  EXPECT_EQ(find<decltype(qm_host_enabled)>("qm_host_enabled")(host, testing::kButton), 0);
+  EXPECT_EQ(find<decltype(qm_host_activate)>("qm_host_activate")(host, testing::kButton), 0);
+  EXPECT_EQ(find<decltype(qm_host_visible)>("qm_host_visible")(host, testing::kDropObject), 0);
   char* caption = find<decltype(qm_host_text_property)>("qm_host_text_property")(
-      host, QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION);
-  EXPECT_STREQ(caption, "Quillmark");
+      host, testing::kWindowUnit, QM_PROP_WINDOW_CAPTION);
+  EXPECT_STREQ(caption, "Test window");
   find<decltype(qm_host_free)>("qm_host_free")(caption);
   EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);
   EXPECT_EQ(events, (std::vector<std::string>{"start-up", "drop without a text",
@@ -203,7 +198,7 @@ void workerRoutine(uint32_t, const qm_cell*) {
                           integerCell(1), addressCell(QM_TAG_TEXT, "\xCC\xE1\xCA\xBE"),
                           qm_cell{0, 0, 0}};
   uint64_t answer = command(QM_CMD_MESSAGE_BOX, 4, box);
-  const qm_cell item[3] = {unit(QM_UNIT_LIST_KEEP, QM_TYPE_LIST_BOX),
+  const qm_cell item[3] = {unit(testing::kBottomList, QM_TYPE_LIST_BOX),
                            addressCell(QM_TAG_TEXT, answer == QM_ANSWER_OK ? "ok" : "cancel"),
                            qm_cell{0, 0, 0}};
   command(QM_CMD_ADD_LIST_ITEM, 3, item);
@@ -215,9 +210,9 @@ void dropStartsWorker(uint32_t, const qm_cell*) {
   const qm_cell start[3] = {addressCell(QM_TAG_SUBROUTINE, &workerCell), qm_cell{0, 0, 0},
                             addressCell(QM_TAG_INTEGER, &handle)};
   auto library = slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND);
-  library(QM_LIB_ETHREAD, QM_ETHREAD_START, 3, start);
+  library(testing::kThreadLibrary, QM_ETHREAD_START, 3, start);
   const qm_cell close = integerCell(handle);
-  library(QM_LIB_ETHREAD, QM_ETHREAD_CLOSE_HANDLE, 1, &close);
+  library(testing::kThreadLibrary, QM_ETHREAD_CLOSE_HANDLE, 1, &close);
 }
 
 // A program whose exit routine releases what its worker still uses: the run
@@ -245,7 +240,7 @@ void entryWithExitRoutine(uint32_t count, const qm_cell* args) {
 void dropStartsSlowWorker(uint32_t, const qm_cell*) {
   const qm_cell start[3] = {addressCell(QM_TAG_SUBROUTINE, &slowWorkerCell), qm_cell{0, 0, 0},
                             qm_cell{0, 0, 0}};
-  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(QM_LIB_ETHREAD, QM_ETHREAD_START, 3,
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kThreadLibrary, QM_ETHREAD_START, 3,
                                                          start);
 }
 
@@ -259,7 +254,7 @@ TEST_F(ProgramRunTest, TheExitRoutinesRunAfterAWorkerThatOutlivesTheWindow) {
   auto code = testing::runWithQtView(
       reinterpret_cast<uintptr_t>(image.data()), [](Runtime& runtime, QtView& view) {
         const qm_cell path = addressCell(QM_TAG_TEXT, "/t/History");
-        runtime.raiseEvent(QM_UNIT_DROP_OBJECT, 3, 1, &path);
+        runtime.raiseEvent(testing::kDropObject, 3, 1, &path);
         view.window()->close();
       });
   ASSERT_TRUE(code) << code.error().message;
@@ -276,11 +271,11 @@ TEST_F(HostRunTest, TheHostAnswersAWorkersMessageBoxWhileItWaits) {
   char error[256] = {};
   qm_host* host = start(error, sizeof error);
   ASSERT_NE(host, nullptr) << error;
-  EXPECT_EQ(find<decltype(qm_host_drop)>("qm_host_drop")(host, QM_UNIT_LIST_SOURCE, "/t/History"),
+  EXPECT_EQ(find<decltype(qm_host_drop)>("qm_host_drop")(host, testing::kLeftList, "/t/History"),
             1);
   find<decltype(qm_host_wait_threads)>("qm_host_wait_threads")(host);
-  ASSERT_EQ(find<decltype(qm_host_item_count)>("qm_host_item_count")(host, QM_UNIT_LIST_KEEP), 1u);
-  char* item = find<decltype(qm_host_item_text)>("qm_host_item_text")(host, QM_UNIT_LIST_KEEP, 0);
+  ASSERT_EQ(find<decltype(qm_host_item_count)>("qm_host_item_count")(host, testing::kBottomList), 1u);
+  char* item = find<decltype(qm_host_item_text)>("qm_host_item_text")(host, testing::kBottomList, 0);
   EXPECT_STREQ(item, "ok");
   find<decltype(qm_host_free)>("qm_host_free")(item);
   EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -36,7 +36,7 @@ TEST(QtApplicationTest, MessageBoxButtonsSpeakTheLanguageOfTheTexts) {
 TEST(QtApplicationTest, WindowTextsAreTheUnitsTextsAndTheStandardButtons) {
   application();
   const QStringList texts = windowTexts(testing::testWindow());
-  for (const char* text : {"Quillmark", "删除", "清空", "▼保留文件", "确定", "取消"})
+  for (const char* text : {"Test window", "删除", "清空", "▼保留文件", "确定", "取消"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 }
 

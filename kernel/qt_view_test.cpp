@@ -19,7 +19,8 @@
 #include <thread>
 
 #include "kernel/support_loader.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/observed_view.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -40,7 +41,7 @@ template <uint32_t Cell>
 void record(uint32_t count, const qm_cell* args) {
   Call call{Cell, {args, args + count}, {}, std::this_thread::get_id() == mainThread, false};
   if (count == 1 && args[0].tag == QM_TAG_TEXT) call.text = Arguments(count, args).text(0);
-  call.listExisted = Runtime::current()->view().unitWidget(QM_UNIT_LIST_SOURCE) != nullptr;
+  call.listExisted = Runtime::current()->view().unitWidget(testing::kLeftList) != nullptr;
   calls.push_back(std::move(call));
 }
 
@@ -69,18 +70,16 @@ class QtViewTest : public ::testing::Test {
     code.set(testing::kButtonCell, record<testing::kButtonCell>);
     code.set(testing::kDropCell, record<testing::kDropCell>);
     code.set(testing::kClearCell, record<testing::kClearCell>);
-    Program program = testing::testProgram(code);
-    // "▼保留文件" as the keep label's text, GB18030.
-    for (UnitDescription& unit : program.window.units)
-      if (unit.id == QM_UNIT_LABEL_KEEP) unit.text = "\xA8\x8B\xB1\xA3\xC1\xF4\xCE\xC4\xBC\xFE";
-    runtime = std::make_unique<Runtime>(std::move(program));
+    runtime = std::make_unique<Runtime>(testing::testProgram(code));
     auto modules =
         loadSupportLibraries(executableFolder(), runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
     auto qtView = std::make_unique<QtView>(*runtime);
     view = qtView.get();
-    runtime->setView(std::move(qtView));
+    auto observed = std::make_unique<testing::ObservedView>(std::move(qtView));
+    observedView = observed.get();
+    runtime->setView(std::move(observed));
     view->loadWindow();
   }
   void TearDown() override {
@@ -96,42 +95,38 @@ class QtViewTest : public ::testing::Test {
     return runtime->kernelCommand(offset,
                                   Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
-  static qm_cell list(uint32_t unit) { return unitCell({QM_WINDOW_ID, unit, QM_TYPE_LIST_BOX}); }
+  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
 
   TestCode code;
   std::unique_ptr<Runtime> runtime;
   QtView* view = nullptr;
+  testing::ObservedView* observedView = nullptr;
 };
 
 TEST_F(QtViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
   QWidget* window = view->window();
-  EXPECT_EQ(window->windowTitle(), "Quillmark");
+  EXPECT_EQ(window->windowTitle(), "Test window");
   EXPECT_EQ(window->minimumSize(), QSize(678, 515));
   EXPECT_EQ(window->maximumSize(), QSize(678, 515));
   EXPECT_TRUE(window->isVisible());
-  struct Expected {
-    uint32_t unit;
-    QRect rect;
-  };
-  const Expected expected[] = {
-      {QM_UNIT_LABEL_KEEP, {8, 305, 80, 14}},    {QM_UNIT_LABEL_DELETE, {336, -4, 80, 24}},
-      {QM_UNIT_LABEL_SOURCE, {10, -3, 318, 24}}, {QM_UNIT_BUTTON_DELETE, {5, 483, 672, 32}},
-      {QM_UNIT_LIST_KEEP, {7, 321, 669, 158}},   {QM_UNIT_LIST_DELETE, {337, 20, 341, 280}},
-      {QM_UNIT_LIST_SOURCE, {8, 21, 316, 280}},
-  };
-  for (const Expected& e : expected) {
-    QWidget* unit = widget(e.unit);
-    ASSERT_NE(unit, nullptr) << std::hex << e.unit;
-    EXPECT_EQ(unit->geometry(), e.rect) << std::hex << e.unit;
-    EXPECT_TRUE(unit->isVisible()) << std::hex << e.unit;
-    EXPECT_EQ(unit->parentWidget(), window);
+  // Every control the window shows stands where the definition puts it.
+  for (const UnitDescription& unit : runtime->program().window.units) {
+    if (unit.id == testing::kWindowUnit || unit.id == testing::kDropObject ||
+        isKernelType(unit.type, kKindMenuItem))
+      continue;
+    SCOPED_TRACE(unit.id);
+    QWidget* control = widget(unit.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height));
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(control->parentWidget(), window);
   }
-  EXPECT_EQ(widget(QM_UNIT_DROP_OBJECT), nullptr);
-  auto* keep = qobject_cast<QLabel*>(widget(QM_UNIT_LABEL_KEEP));
+  EXPECT_EQ(widget(testing::kDropObject), nullptr);
+  auto* keep = qobject_cast<QLabel*>(widget(testing::kBottomLabel));
   ASSERT_NE(keep, nullptr);
   EXPECT_EQ(keep->text(), "▼保留文件");
   EXPECT_FALSE(keep->autoFillBackground());
-  EXPECT_EQ(widget<QPushButton>(QM_UNIT_BUTTON_DELETE)->text(), "删除");
+  EXPECT_EQ(widget<QPushButton>(testing::kButton)->text(), "删除");
 }
 
 TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
@@ -141,9 +136,9 @@ TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
     QColor back;
   };
   const Expected expected[] = {
-      {QM_UNIT_LIST_SOURCE, QColor(0, 0, 255), QColor(0xEC, 0xEC, 0xEC)},
-      {QM_UNIT_LIST_DELETE, QColor(255, 0, 0), QColor(0xEC, 0xEC, 0xEC)},
-      {QM_UNIT_LIST_KEEP, QColor(0, 255, 0), QColor(0, 0, 0)},
+      {testing::kLeftList, QColor(0, 0, 255), QColor(0xEC, 0xEC, 0xEC)},
+      {testing::kRightList, QColor(255, 0, 0), QColor(0xEC, 0xEC, 0xEC)},
+      {testing::kBottomList, QColor(0, 255, 0), QColor(0, 0, 0)},
   };
   for (const Expected& e : expected) {
     auto* list = widget<QListView>(e.unit);
@@ -152,22 +147,22 @@ TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
     EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(list->uniformItemSizes());
   }
-  EXPECT_EQ(widget(QM_UNIT_BUTTON_DELETE)->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(widget(testing::kButton)->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(QtViewTest, HiddenMenuServesAsPopUpOnly) {
-  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  QMenu* options = view->menu(testing::kMenu);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->title(), "选项");
   ASSERT_EQ(options->actions().size(), 1);
   EXPECT_EQ(options->actions()[0]->text(), "清空");
   EXPECT_TRUE(view->window()->findChildren<QMenuBar*>().isEmpty());
 
-  runtime->propertyWrite(QM_UNIT_MENU_CLEAR, QM_PROP_MENU_DISABLED, 1);
+  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 1);
   EXPECT_FALSE(options->actions()[0]->isEnabled());
   options->actions()[0]->trigger();
   EXPECT_TRUE(calls.size() == 1);  // only the start-up event
-  runtime->propertyWrite(QM_UNIT_MENU_CLEAR, QM_PROP_MENU_DISABLED, 0);
+  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 0);
   options->actions()[0]->trigger();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].cell, testing::kClearCell);
@@ -181,10 +176,10 @@ TEST_F(QtViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
 }
 
 TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QListView>(testing::kLeftList);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 40));
   QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
-  QTest::mouseRelease(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(), Qt::RightButton);
+  QTest::mouseRelease(widget<QListView>(testing::kRightList)->viewport(), Qt::RightButton);
   ASSERT_EQ(calls.size(), 2u);
   const Call& menu = calls[1];
   EXPECT_EQ(menu.cell, testing::kContextMenuCell);
@@ -196,25 +191,25 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QListView>(testing::kLeftList);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
-  command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
-                               unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
+  command(QM_CMD_POP_UP_MENU, {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
+                               unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}),
                                qm_cell{0, 0, 0}, qm_cell{0, 0, 0}});
-  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  QMenu* options = view->menu(testing::kMenu);
   EXPECT_TRUE(options->isVisible());
   EXPECT_EQ(options->pos(), source->viewport()->mapToGlobal(QPoint(30, 40)));
   options->hide();
 }
 
 TEST_F(QtViewTest, PopUpMenuAskedByAWorkerOpensOnTheWindowThread) {
-  QMenu* options = view->menu(QM_UNIT_MENU_OPTIONS);
+  QMenu* options = view->menu(testing::kMenu);
   QThread* shownOn = nullptr;
   QObject::connect(options, &QMenu::aboutToShow, options,
                    [&] { shownOn = QThread::currentThread(); }, Qt::DirectConnection);
   std::thread worker([this] {
-    command(QM_CMD_POP_UP_MENU, {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
-                                 unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}),
+    command(QM_CMD_POP_UP_MENU, {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
+                                 unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}),
                                  qm_cell{0, 0, 0}, qm_cell{0, 0, 0}});
   });
   worker.join();
@@ -224,12 +219,12 @@ TEST_F(QtViewTest, PopUpMenuAskedByAWorkerOpensOnTheWindowThread) {
 }
 
 TEST_F(QtViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
-  auto* button = widget<QPushButton>(QM_UNIT_BUTTON_DELETE);
-  runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);
+  auto* button = widget<QPushButton>(testing::kButton);
+  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
   EXPECT_FALSE(button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(calls.size(), 1u);
-  runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 0);
+  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 0);
   QTest::mouseClick(button, Qt::LeftButton);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].cell, testing::kButtonCell);
@@ -239,25 +234,25 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
   std::thread worker([this] {
     for (int i = 0; i < 1000; ++i) {
       std::string name = "file" + std::to_string(i);
-      command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_SOURCE),
+      command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList),
                                      addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
     }
-    runtime->propertyWrite(QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, 1);
-    runtime->propertyWrite(QM_UNIT_LIST_SOURCE, QM_PROP_LIST_CURRENT, 999);
+    runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
+    runtime->propertyWrite(testing::kLeftList, QM_PROP_LIST_CURRENT, 999);
     char caption[] = "Quillmark - 1000";
-    runtime->propertyWrite(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION,
+    runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
                            reinterpret_cast<uintptr_t>(caption));
   });
   worker.join();
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QListView>(testing::kLeftList);
   EXPECT_EQ(source->model()->rowCount(), 0);  // nothing shown before the refresh
   QTRY_COMPARE_WITH_TIMEOUT(source->model()->rowCount(), 1000, 2000);
   EXPECT_EQ(source->model()->index(999, 0).data().toString(), "file999");
   EXPECT_EQ(source->currentIndex().row(), 999);
-  EXPECT_FALSE(widget(QM_UNIT_BUTTON_DELETE)->isEnabled());
+  EXPECT_FALSE(widget(testing::kButton)->isEnabled());
   EXPECT_EQ(view->window()->windowTitle(), "Quillmark - 1000");
 
-  command(QM_CMD_CLEAR_LIST, {list(QM_UNIT_LIST_SOURCE)});
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
   view->refresh();
   EXPECT_EQ(source->model()->rowCount(), 0);
 }
@@ -265,14 +260,14 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
 TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
   for (const char* name : {"a", "b", "c", "d"})
     command(QM_CMD_ADD_LIST_ITEM,
-            {list(QM_UNIT_LIST_DELETE), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
-  runtime->propertyWrite(QM_UNIT_LIST_DELETE, QM_PROP_LIST_CURRENT, 3);
+            {list(testing::kRightList), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
+  runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
   view->refresh();
-  auto* deleteList = widget<QListView>(QM_UNIT_LIST_DELETE);
+  auto* deleteList = widget<QListView>(testing::kRightList);
   EXPECT_EQ(deleteList->currentIndex().row(), 3);
   deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
   char caption[] = "Quillmark - 4";
-  runtime->propertyWrite(QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION,
+  runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
                          reinterpret_cast<uintptr_t>(caption));
   view->refresh();
   EXPECT_EQ(deleteList->currentIndex().row(), 1);
@@ -312,12 +307,12 @@ TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
   EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
 }
 
-TEST_F(QtViewTest, AlertReachesTheHookOnTheCallersThread) {
+TEST_F(QtViewTest, AlertReachesTheViewOnTheCallersThread) {
   std::thread::id heardOn;
-  runtime->setAlertHook([&] { heardOn = std::this_thread::get_id(); });
+  observedView->onAlert([&] { heardOn = std::this_thread::get_id(); });
   std::thread worker([this] { command(QM_CMD_ALERT, {}); });
   worker.join();
-  EXPECT_EQ(runtime->alertCount(), 1);
+  EXPECT_EQ(observedView->alertCount(), 1);
   EXPECT_NE(heardOn, std::thread::id());
   EXPECT_NE(heardOn, mainThread);
   QCoreApplication::processEvents();  // the beep itself, on the window's thread
@@ -327,11 +322,11 @@ TEST_F(QtViewTest, AlertReachesTheHookOnTheCallersThread) {
 class DropTest : public QtViewTest {
  protected:
   void registerSourceList() {
-    uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(QM_UNIT_LIST_SOURCE)});
-    const qm_cell cells[2] = {unitCell({QM_WINDOW_ID, QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT}),
+    uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(testing::kLeftList)});
+    const qm_cell cells[2] = {unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
                               qm_cell{static_cast<uint32_t>(handle),
                                       static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
-    EXPECT_EQ(runtime->libraryCommand(QM_LIB_EDROPTARGET, QM_EDROP_REGISTER, 2, cells), 1u);
+    EXPECT_EQ(runtime->libraryCommand(testing::kDropLibrary, QM_EDROP_REGISTER, 2, cells), 1u);
   }
   // Delivers a drag-and-drop of `urls` onto `target` as the window system would.
   static bool drop(QWidget* target, const QList<QUrl>& urls) {
@@ -348,7 +343,7 @@ class DropTest : public QtViewTest {
 
 TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
   registerSourceList();
-  auto* source = widget<QListView>(QM_UNIT_LIST_SOURCE);
+  auto* source = widget<QListView>(testing::kLeftList);
   EXPECT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History"),
                                         QUrl::fromLocalFile("/home/u/other")}));
   ASSERT_EQ(calls.size(), 2u);
@@ -359,15 +354,15 @@ TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
 
 TEST_F(DropTest, DropsElsewhereRaiseNothing) {
   registerSourceList();
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_DELETE)->viewport(),
+  EXPECT_FALSE(drop(widget<QListView>(testing::kRightList)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+  EXPECT_FALSE(drop(widget<QListView>(testing::kLeftList)->viewport(),
                     {QUrl("https://example.org/History")}));
   EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
-  EXPECT_FALSE(drop(widget<QListView>(QM_UNIT_LIST_SOURCE)->viewport(),
+  EXPECT_FALSE(drop(widget<QListView>(testing::kLeftList)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
   EXPECT_EQ(calls.size(), 1u);
 }

@@ -94,16 +94,16 @@ class RunFolderTest : public ::testing::Test {
     return result;
   }
 
-  static uint64_t command(uint32_t offset, const std::vector<std::string>& texts) {
+  static uint64_t command(uint64_t (*run)(const Arguments&), const std::vector<std::string>& texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
-    return *textFileCommand(offset, Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+    return run(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
   // The deletion's call: the dropped folder's parent, and the path from there.
   int32_t remove(const std::string& root, const std::string& below) {
     const fs::path rootPath = work / root;
     return static_cast<int32_t>(command(
-        QM_CMD_DELETE_FILE_UNDER,
+        deleteFileUnderCommand,
         {rootPath.parent_path().string(), rootPath.filename().string() + "/" + below}));
   }
   static uint64_t leftOut(uintptr_t what) {
@@ -133,13 +133,13 @@ TEST_F(RunFolderTest, ScanListsTheTreeOnceWithSizesFromThatReading) {
                                                     {top + "S/T/", "h"}}));
     // Measured when the folder was read: a change since does not show.
     fs::resize_file(work / "History/b.~(2).dat", 5);
-    EXPECT_EQ(command(QM_CMD_FILE_SIZE, {top + "b.~(2).dat"}), 2048u);
-    EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "S/g"}), 1u);
-    EXPECT_EQ(static_cast<int64_t>(command(QM_CMD_FILE_SIZE, {top + "none"})), -1);
-    EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "none"}), 0u);
+    EXPECT_EQ(command(fileSizeCommand, {top + "b.~(2).dat"}), 2048u);
+    EXPECT_EQ(command(fileExistsCommand, {top + "S/g"}), 1u);
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "none"})), -1);
+    EXPECT_EQ(command(fileExistsCommand, {top + "none"}), 0u);
     // A file that came after the reading is not one of this run's.
     file("History/S/late.dat");
-    EXPECT_EQ(command(QM_CMD_FILE_EXISTS, {top + "S/late.dat"}), 0u);
+    EXPECT_EQ(command(fileExistsCommand, {top + "S/late.dat"}), 0u);
     fs::remove(work / "History/S/late.dat");
     fs::resize_file(work / "History/b.~(2).dat", 2048);
   }
@@ -199,7 +199,7 @@ TEST_F(RunFolderTest, APathTooLongForTheSystemIsScannedAndDeleted) {
   const auto listed = scan("History");
   ASSERT_EQ(names(listed), (std::vector<std::string>{"v.~(1).dat", "v.~(2).dat"}));
   EXPECT_GT(listed[0].folder.size(), std::size_t{PATH_MAX});
-  EXPECT_EQ(command(QM_CMD_FILE_SIZE, {listed[0].folder + "v.~(1).dat"}), 1u);
+  EXPECT_EQ(command(fileSizeCommand, {listed[0].folder + "v.~(1).dat"}), 1u);
   EXPECT_EQ(leftOut(QM_LEFT_OUT_UNREADABLE_FOLDERS), 0u);
   const std::string below = listed[0].folder.substr((work / "History").string().size() + 1);
   EXPECT_EQ(remove("History", below + "v.~(1).dat"), QM_DELETE_DONE);
@@ -326,7 +326,7 @@ TEST_F(RunFolderTest, PathsOutsideTheHeldFolderUseTheFileSystemAsBefore) {
   file("History/a.dat");
   const fs::path other = file("Other/b.dat", 5);
   hold("History");
-  EXPECT_EQ(command(QM_CMD_FILE_SIZE, {other.string()}), 5u);
+  EXPECT_EQ(command(fileSizeCommand, {other.string()}), 5u);
   EXPECT_EQ(search((work / "Other").string() + "/*.*", 0, 1), (std::vector<std::string>{"b.dat"}));
   EXPECT_EQ(search((work / "HistoryX").string() + "/*.*", 0, 1), (std::vector<std::string>{}));
 }

@@ -1,11 +1,11 @@
 #include "kernel/runtime.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "kernel/code_page.h"
+#include "kernel/fatal.h"
 #include "kernel/heap.h"
 #include "kernel/slots.h"
 
@@ -75,12 +75,6 @@ Runtime::~Runtime() {
   currentRuntime.compare_exchange_strong(self, nullptr);
 }
 
-std::string hexText(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%" PRIX32, value);
-  return buffer;
-}
-
 Runtime* Runtime::current() { return currentRuntime.load(); }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
@@ -99,7 +93,7 @@ void Runtime::setSupportModules(std::vector<SupportModule> modules) {
 void Runtime::callRoutineAt(uint32_t codeOffset, uint32_t count, const qm_cell* args) {
   if (program_.codeData == nullptr || codeOffset > program_.codeSize ||
       program_.codeSize - codeOffset < sizeof(uintptr_t))
-    fail("The program names a routine at code offset " + hexText(codeOffset) +
+    fail("The program names a routine at code offset " + hex(codeOffset) +
          ", outside its code section.");
   callRoutineCell(reinterpret_cast<uintptr_t>(program_.codeData + codeOffset), count, args);
 }
@@ -153,7 +147,7 @@ uint64_t Runtime::libraryCommand(uint32_t library, uint32_t offset, uint32_t cou
                                  const qm_cell* cells) {
   if (library >= modules_.size() || modules_[library].library == nullptr ||
       modules_[library].library->command == nullptr)
-    fail("The program calls command " + hexText(offset) + " of support library " +
+    fail("The program calls command " + hex(offset) + " of support library " +
          std::to_string(library) + ", which is not loaded.");
   return modules_[library].library->command(offset, count, cells);
 }
@@ -179,16 +173,11 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
 }
 
 void Runtime::runtimeError(uint32_t code, uint32_t routine, uint32_t position) {
-  fail("Run-time error " + std::to_string(code) + " in routine " + hexText(routine) +
-       " at position " + hexText(position) + ". Quillmark has to close.");
+  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) +
+       " at position " + hex(position) + ". Quillmark has to close.");
 }
 
-void Runtime::fail(const std::string& message) {
-  std::fprintf(stderr, "Quillmark: %s\n", message.c_str());
-  if (view_) view_->showFatal(message);
-  std::fflush(nullptr);
-  std::_Exit(EXIT_FAILURE);
-}
+void Runtime::fail(const std::string& message) { endWithFatalError(message, view_.get()); }
 
 void Runtime::exitProgram(int32_t code) {
   exitCode_ = code;
@@ -251,9 +240,7 @@ bool Runtime::threadsRunning() {
 }
 
 void Runtime::alert() {
-  alerts_.fetch_add(1);
   if (view_) view_->alert();
-  if (alertHook_) alertHook_();
 }
 
 }  // namespace qm::kernel

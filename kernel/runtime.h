@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,12 +17,10 @@
 #include "kernel/program.h"
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
+#include "platform/hex.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
-
-// "0x" and the value's hexadecimal digits, as messages show numbers.
-std::string hexText(uint32_t value);
 
 struct SupportModule {
   const qm_support_library* library = nullptr;  // null for the kernel's own entry
@@ -99,19 +96,10 @@ class Runtime {
   void waitForThreads();
   bool threadsRunning();
 
-  // The alert signal: the view's, then the hook's (tests observe it there;
-  // called on the thread that gives the signal).
+  // The alert signal, given through the view.
   void alert();
-  void setAlertHook(std::function<void()> hook) { alertHook_ = std::move(hook); }
-  int alertCount() const { return alerts_; }
 
  private:
-  // The text, number and file commands; an offset that names no command ends
-  // the run with a message.
-  uint64_t textOrFileCommand(uint32_t offset, const Arguments& args);
-  uint64_t messageBox(const Arguments& args);
-  uint64_t popUpMenu(const Arguments& args);
-
   Program program_;
   UnitModel model_;
   // The modules outlive the view, whose widgets some of them made.
@@ -129,9 +117,6 @@ class Runtime {
   std::mutex threadMutex_;
   std::condition_variable threadsDone_;
   int activeThreads_ = 0;
-
-  std::atomic<int> alerts_{0};
-  std::function<void()> alertHook_;
 };
 
 }  // namespace qm::kernel

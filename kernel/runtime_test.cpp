@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "kernel/fake_view.h"
+#include "kernel/testing/fake_view.h"
 #include "kernel/heap.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -57,7 +57,7 @@ class RuntimeTest : public ::testing::Test {
     return text.get();
   }
   static qm_cell text(const char* value) { return addressCell(QM_TAG_TEXT, value); }
-  static qm_cell list(uint32_t unit) { return unitCell({QM_WINDOW_ID, unit, QM_TYPE_LIST_BOX}); }
+  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
 
   const char emptyText[1] = "";
   TestCode code;
@@ -73,9 +73,9 @@ TEST_F(RuntimeTest, SlotTableHoldsThirteenServices) {
 TEST_F(RuntimeTest, PopUpMenuWithTwoOmittedCellsNamesTheMenu) {
   const qm_cell omitted{0, 0, 0};
   command(QM_CMD_POP_UP_MENU,
-          {unitCell({QM_WINDOW_ID, QM_UNIT_WINDOW, QM_TYPE_WINDOW}),
-           unitCell({QM_WINDOW_ID, QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM}), omitted, omitted});
-  EXPECT_EQ(view->poppedMenus, std::vector<uint32_t>{QM_UNIT_MENU_OPTIONS});
+          {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
+           unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}), omitted, omitted});
+  EXPECT_EQ(view->poppedMenus, std::vector<uint32_t>{testing::kMenu});
 }
 
 TEST_F(RuntimeTest, TextAndNumberCommands) {
@@ -141,46 +141,46 @@ TEST_F(RuntimeTest, RealsTravelAsHalves) {
 }
 
 TEST_F(RuntimeTest, ListCommandsGoStraightToTheModel) {
-  command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_SOURCE), text("a.txt"), qm_cell{0, 0, 0}});
-  command(QM_CMD_ADD_LIST_ITEM, {list(QM_UNIT_LIST_SOURCE), text("b.txt"), qm_cell{0, 0, 0}});
-  command(QM_CMD_SET_LIST_ITEM_DATA, {list(QM_UNIT_LIST_SOURCE), integerCell(1), text("/d")});
-  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(QM_UNIT_LIST_SOURCE)}), 2u);
-  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(QM_UNIT_LIST_DELETE)}), 0u);
-  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(QM_UNIT_LIST_SOURCE), integerCell(1)})),
+  command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("a.txt"), qm_cell{0, 0, 0}});
+  command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("b.txt"), qm_cell{0, 0, 0}});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(1), text("/d")});
+  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kLeftList)}), 2u);
+  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kRightList)}), 0u);
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(1)})),
             "b.txt");
-  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_DATA, {list(QM_UNIT_LIST_SOURCE), integerCell(1)})),
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(1)})),
             "/d");
-  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_DATA, {list(QM_UNIT_LIST_SOURCE), integerCell(0)})),
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0)})),
             "");
   // Outside the list: an empty text, never a failure.
-  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(QM_UNIT_LIST_SOURCE), integerCell(2)})),
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(2)})),
             "");
   EXPECT_EQ(
-      textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(QM_UNIT_LIST_SOURCE), integerCell(-1)})), "");
-  command(QM_CMD_CLEAR_LIST, {list(QM_UNIT_LIST_SOURCE)});
-  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(QM_UNIT_LIST_SOURCE)}), 0u);
+      textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(-1)})), "");
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kLeftList)}), 0u);
 }
 
 TEST_F(RuntimeTest, PropertiesReadBackAsWritten) {
   auto write = slot<qm_slot_property_write>(QM_SLOT_PROPERTY_WRITE);
   auto read = slot<qm_slot_property_read>(QM_SLOT_PROPERTY_READ);
-  write(QM_WINDOW_ID, QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, -1, 1, 0);
-  EXPECT_EQ(read(QM_WINDOW_ID, QM_UNIT_BUTTON_DELETE, QM_PROP_DISABLED, -1), 1u);
-  EXPECT_FALSE(runtime->model().enabled(QM_UNIT_BUTTON_DELETE));
-  write(QM_WINDOW_ID, QM_UNIT_LIST_SOURCE, QM_PROP_LIST_CURRENT, -1, 0xFFFFFFFFu, 0);
-  EXPECT_EQ(static_cast<int64_t>(read(QM_WINDOW_ID, QM_UNIT_LIST_SOURCE, QM_PROP_LIST_CURRENT, -1)),
+  write(testing::kWindow, testing::kButton, QM_PROP_DISABLED, -1, 1, 0);
+  EXPECT_EQ(read(testing::kWindow, testing::kButton, QM_PROP_DISABLED, -1), 1u);
+  EXPECT_FALSE(runtime->model().enabled(testing::kButton));
+  write(testing::kWindow, testing::kLeftList, QM_PROP_LIST_CURRENT, -1, 0xFFFFFFFFu, 0);
+  EXPECT_EQ(static_cast<int64_t>(read(testing::kWindow, testing::kLeftList, QM_PROP_LIST_CURRENT, -1)),
             -1);
 
   // A text property keeps a copy: the caller may free its text at once.
   char* folder = heapText("/home/u/History");
   auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(folder));
-  write(QM_WINDOW_ID, QM_UNIT_WINDOW, QM_PROP_WINDOW_FOLDER_TEXT, -1,
+  write(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, -1,
         static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32));
   heapFree(folder);
-  EXPECT_EQ(textResult(read(QM_WINDOW_ID, QM_UNIT_WINDOW, QM_PROP_WINDOW_FOLDER_TEXT, -1)),
+  EXPECT_EQ(textResult(read(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, -1)),
             "/home/u/History");
-  EXPECT_EQ(textResult(read(QM_WINDOW_ID, QM_UNIT_WINDOW, QM_PROP_WINDOW_CAPTION, -1)),
-            "Quillmark");
+  EXPECT_EQ(textResult(read(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_CAPTION, -1)),
+            "Test window");
   EXPECT_GT(view->stateChanges, 0);
 }
 
@@ -203,8 +203,8 @@ TEST_F(RuntimeTest, ToIntegerOfASubroutinePointerGivesTheCellsFunction) {
 
 TEST_F(RuntimeTest, EventsCallTheBoundRoutine) {
   const qm_cell args[3] = {integerCell(5), integerCell(6), integerCell(2)};
-  runtime->raiseEvent(QM_UNIT_LIST_SOURCE, -5, 3, args);
-  runtime->raiseEvent(QM_UNIT_LIST_SOURCE, 0, 0, nullptr);  // not bound
+  runtime->raiseEvent(testing::kLeftList, -5, 3, args);
+  runtime->raiseEvent(testing::kLeftList, 0, 0, nullptr);  // not bound
   ASSERT_EQ(seen.calls.size(), 1u);
   ASSERT_EQ(seen.calls[0].size(), 3u);
   EXPECT_EQ(seen.calls[0][0].low, 5u);
@@ -215,7 +215,7 @@ TEST_F(RuntimeTest, AnEventFromAnotherThreadIsQueuedWithItsOwnTextCopy) {
   std::thread other([this] {
     std::string path = "/tmp/History";
     qm_cell cell = addressCell(QM_TAG_TEXT, path.c_str());
-    runtime->raiseEvent(QM_UNIT_DROP_OBJECT, 3, 1, &cell);
+    runtime->raiseEvent(testing::kDropObject, 3, 1, &cell);
     path.assign(path.size(), 'x');
   });
   other.join();
@@ -250,13 +250,13 @@ TEST_F(RuntimeTest, ExitProgramEndsTheProcessWithItsCodeAfterTheExitRoutines) {
 TEST_F(RuntimeTest, ASlotCalledAfterTheRunHasEndedSaysSo) {
   auto count = slot<qm_slot_kernel_command>(QM_SLOT_KERNEL_COMMAND);
   runtime.reset();
-  const qm_cell cell = list(QM_UNIT_LIST_SOURCE);
+  const qm_cell cell = list(testing::kLeftList);
   EXPECT_DEATH(count(QM_CMD_LIST_COUNT, 1, &cell), "after its run had ended");
 }
 
 TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
   EXPECT_EXIT(command(0x7FC, {}), ::testing::ExitedWithCode(EXIT_FAILURE),
-              "kernel command 0x7FC, which this kernel does not provide");
+              "kernel command 0x7fc, which this kernel does not provide");
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {

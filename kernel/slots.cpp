@@ -1,9 +1,8 @@
 #include "kernel/slots.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "kernel/cells.h"
+#include "kernel/fatal.h"
 #include "kernel/heap.h"
 #include "kernel/runtime.h"
 
@@ -14,10 +13,7 @@ namespace {
 // crash somewhere in the slot it called.
 Runtime& run() {
   Runtime* runtime = Runtime::current();
-  if (runtime == nullptr) {
-    std::fputs("Quillmark: the program called the runtime after its run had ended\n", stderr);
-    std::abort();
-  }
+  if (runtime == nullptr) endWithFatalError("the program called the runtime after its run had ended");
   return *runtime;
 }
 

@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "platform/ascii.h"
 #include "platform/dynamic_library.h"
 #include "platform/plain_file_name.h"
 
@@ -19,7 +19,7 @@ std::string normalIdentifier(std::string_view identifier) {
   std::string normal;
   for (char c : identifier)
     if (c != '{' && c != '}')
-      normal.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      normal.push_back(platform::asciiLower(c));
   return normal;
 }
 
@@ -82,7 +82,12 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& fold
     auto describe =
         reinterpret_cast<qm_support_library_fn>(library->find(QM_SUPPORT_LIBRARY_SYMBOL));
     const qm_support_library* description = describe != nullptr ? describe() : nullptr;
-    if (description == nullptr || description->identifier == nullptr)
+    if (description == nullptr)
+      return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
+    if (description->version != QM_SUPPORT_LIBRARY_VERSION)
+      return Error{path + " describes itself in interface version " + std::to_string(description->version) +
+                   "; this kernel reads version " + std::to_string(QM_SUPPORT_LIBRARY_VERSION) + "."};
+    if (description->identifier == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
     if (!sameIdentifier(description->identifier, entry.identifier))
       return Error{path + " is not the support library \"" + entry.fileName +

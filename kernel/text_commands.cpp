@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/ascii.h"
+
 namespace qm::kernel {
 namespace {
 
@@ -24,8 +26,6 @@ std::size_t characterLength(std::string_view text, std::size_t offset) {
   return std::min(length, text.size() - offset);
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether sought occurs at offset, comparing character by character so that a
 // trail byte that happens to be an ASCII letter is never folded.
 bool matchesAt(std::string_view text, std::size_t offset, std::string_view sought,
@@ -36,7 +36,7 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
     const std::size_t length = characterLength(sought, i);
     if (characterLength(text, offset + i) != length) return false;
     if (length == 1 && letterCase == LetterCase::IgnoreAscii) {
-      if (foldAscii(text[offset + i]) != foldAscii(sought[i])) return false;
+      if (platform::asciiLower(text[offset + i]) != platform::asciiLower(sought[i])) return false;
     } else if (text.substr(offset + i, length) != sought.substr(i, length)) {
       return false;
     }

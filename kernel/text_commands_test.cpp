@@ -92,6 +92,8 @@ TEST(TextCommands, FindText) {
       {"trail byte is not a letter", kTrailA, "A", 1, LetterCase::Exact, -1},
       {"trail byte is never folded", kTrailA + "a", "A", 1, LetterCase::IgnoreAscii, 3},
       {"four-byte digits skipped", kFourByte + "0", "0", 1, LetterCase::Exact, 5},
+      {"a four-byte character is one unit", kFourByte + "x", "\x81\x30x", 1, LetterCase::Exact, -1},
+      {"four-byte sought", "a" + kFourByte, kFourByte, 1, LetterCase::Exact, 2},
       {"start inside a character", kHistory + kHistory, kHistory.substr(0, 2), 2, LetterCase::Exact,
        5},
       {"truncated lead at the end", "ab\xC0", "\xC0", 1, LetterCase::Exact, 3},
@@ -163,6 +165,8 @@ TEST(TextCommands, ReplaceText) {
       {"case ignored", "aXbx", "x", "_", LetterCase::IgnoreAscii, "a_b_"},
       {"case counts", "aXbx", "x", "_", LetterCase::Exact, "aXb_"},
       {"not inside a character", kTrailA + "A", "A", "!", LetterCase::Exact, kTrailA + "!"},
+      {"a four-byte character is one unit", kFourByte + "x", "\x81\x30x", "!", LetterCase::Exact,
+       kFourByte + "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -180,66 +180,63 @@ uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
 
 }  // namespace
 
-std::optional<uint64_t> textFileCommand(uint32_t offset, const Arguments& args) {
-  switch (offset) {
-    case QM_CMD_INTEGER_QUOTIENT:
-      return realResult(integerQuotient(args.real(0), args.real(1)));
-    case QM_CMD_REMAINDER:
-      return realResult(integerRemainder(args.real(0), args.real(1)));
-    case QM_CMD_MAGNITUDE:
-      return realResult(magnitude(args.real(0)));
-    case QM_CMD_TEXT_LENGTH:
-      return integerResult(textLength(args.text(0)));
-    case QM_CMD_LEFT_TEXT:
-      return newText(leftText(args.text(0), args.integer(1)));
-    case QM_CMD_RIGHT_TEXT:
-      return newText(rightText(args.text(0), args.integer(1)));
-    case QM_CMD_MIDDLE_TEXT:
-      return newText(middleText(args.text(0), args.integer(1), args.integer(2)));
-    case QM_CMD_FIND_TEXT:
-      return integerResult(
-          findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
-    case QM_CMD_FIND_SUB_TEXT:
-      return integerResult(findSubText(args.text(0), args.text(1), ignoringWhenSet(args, 3)));
-    case QM_CMD_INTEGER_TO_TEXT:
-      return newText(integerToText(args.integer(0)));
-    case QM_CMD_REPLACE_TEXT:
-      return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
-    case QM_CMD_TO_INTEGER:
-      return integerResult(textToInteger(args.text(0)));
-    case QM_CMD_DELETE_FILE: {
-      auto path = fileSystemPath(args.text(0));
-      bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
-      return integerResult(done ? 1 : 0);
+uint64_t integerQuotientCommand(const Arguments& args) {
+  return realResult(integerQuotient(args.real(0), args.real(1)));
+}
+uint64_t remainderCommand(const Arguments& args) {
+  return realResult(integerRemainder(args.real(0), args.real(1)));
+}
+uint64_t magnitudeCommand(const Arguments& args) { return realResult(magnitude(args.real(0))); }
+uint64_t textLengthCommand(const Arguments& args) { return integerResult(textLength(args.text(0))); }
+uint64_t leftTextCommand(const Arguments& args) {
+  return newText(leftText(args.text(0), args.integer(1)));
+}
+uint64_t rightTextCommand(const Arguments& args) {
+  return newText(rightText(args.text(0), args.integer(1)));
+}
+uint64_t middleTextCommand(const Arguments& args) {
+  return newText(middleText(args.text(0), args.integer(1), args.integer(2)));
+}
+uint64_t findTextCommand(const Arguments& args) {
+  return integerResult(findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
+}
+uint64_t findSubTextCommand(const Arguments& args) {
+  return integerResult(findSubText(args.text(0), args.text(1), ignoringWhenSet(args, 3)));
+}
+uint64_t integerToTextCommand(const Arguments& args) { return newText(integerToText(args.integer(0))); }
+uint64_t replaceTextCommand(const Arguments& args) {
+  return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
+}
+uint64_t textToIntegerCommand(const Arguments& args) { return integerResult(textToInteger(args.text(0))); }
+uint64_t deleteFileCommand(const Arguments& args) {
+  auto path = fileSystemPath(args.text(0));
+  bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
+  return integerResult(done ? 1 : 0);
+}
+uint64_t deleteFileUnderCommand(const Arguments& args) {
+  const std::string_view folderText = args.text(0);
+  std::string joined(folderText);
+  if (!joined.ends_with('/')) joined += '/';
+  joined += args.text(1);
+  if (auto run = heldRun()) {
+    if (auto below = run->below(joined)) {
+      return integerResult(deleteOutcome(run->remove(*below).outcome));
     }
-    case QM_CMD_DELETE_FILE_UNDER: {
-      const std::string_view folderText = args.text(0);
-      std::string joined(folderText);
-      if (!joined.ends_with('/')) joined += '/';
-      joined += args.text(1);
-      if (auto run = heldRun()) {
-        if (auto below = run->below(joined)) {
-          return integerResult(deleteOutcome(run->remove(*below).outcome));
-        }
-      }
-      auto folder = fileSystemPath(folderText);
-      auto below = fileSystemPath(args.text(1));
-      if (!folder || !below) return integerResult(QM_DELETE_FAILED);
-      return integerResult(deleteOutcome(platform::removeFileUnder(*folder, *below).outcome));
-    }
-    case QM_CMD_FILE_EXISTS: {
-      if (auto size = heldFileSize(args.text(0))) return integerResult(*size >= 0 ? 1 : 0);
-      auto path = fileSystemPath(args.text(0));
-      return integerResult(path && platform::fileExists(*path) ? 1 : 0);
-    }
-    case QM_CMD_FILE_SIZE: {
-      if (auto size = heldFileSize(args.text(0))) return static_cast<uint64_t>(*size);
-      auto path = fileSystemPath(args.text(0));
-      return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
-    }
-    default:
-      return std::nullopt;
   }
+  auto folder = fileSystemPath(folderText);
+  auto below = fileSystemPath(args.text(1));
+  if (!folder || !below) return integerResult(QM_DELETE_FAILED);
+  return integerResult(deleteOutcome(platform::removeFileUnder(*folder, *below).outcome));
+}
+uint64_t fileExistsCommand(const Arguments& args) {
+  if (auto size = heldFileSize(args.text(0))) return integerResult(*size >= 0 ? 1 : 0);
+  auto path = fileSystemPath(args.text(0));
+  return integerResult(path && platform::fileExists(*path) ? 1 : 0);
+}
+uint64_t fileSizeCommand(const Arguments& args) {
+  if (auto size = heldFileSize(args.text(0))) return static_cast<uint64_t>(*size);
+  auto path = fileSystemPath(args.text(0));
+  return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
 }
 
 std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <set>
 
+#include "kernel/commands.h"
 #include "kernel/heap.h"
+#include "platform/testing/temp_folder.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
@@ -17,12 +19,6 @@ namespace fs = std::filesystem;
 
 class FileCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qm-kernel-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
 
   void write(const fs::path& path, std::size_t bytes) {
     fs::create_directories(path.parent_path());
@@ -31,15 +27,15 @@ class FileCommandsTest : public ::testing::Test {
   uint64_t command(uint32_t offset, std::vector<std::string> texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
-    return textFileCommand(offset, Arguments(static_cast<uint32_t>(cells.size()), cells.data()))
-        .value();
+    return findKernelCommand(offset)->onCells(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
   std::string take(uint64_t word) {
     HeapText text(reinterpret_cast<char*>(static_cast<uintptr_t>(word)));
     return text.get();
   }
 
-  fs::path folder;
+  platform::testing::TempFolder temp;
+  const fs::path folder{temp.path()};
 };
 
 TEST_F(FileCommandsTest, ExistsSizeAndDelete) {

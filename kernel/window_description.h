@@ -9,6 +9,10 @@
 
 #include "runtime/runtime_abi.h"
 
+namespace qm {
+struct WindowDefinition;
+}
+
 namespace qm::kernel {
 
 // Kinds of the kernel's own library (library 1 in a unit type code).
@@ -63,7 +67,7 @@ struct UnitDescription {
 };
 
 struct WindowDescription {
-  uint32_t windowId = QM_WINDOW_ID;
+  uint32_t windowId = 0;
   std::vector<UnitDescription> units;  // the window's own unit first, in record order
 
   const UnitDescription* find(uint32_t id) const {
@@ -77,5 +81,8 @@ struct WindowDescription {
     return nullptr;
   }
 };
+
+// The kernel's window from an image's window definition.
+WindowDescription windowDescriptionOf(const WindowDefinition& definition);
 
 }  // namespace qm::kernel

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "launcher/child_process_for_tests.h"
+#include "launcher/testing/child_process.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
-#include "launcher/payload_test_support.h"
-#include "platform/temp_folder_test_util.h"
+#include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/private_mount.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm {
 namespace {

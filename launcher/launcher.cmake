@@ -69,7 +69,7 @@ endfunction()
 set(QM_TEST_MODULE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
 foreach(variant GOOD ZERO_SOCK NO_EXPORT)
   string(TOLOWER ${variant} name)
-  add_library(qm_test_kernel_${name} MODULE test_modules/test_kernel.cpp)
+  add_library(qm_test_kernel_${name} MODULE testing/modules/test_kernel.cpp)
   target_compile_definitions(qm_test_kernel_${name} PRIVATE QM_TEST_KERNEL_${variant})
   target_link_libraries(qm_test_kernel_${name} PRIVATE qm_runtime_abi)
   set_target_properties(qm_test_kernel_${name} PROPERTIES
@@ -79,8 +79,8 @@ endforeach()
 # The good one under the kernel's own file name, for the shipped test program.
 set_target_properties(qm_test_kernel_good PROPERTIES PREFIX "" OUTPUT_NAME krnln SUFFIX .fnr)
 
-add_library(qm_test_image STATIC test_modules/test_image.c)
-add_executable(qm_test_module_holder test_modules/module_holder.c)
+add_library(qm_test_image STATIC testing/modules/test_image.c)
+add_executable(qm_test_module_holder testing/modules/module_holder.c)
 target_link_libraries(qm_test_module_holder PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(qm_test_module_holder PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR})
@@ -102,7 +102,7 @@ add_dependencies(launch_test qm_test_kernel_good qm_test_kernel_zero_sock qm_tes
 
 # A shipped executable built the way the real one is, from the stand-in image
 # and modules.
-add_library(qm_test_support MODULE test_modules/test_support.cpp)
+add_library(qm_test_support MODULE testing/modules/test_support.cpp)
 target_link_libraries(qm_test_support PRIVATE qm_runtime_abi)
 set_target_properties(qm_test_support PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${QM_TEST_MODULE_DIR}/support

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace qm::payload {
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
   return text.size() == lowerCase.size() &&
          std::equal(text.begin(), text.end(), lowerCase.begin(),
-                    [](char a, char b) { return asciiLower(a) == b; });
+                    [](char a, char b) { return platform::asciiLower(a) == b; });
 }
 
 }  // namespace

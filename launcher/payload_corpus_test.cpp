@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "launcher/payload_reader.h"
-#include "launcher/payload_test_support.h"
+#include "launcher/testing/test_payload.h"
 
 namespace qm::payload {
 namespace {

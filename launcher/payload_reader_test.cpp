@@ -7,7 +7,7 @@
 
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
-#include "launcher/payload_test_support.h"
+#include "launcher/testing/test_payload.h"
 #include "launcher/payload_writer.h"
 
 namespace qm::payload {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "launcher/child_process_for_tests.h"
+#include "launcher/testing/child_process.h"
 #include "launcher/payload_reader.h"
-#include "launcher/payload_test_support.h"
-#include "platform/temp_folder_test_util.h"
+#include "launcher/testing/test_payload.h"
 #include "platform/testing/sanitizers.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm {
 namespace {

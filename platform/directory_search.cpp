@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/code_page.h"
 #include "platform/wildcard.h"
 
@@ -31,7 +32,7 @@ std::optional<EntryKind> entryKindFor(std::uint32_t attributeMask, std::uint32_t
 
 bool comesBeforeInFolder(std::string_view a, std::string_view b) {
   const auto folded = [](char c) {
-    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return static_cast<unsigned char>(asciiUpper(c));
   };
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/temp_folder_test_util.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm::platform {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/temp_folder_test_util.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/private_mount.h"
 
 namespace qm {

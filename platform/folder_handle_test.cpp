@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/temp_folder_test_util.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/temp_folder_test_util.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm {
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/temp_folder_test_util.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm {
 namespace {

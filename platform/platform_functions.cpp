@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/message_queue.h"
 #include "platform/mutex.h"
 
@@ -66,10 +67,7 @@ std::uint64_t callDispatchMessageA(const std::uintptr_t* words) {
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
 }

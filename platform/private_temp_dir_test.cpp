@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/temp_folder_test_util.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm {
 namespace {

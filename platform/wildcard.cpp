@@ -1,5 +1,7 @@
 #include "platform/wildcard.h"
 
+#include "platform/ascii.h"
+
 namespace qm::platform {
 namespace {
 
@@ -19,14 +21,12 @@ Character decodeAt(std::string_view utf8, std::size_t offset) {
   return {point, length};
 }
 
-char32_t foldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
 }  // namespace
 
 WildcardPattern::WildcardPattern(std::string_view pattern) {
   for (std::size_t offset = 0; offset < pattern.size();) {
     const Character c = decodeAt(pattern, offset);
-    pattern_.push_back(foldAscii(c.point));
+    pattern_.push_back(asciiLower(c.point));
     offset += c.length;
   }
   const std::size_t size = pattern_.size();
@@ -50,7 +50,7 @@ bool WildcardPattern::matchesUpTo(std::size_t patternEnd, std::string_view name)
     if (p < patternEnd && pattern_[p] == U'*') {
       starPattern = p++;
       starName = n;
-    } else if (p < patternEnd && (pattern_[p] == U'?' || pattern_[p] == foldAscii(c.point))) {
+    } else if (p < patternEnd && (pattern_[p] == U'?' || pattern_[p] == asciiLower(c.point))) {
       ++p;
       n += c.length;
     } else if (starPattern != patternEnd) {

@@ -3,7 +3,9 @@
  *
  * This header is C, so that every module on either side of the boundary can
  * include it. Nothing but plain integers, pointers and the structs below
- * crosses it: no exception, no C++ or Qt type.
+ * crosses it: no exception, no C++ or Qt type. It names no program: a
+ * program's window, unit and library identifiers come with its image (this
+ * program's are in app/definition/program_ids.h).
  *
  * Widths. The program image is bound for the target it runs on: a fix-up field,
  * a routine cell and every address are pointer-sized (8 bytes on x86-64).
@@ -57,6 +59,17 @@ typedef struct qm_cell {
   uint32_t tag;
 } qm_cell;
 
+/* The two value words of a cell as one word, low half first: an address, the
+ * bits of a real. */
+static inline uint64_t qm_cell_value(const qm_cell* cell) {
+  return (uint64_t)cell->low | ((uint64_t)cell->high << 32);
+}
+
+/* The address a cell holds. */
+static inline uintptr_t qm_cell_address(const qm_cell* cell) {
+  return (uintptr_t)qm_cell_value(cell);
+}
+
 /* The tags are macros: C allows no enumerator above INT_MAX.
  * Any other tag is a unit type code: the cell is a unit reference. */
 #define QM_TAG_OMITTED 0x00000000u
@@ -66,31 +79,23 @@ typedef struct qm_cell {
 #define QM_TAG_LOGICAL 0x80000002u
 #define QM_TAG_SUBROUTINE 0x80000006u
 
-/* ---- Identifiers of this program -------------------------------------- */
-
+/* Unit kinds of the support libraries (the low half of a unit type code). */
 enum {
-  QM_WINDOW_ID = 0x52010001u,
-  QM_UNIT_WINDOW = 0x06010000u,   /* the main window's own unit */
-  QM_UNIT_MENU_OPTIONS = 0x260100DEu,
-  QM_UNIT_MENU_CLEAR = 0x260100DFu,
-  QM_UNIT_LABEL_KEEP = 0x1601005Fu,
-  QM_UNIT_LABEL_DELETE = 0x1601005Eu,
-  QM_UNIT_LABEL_SOURCE = 0x1601005Du,
-  QM_UNIT_BUTTON_DELETE = 0x1601005Au,
-  QM_UNIT_LIST_KEEP = 0x16010052u,
-  QM_UNIT_LIST_DELETE = 0x16010044u,
-  QM_UNIT_LIST_SOURCE = 0x1601003Bu,
-  QM_UNIT_DROP_OBJECT = 0x16010003u
+  QM_KIND_DROP_OBJECT = 0x0001u,      /* edroptarget */
+  QM_KIND_TRANSPARENT_LABEL = 0x0005u /* iext */
 };
 
-/* Unit type codes: high half = library number counted from 1, low half = kind. */
+/* Unit type codes: high half = library number counted from 1, low half = kind.
+ * Library 1 is the kernel. The window-definition format stores kind data for
+ * the two support kinds under the numbers an image gives edroptarget (2) and
+ * iext (3). */
 enum {
   QM_TYPE_WINDOW = 0x00010001u,
   QM_TYPE_MENU_ITEM = 0x00010003u,
   QM_TYPE_BUTTON = 0x0001000Bu,
   QM_TYPE_LIST_BOX = 0x0001000Fu,
-  QM_TYPE_DROP_OBJECT = 0x00020001u,
-  QM_TYPE_TRANSPARENT_LABEL = 0x00030005u
+  QM_TYPE_DROP_OBJECT = 0x00020000u | QM_KIND_DROP_OBJECT,
+  QM_TYPE_TRANSPARENT_LABEL = 0x00030000u | QM_KIND_TRANSPARENT_LABEL
 };
 
 /* ---- Unit properties (slots 0x10 and 0x14) ----------------------------- */
@@ -146,9 +151,9 @@ enum {
 
 /* ---- Support-library commands (slot 0x08) ------------------------------ */
 
+/* The slot takes the library's index in the image's library table (counted
+ * from 0) and the command's offset in that library's command table. */
 enum {
-  QM_LIB_EDROPTARGET = 1, /* library index, counting the image's table from 0 */
-  QM_LIB_ETHREAD = 3,
   QM_EDROP_REGISTER = 0x00,
   QM_ETHREAD_START = 0x00,
   QM_ETHREAD_CLOSE_HANDLE = 0x1C
@@ -296,7 +301,13 @@ typedef struct qm_unit_view_info {
   int shown;
 } qm_unit_view_info;
 
+/* The version of qm_support_library this header describes. A module sets it;
+ * the kernel refuses a module of another version before reading any other
+ * field. */
+enum { QM_SUPPORT_LIBRARY_VERSION = 1 };
+
 struct qm_support_library {
+  uint32_t version;       /* QM_SUPPORT_LIBRARY_VERSION */
   const char* identifier; /* 32 hex digits */
   uint32_t major;
   uint32_t minor;

@@ -13,10 +13,11 @@
 
 #include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
-enum : uint32_t { kDropObject = QM_TYPE_DROP_OBJECT & 0xFFFFu };
+enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
 constexpr int32_t kDropEvent = 3;
 
 const qm_kernel_services* kernel = nullptr;
@@ -100,8 +101,7 @@ class DropFilter : public QObject {
 // Cells: the drop object (a unit reference) and the target's control handle.
 uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   if (count < 2) return 0;
-  uintptr_t handle = static_cast<uintptr_t>(static_cast<uint64_t>(cells[1].low) |
-                                            (static_cast<uint64_t>(cells[1].high) << 32));
+  uintptr_t handle = qm_cell_address(&cells[1]);
   uint32_t window = 0;
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
@@ -137,9 +137,10 @@ void* createView(uint32_t, void*, const qm_unit_view_info*) { return nullptr; }
 const uint32_t kUnitKinds[] = {kDropObject, 0};
 
 const qm_support_library kLibrary = {
-    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}",
-    2,
-    0,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kDropTargetLibrary.identifier,
+    qm::support::kDropTargetLibrary.major,
+    qm::support::kDropTargetLibrary.minor,
     attach,
     command,
     kUnitKinds,

@@ -9,6 +9,7 @@
 
 #include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
@@ -19,17 +20,12 @@ std::atomic<int32_t> nextHandle{1};
 qm::platform::Mutex handlesMutex;
 std::set<int32_t> openHandles GUARDED_BY(handlesMutex);
 
-uintptr_t addressOf(const qm_cell& cell) {
-  return static_cast<uintptr_t>(static_cast<uint64_t>(cell.low) |
-                                (static_cast<uint64_t>(cell.high) << 32));
-}
-
 // Cells: the routine as a subroutine pointer, a value (omitted here) and the
 // address of the integer variable that receives the handle. Gives 1 when the
 // thread was started.
 uint64_t startThread(uint32_t count, const qm_cell* cells) {
   if (count < 1 || cells[0].tag != QM_TAG_SUBROUTINE) return 0;
-  uintptr_t routine = addressOf(cells[0]);
+  uintptr_t routine = qm_cell_address(&cells[0]);
   kernel->thread_begins();
   try {
     std::thread([routine] {
@@ -45,8 +41,8 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
     qm::platform::MutexLock lock(handlesMutex);
     openHandles.insert(handle);
   }
-  if (count >= 3 && addressOf(cells[2]) != 0)
-    std::memcpy(reinterpret_cast<void*>(addressOf(cells[2])), &handle, sizeof handle);
+  if (count >= 3 && qm_cell_address(&cells[2]) != 0)
+    std::memcpy(reinterpret_cast<void*>(qm_cell_address(&cells[2])), &handle, sizeof handle);
   return 1;
 }
 
@@ -72,7 +68,11 @@ uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
 const uint32_t kNoUnitKinds[] = {0};
 
 const qm_support_library kLibrary = {
-    "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0, attach, command, kNoUnitKinds, nullptr, nullptr,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kThreadLibrary.identifier,
+    qm::support::kThreadLibrary.major,
+    qm::support::kThreadLibrary.minor,
+    attach, command, kNoUnitKinds, nullptr, nullptr,
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "kernel/support_loader.h"
-#include "kernel/test_window.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
 namespace {
@@ -37,7 +37,7 @@ class EThreadTest : public ::testing::Test {
     runtime->setSupportModules(std::move(*modules));
   }
   uint64_t library(uint32_t offset, std::vector<qm_cell> cells) {
-    return runtime->libraryCommand(QM_LIB_ETHREAD, offset, static_cast<uint32_t>(cells.size()),
+    return runtime->libraryCommand(testing::kThreadLibrary, offset, static_cast<uint32_t>(cells.size()),
                                    cells.data());
   }
 

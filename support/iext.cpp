@@ -3,10 +3,11 @@
 #include <QLabel>
 
 #include "runtime/runtime_abi.h"
+#include "support/library_identities.h"
 
 namespace {
 
-enum : uint32_t { kTransparentLabel = QM_TYPE_TRANSPARENT_LABEL & 0xFFFFu };
+enum : uint32_t { kTransparentLabel = QM_KIND_TRANSPARENT_LABEL };
 
 void attach(const qm_kernel_services*) {}
 
@@ -25,7 +26,11 @@ void* createView(uint32_t kind, void* parent, const qm_unit_view_info* info) {
 const uint32_t kUnitKinds[] = {kTransparentLabel, 0};
 
 const qm_support_library kLibrary = {
-    "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0, attach, command, kUnitKinds, createView, nullptr,
+    QM_SUPPORT_LIBRARY_VERSION,
+    qm::support::kInterfaceLibrary.identifier,
+    qm::support::kInterfaceLibrary.major,
+    qm::support::kInterfaceLibrary.minor,
+    attach, command, kUnitKinds, createView, nullptr,
 };
 
 }  // namespace

@@ -18,5 +18,5 @@ qm_support_module(EThread ethread.cpp)
 qm_support_module(edroptarget edroptarget.cpp)
 qm_support_module(iext iext.cpp)
 
-qm_test(support_ethread_test SOURCES ethread_test.cpp LIBS qm_kernel_test_window)
+qm_test(support_ethread_test SOURCES ethread_test.cpp LIBS qm_kernel_testing)
 add_dependencies(support_ethread_test EThread edroptarget iext)

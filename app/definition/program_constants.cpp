@@ -100,15 +100,4 @@ std::vector<DllCommand> programDllCommands() {
           {kUser32, kDispatchMessageA}};
 }
 
-std::vector<SupportLibrary> programSupportLibraries() {
-  return {
-      {"krnln", "d09f2340818511d396f6aaf844c7e325", 5, 7,
-       "\xCF\xB5\xCD\xB3\xBA\xCB\xD0\xC4\xD6\xA7\xB3\xD6\xBF\xE2"},
-      {"edroptarget", "{9DA96BF9CEBD45c5BFCF94CBE61671F5}", 2, 0, "\xCD\xCF\xB7\xC5\xD6\xA7\xB3\xD6\xBF\xE2"},
-      {"iext", "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0,
-       "\xC0\xA9\xD5\xB9\xBD\xE7\xC3\xE6\xD6\xA7\xB3\xD6\xBF\xE2\xD2\xBB"},
-      {"EThread", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0, "\xB6\xE0\xCF\xDF\xB3\xCC\xD6\xA7\xB3\xD6\xBF\xE2"},
-  };
-}
-
 }  // namespace qm

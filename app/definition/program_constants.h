@@ -87,7 +87,4 @@ class ConstSectionBuilder {
 // 3 user32 DispatchMessageA.
 std::vector<DllCommand> programDllCommands();
 
-// The program's support-library table: krnln, edroptarget, iext, EThread.
-std::vector<SupportLibrary> programSupportLibraries();
-
 }  // namespace qm

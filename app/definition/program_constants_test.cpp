@@ -1,4 +1,5 @@
 #include "app/definition/program_constants.h"
+#include "app/definition/program_libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "platform/code_page.h"
+#include "image/testing/test_image.h"
 
 namespace qm {
 namespace {
@@ -50,7 +51,7 @@ TEST(ProgramConstants, EveryItemLiesAtItsOffset) {
       case ConstKind::kText: {
         auto utf8 = kUtf8Texts.find(item.offset);
         ASSERT_NE(utf8, kUtf8Texts.end());
-        auto gbk = utf8ToGbk(utf8->second);
+        auto gbk = platform::utf8ToGbk(utf8->second);
         ASSERT_TRUE(gbk.ok()) << gbk.error().message;
         EXPECT_EQ(textAt(bytes, item.offset), *gbk);
         ++texts;
@@ -109,7 +110,7 @@ TEST(ProgramConstants, TablesLieWhereTheImageNeedsThem) {
   }
   const char* displayNames[] = {"系统核心支持库", "拖放支持库", "扩展界面支持库一", "多线程支持库"};
   for (size_t i = 0; i < 4; ++i) {
-    auto utf8 = gbkToUtf8(image->contents().libraries[i].displayName);
+    auto utf8 = platform::gbkToUtf8(image->contents().libraries[i].displayName);
     ASSERT_TRUE(utf8.ok());
     EXPECT_EQ(*utf8, displayNames[i]);
   }

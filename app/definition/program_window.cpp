@@ -1,5 +1,6 @@
 #include "app/definition/program_window.h"
 
+#include "app/definition/program_ids.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "platform/code_page.h"
+#include "image/testing/test_image.h"
+#include "app/definition/program_ids.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm {
@@ -52,7 +53,7 @@ TEST(ProgramWindow, ReadsBackAsWritten) {
 }
 
 std::string gbk(std::string_view utf8) {
-  auto converted = utf8ToGbk(utf8);
+  auto converted = platform::utf8ToGbk(utf8);
   EXPECT_TRUE(converted.ok()) << converted.error().message;
   return converted.ok() ? *converted : std::string{};
 }

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "app/definition/program_constants.h"
+#include "app/definition/program_libraries.h"
 #include "app/definition/program_window.h"
 #include "image/byte_writer.h"
+#include "app/definition/program_ids.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::testing {

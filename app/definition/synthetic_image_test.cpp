@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 
 namespace qm {
 namespace {

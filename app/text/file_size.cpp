@@ -1,6 +1,6 @@
 #include "app/text/file_size.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 
 namespace qm::app {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 
 namespace qm::app {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/text/text.h"
 
 namespace qm::app {

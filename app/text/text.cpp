@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 
 namespace qm::app {
 

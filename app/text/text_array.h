@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 
 namespace qm::app {
 

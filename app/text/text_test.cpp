@@ -9,15 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "app/runtime.h"
-#include "app/test_program.h"
+#include "app/bound_cells.h"
+#include "app/testing/test_program.h"
 #include "app/text/file_size.h"
 #include "app/text/pointer_text.h"
 #include "app/text/text.h"
 #include "app/text/text_array.h"
 #include "app/text/text_between.h"
 #include "app/worker/classification.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm::app {
 namespace {
@@ -25,19 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string gbk(std::string_view utf8) {
-  auto converted = utf8ToGbk(utf8);
+  auto converted = platform::utf8ToGbk(utf8);
   EXPECT_TRUE(converted.ok());
   return converted.ok() ? *converted : std::string();
 }
 
 class TextRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::TestProgram::get();
-    folder_ = fs::temp_directory_path() / ("qm_text_test_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { testing::TestProgram::get(); }
 
   std::string fileOf(const std::string& name, std::uintmax_t bytes) {
     const fs::path path = folder_ / name;
@@ -46,7 +42,8 @@ class TextRulesTest : public ::testing::Test {
     return path.string();
   }
 
-  fs::path folder_;
+  platform::testing::TempFolder temp_;
+  const fs::path folder_{temp_.path()};
 };
 
 TEST_F(TextRulesTest, FileSizeKbRoundsUp) {

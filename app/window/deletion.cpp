@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
 #include "app/worker/drop.h"

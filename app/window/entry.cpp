@@ -1,7 +1,7 @@
 // The entry routine and the exit clean-up.
 #include <cfenv>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/routines.h"
 #include "app/worker/globals.h"
 #include "app/worker/run_state.h"

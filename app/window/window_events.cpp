@@ -1,6 +1,6 @@
 // The main window's small handlers: start-up, the source list's context menu
 // and clearing the lists.
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
 #include "app/worker/globals.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/code_layout.h"
-#include "app/test_program.h"
+#include "app/testing/test_program.h"
 #include "app/units.h"
 #include "app/window/deletion.h"
 
@@ -265,6 +265,9 @@ TEST(PathBelowRootTest, OnlyFoldersUnderTheRootQualify) {
       {"/w/History", "/w/", "a", ""},
       {"/w/History", "/w/History/", "", ""},
       {"", "/w/History/", "a", ""},
+      // A folder is given with its trailing separator; one without is refused.
+      {"/w/History", "/w/History/s", "a", ""},
+      {"/w/History", "/w/History", "a", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pathBelowRoot(c.root, c.folder, c.name), c.below) << c.root << " " << c.folder;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/text/file_size.h"
 #include "app/text/text_array.h"
 #include "app/text/text_between.h"

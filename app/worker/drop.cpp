@@ -1,6 +1,6 @@
 #include "app/worker/drop.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
 #include "app/worker/classification.h"
@@ -35,7 +35,7 @@ extern "C" void qm_app_drop(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
   DroppedPath path;
   if (count > 0 && args[0].tag == QM_TAG_TEXT) {
-    const uintptr_t address = (static_cast<uint64_t>(args[0].high) << 32) | args[0].low;
+    const uintptr_t address = qm_cell_address(&args[0]);
     path.emplace(address != 0 ? reinterpret_cast<const char*>(address) : "");
   }
   if (runState().requestScan(path)) startScan(path);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/text/file_size.h"
 #include "app/text/message_pump.h"
 #include "app/text/pointer_text.h"
@@ -32,10 +32,6 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
       pattern != nullptr ? reinterpret_cast<uintptr_t>(pattern->data()) : uintptr_t{0};
   return Text::adopt(runtimeService(QM_SERVICE_DIR_SEARCH,
                                     {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
-}
-
-uintptr_t addressOfArg(const qm_cell& cell) {
-  return static_cast<uintptr_t>((static_cast<uint64_t>(cell.high) << 32) | cell.low);
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ void perFileHandler(const Text& folder, const Text& name) {
 
 extern "C" void qm_app_per_file_entry(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
-  const Text folder = textFromAddress(count > 0 ? addressOfArg(args[0]) : 0);
-  const Text name = textFromAddress(count > 1 ? addressOfArg(args[1]) : 0);
+  const Text folder = textFromAddress(count > 0 ? qm_cell_address(&args[0]) : 0);
+  const Text name = textFromAddress(count > 1 ? qm_cell_address(&args[1]) : 0);
   perFileHandler(folder, name);
 }

@@ -1,6 +1,6 @@
 #include "app/worker/scan_progress.h"
 
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 #include "app/units.h"
 
 namespace qm::app {

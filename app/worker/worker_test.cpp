@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/code_layout.h"
-#include "app/runtime.h"
-#include "app/test_program.h"
+#include "app/bound_cells.h"
+#include "app/testing/test_program.h"
 #include "app/units.h"
 #include "app/worker/classification.h"
 #include "app/worker/folder_scan.h"

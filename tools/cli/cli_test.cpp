@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/testing/sanitizers.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -41,16 +42,15 @@ Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/nul
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qm_cli_test_" + std::to_string(getpid()));
     history_ = root_ / "Work" / "History";
     fs::create_directories(history_);
     for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(history_ / name) << "x";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
 
-  fs::path root_;
+  qm::platform::testing::TempFolder temp_;
+  const fs::path root_{temp_.path()};
   fs::path history_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/definition/program_ids.h"
 #include "platform/out_of_memory.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/kernel_module.h"

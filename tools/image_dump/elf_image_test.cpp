@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "image/byte_reader.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "tools/image_dump/elf_test_file.h"
 
 namespace qm {

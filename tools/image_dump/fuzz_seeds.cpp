@@ -10,7 +10,7 @@
 
 #include "app/definition/synthetic_image.h"
 #include "image/program_image.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 #include "tools/image_dump/elf_test_file.h"
 
 namespace qm {

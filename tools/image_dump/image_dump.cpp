@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "image/byte_reader.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/try.h"
 #include "image/window_definition.h"
 #include "runtime/runtime_abi.h"
@@ -40,7 +40,7 @@ void appendHexByte(std::string& out, char c) {
 // A GBK text as UTF-8 between double quotes; bytes that do not convert are
 // shown as \xNN.
 std::string shown(std::string_view gbk) {
-  auto utf8 = gbkToUtf8(gbk);
+  auto utf8 = platform::gbkToUtf8(gbk);
   std::string out = "\"";
   if (utf8.ok()) {
     for (char c : *utf8) {
@@ -86,7 +86,7 @@ bool isText(std::string_view bytes) {
       ++i;  // the trail byte; the conversion below checks it
     }
   }
-  return gbkToUtf8(bytes).ok();
+  return platform::gbkToUtf8(bytes).ok();
 }
 
 const char* kindName(uint32_t typeCode) {

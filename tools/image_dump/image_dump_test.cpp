@@ -15,8 +15,9 @@
 #include "app/definition/program_constants.h"
 #include "app/definition/synthetic_image.h"
 #include "image/byte_reader.h"
-#include "image/gbk_text.h"
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
+#include "platform/code_page.h"
+#include "platform/testing/temp_folder.h"
 #include "tools/image_dump/dump_command.h"
 #include "tools/image_dump/elf_test_file.h"
 
@@ -78,7 +79,7 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
     const std::string shown = line.substr(std::strlen(offset));
     switch (item.kind) {
       case program_const::ConstKind::kText: {
-        auto utf8 = gbkToUtf8(item.text);
+        auto utf8 = platform::gbkToUtf8(item.text);
         ASSERT_TRUE(utf8.ok());
         std::string quoted;
         for (char c : *utf8) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
@@ -141,12 +142,6 @@ TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
 }
 
 struct DumpCommand : ::testing::Test {
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-image-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string write(const std::string& name, std::span<const std::byte> bytes) {
     const std::string path = (folder / name).string();
@@ -161,7 +156,8 @@ struct DumpCommand : ::testing::Test {
     return runDumpCommand(arguments, out, err);
   }
 
-  std::filesystem::path folder;
+  platform::testing::TempFolder temp;
+  const std::filesystem::path folder{temp.path()};
   std::ostringstream out;
   std::ostringstream err;
 };

@@ -3,15 +3,11 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/hex.h"
+
 namespace qm::image_gen {
 
 namespace {
-
-std::string hex(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%X", value);
-  return buffer;
-}
 
 void appendBytes(std::string& out, const std::vector<uint8_t>& image, uint32_t from, uint32_t to) {
   out += "{";
@@ -26,18 +22,31 @@ void appendBytes(std::string& out, const std::vector<uint8_t>& image, uint32_t f
 
 }  // namespace
 
-std::string imageCSource(const std::vector<uint8_t>& image, const std::vector<RoutinePlace>& routines,
-                         uint32_t codeDataOffset) {
+Result<std::string> imageCSource(const std::vector<uint8_t>& image,
+                                 const std::vector<RoutinePlace>& routines,
+                                 uint32_t codeDataOffset, FieldWidth cellWidth) {
+  const uint64_t width = bytesOf(cellWidth);
+  uint64_t free = 0;
+  for (const RoutinePlace& routine : routines) {
+    if (routine.imageOffset < free)
+      return Error{"routine cell " + routine.symbol + " at " + hex(routine.imageOffset) +
+                   " is out of order or overlaps the one before"};
+    if (routine.imageOffset + width > image.size())
+      return Error{"routine cell " + routine.symbol + " at " + hex(routine.imageOffset) +
+                   " runs past the image (" + hex(static_cast<uint32_t>(image.size())) + ")"};
+    free = routine.imageOffset + width;
+  }
+
   std::string out =
       "/* The program image, written by quillmark-image-gen at build time. */\n"
       "#include <stdint.h>\n\n"
-      "/* The routines, as the runtime calls them (runtime/runtime_abi.h). */\n"
-      "struct qm_cell;\n"
-      "typedef void (*qm_routine)(uint32_t count, const struct qm_cell* args);\n";
+      "#include \"runtime/runtime_abi.h\"\n\n"
+      "_Static_assert(sizeof(qm_routine) == " + std::to_string(width) +
+      ", \"the image was written for " + std::to_string(width) + "-byte cells\");\n\n";
   std::set<std::string> declared;
   for (const RoutinePlace& routine : routines) {
     if (declared.insert(routine.symbol).second) {
-      out += "extern void " + routine.symbol + "(uint32_t count, const struct qm_cell* args);\n";
+      out += "extern void " + routine.symbol + "(uint32_t count, const qm_cell* args);\n";
     }
   }
 
@@ -58,7 +67,7 @@ std::string imageCSource(const std::vector<uint8_t>& image, const std::vector<Ro
     byteRun(routines[i].imageOffset);
     fields += "  qm_routine routine" + std::to_string(i) + ";\n";
     values += "  " + routines[i].symbol + ",\n";
-    at += static_cast<uint32_t>(sizeof(void*));
+    at += static_cast<uint32_t>(width);
   }
   byteRun(static_cast<uint32_t>(image.size()));
 

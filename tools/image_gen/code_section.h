@@ -10,6 +10,7 @@
 
 #include "app/code_layout.h"
 #include "image/image_format.h"
+#include "image/program_image.h"
 
 namespace qm::image_gen {
 
@@ -27,7 +28,12 @@ struct CodeSection {
   std::vector<RoutineCell> routines;
 };
 
+// The code offset of a cell in the target's code section, whose cells are
+// `width` bytes (the generator may run on a machine of another width).
+uint32_t targetCodeOffset(app::Cell cell, FieldWidth width);
+
 // `constOffsets[cell]`: the const offset of each const cell's item.
-CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constOffsets);
+CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constOffsets,
+                             FieldWidth width);
 
 }  // namespace qm::image_gen

@@ -1,5 +1,7 @@
-// quillmark-image-gen OUTPUT.c
+// quillmark-image-gen CELL_WIDTH OUTPUT.c
 //
+// CELL_WIDTH is the target's pointer size in bytes (4 or 8), given by the
+// build, since the generator may run on a machine of another width.
 // Writes Quillmark's program image with the image writer and emits it as a C
 // source file (see c_source.h): the header words, the DLL-command and
 // support-library tables, the const section (the given constants at their
@@ -10,11 +12,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/code_layout.h"
 #include "app/definition/program_constants.h"
+#include "app/definition/program_libraries.h"
 #include "app/definition/program_window.h"
-#include "image/gbk_text.h"
+#include "platform/code_page.h"
 #include "image/program_image.h"
 #include "image/window_definition.h"
 #include "tools/image_gen/c_source.h"
@@ -53,7 +57,7 @@ struct Generated {
   uint32_t codeDataOffset = 0;
 };
 
-Result<Generated> generate() {
+Result<Generated> generate(FieldWidth width) {
   using app::Cell;
   ConstSectionBuilder consts;
   std::array<uint32_t, app::kCellCount> constOffsets{};
@@ -64,23 +68,23 @@ Result<Generated> generate() {
       offset = entry.value;
       continue;
     }
-    auto gbk = utf8ToGbk(entry.appendedText);
+    auto gbk = platform::utf8ToGbk(entry.appendedText);
     if (!gbk) return gbk.error();
     offset = consts.appendText(*gbk);
   }
-  const CodeSection code = buildCodeSection(constOffsets);
+  const CodeSection code = buildCodeSection(constOffsets, width);
 
   HandlerOffsets handlers;
-  handlers.windowStartUp = app::codeOffset(Cell::WindowStartup);
-  handlers.deletion = app::codeOffset(Cell::Deletion);
-  handlers.contextMenu = app::codeOffset(Cell::ContextMenu);
-  handlers.drop = app::codeOffset(Cell::Drop);
-  handlers.clear = app::codeOffset(Cell::ClearLists);
+  handlers.windowStartUp = targetCodeOffset(Cell::WindowStartup, width);
+  handlers.deletion = targetCodeOffset(Cell::Deletion, width);
+  handlers.contextMenu = targetCodeOffset(Cell::ContextMenu, width);
+  handlers.drop = targetCodeOffset(Cell::Drop, width);
+  handlers.clear = targetCodeOffset(Cell::ClearLists, width);
   auto form = writeWindowDefinition(programWindowDefinition(handlers));
   if (!form) return form.error();
 
   ImageContents contents;
-  contents.entryCodeOffset = app::codeOffset(Cell::EntryRoutine);
+  contents.entryCodeOffset = targetCodeOffset(Cell::EntryRoutine, width);
   contents.dllCommands = programDllCommands();
   contents.libraries = programSupportLibraries();
   contents.sections.push_back(dataSection(image_format::kConstName, image_format::kFlagsData, consts.bytes()));
@@ -100,7 +104,7 @@ Result<Generated> generate() {
 
   auto written = writeImage(contents);
   if (!written) return written.error();
-  auto parsed = ProgramImage::parse(*written, kNativeFieldWidth);
+  auto parsed = ProgramImage::parse(*written, width);
   if (!parsed) return parsed.error();
 
   Generated generated;
@@ -116,22 +120,28 @@ Result<Generated> generate() {
 }  // namespace qm::image_gen
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quillmark-image-gen OUTPUT.c\n");
+  const std::string_view cellWidth = argc == 3 ? argv[1] : "";
+  if (cellWidth != "4" && cellWidth != "8") {
+    std::fprintf(stderr, "usage: quillmark-image-gen 4|8 OUTPUT.c\n");
     return 2;
   }
-  auto generated = qm::image_gen::generate();
+  const qm::FieldWidth width = cellWidth == "8" ? qm::FieldWidth::k64Bit : qm::FieldWidth::k32Bit;
+  auto generated = qm::image_gen::generate(width);
   if (!generated) {
     std::fprintf(stderr, "quillmark-image-gen: %s\n", generated.error().message.c_str());
     return 1;
   }
-  const std::string source = qm::image_gen::imageCSource(generated->image, generated->routines,
-                                                         generated->codeDataOffset);
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << source;
+  auto source = qm::image_gen::imageCSource(generated->image, generated->routines,
+                                            generated->codeDataOffset, width);
+  if (!source) {
+    std::fprintf(stderr, "quillmark-image-gen: %s\n", source.error().message.c_str());
+    return 1;
+  }
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  out << *source;
   out.close();
   if (!out) {
-    std::fprintf(stderr, "quillmark-image-gen: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "quillmark-image-gen: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

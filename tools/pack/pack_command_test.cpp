@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "launcher/payload_reader.h"
-#include "launcher/payload_test_support.h"
-#include "platform/temp_folder_test_util.h"
+#include "launcher/testing/test_payload.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qm::pack {
 namespace {

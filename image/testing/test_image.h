@@ -11,6 +11,13 @@
 
 namespace qm::testing {
 
+// Identifiers of the sample window and its units.
+inline constexpr uint32_t kSampleWindow = 0x52000100;
+inline constexpr uint32_t kSampleWindowUnit = 0x06000100;
+inline constexpr uint32_t kSampleMenu = 0x26000110;
+inline constexpr uint32_t kSampleMenuItem = 0x26000111;
+inline constexpr uint32_t kSampleList = 0x16000120;
+
 // Const texts of the sample image.
 inline constexpr uint32_t kSampleDllName = 0x01;       // "user32"
 inline constexpr uint32_t kSampleFunctionName = 0x08;  // "PeekMessageA"

@@ -1,20 +1,18 @@
-#include "app/test_program.h"
+#include "app/testing/test_program.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include "app/definition/program_ids.h"
 
 extern "C" unsigned char __start_qm_image[];
 
 namespace qm::app::testing {
 
 namespace {
-
-int folderSerial = 0;
 
 class EndOfTests : public ::testing::Environment {
  public:
@@ -168,17 +166,6 @@ void TestProgram::end() {
   if (host_ == nullptr) return;
   kernel_->host().end(host_);
   host_ = nullptr;
-}
-
-TempFolder::TempFolder(const std::string& name) {
-  path_ = std::filesystem::temp_directory_path() /
-          ("qm_" + std::to_string(getpid()) + "_" + std::to_string(++folderSerial)) / name;
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_.parent_path(), ignored);
 }
 
 std::filesystem::path TempFolder::file(const std::string& relative, std::uintmax_t bytes) {

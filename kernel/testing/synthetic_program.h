@@ -1,6 +1,6 @@
 // Test support: a complete program image, written with the image writer,
-// whose routine cells name functions of the test. Its window is laid out like
-// the program's own; its routines do what a test asks through the slots.
+// whose routine cells name functions of the test. Its window is the test
+// window (test_window.h); its routines do what a test asks through the slots.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/program_image.h"
+#include "kernel/testing/test_window.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel::testing {

@@ -1,4 +1,4 @@
-#include "app/runtime.h"
+#include "app/bound_cells.h"
 
 #include <cstring>
 #include <cstdlib>

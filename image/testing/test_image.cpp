@@ -1,4 +1,4 @@
-#include "image/test_image.h"
+#include "image/testing/test_image.h"
 
 #include "image/byte_writer.h"
 #include "runtime/runtime_abi.h"
@@ -9,7 +9,7 @@ namespace fmt = image_format;
 
 WindowDefinition sampleWindowDefinition() {
   WindowDefinition definition;
-  definition.windowId = QM_WINDOW_ID;
+  definition.windowId = kSampleWindow;
   definition.openWord08 = 0x025D5650;
   definition.openWord10 = 0x19010004;
 
@@ -21,10 +21,10 @@ WindowDefinition sampleWindowDefinition() {
   window.pointerData = cursorPointerData(form_format::kCursorDefault);
   window.events = {{0, 0x20}};
   window.kindData = WindowData{{6, 2, 1}, "Sample"};
-  definition.units.push_back({QM_UNIT_WINDOW, QM_TYPE_WINDOW, "", "", window});
+  definition.units.push_back({kSampleWindowUnit, QM_TYPE_WINDOW, "", "", window});
   definition.units.push_back(
-      {QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM, "", "", MenuItem{0, form_format::kMenuStateHidden, "Menu", -1}});
-  definition.units.push_back({QM_UNIT_MENU_CLEAR, QM_TYPE_MENU_ITEM, "", "", MenuItem{1, 0, "Clear", 0x28}});
+      {kSampleMenu, QM_TYPE_MENU_ITEM, "", "", MenuItem{0, form_format::kMenuStateHidden, "Menu", -1}});
+  definition.units.push_back({kSampleMenuItem, QM_TYPE_MENU_ITEM, "", "", MenuItem{1, 0, "Clear", 0x28}});
 
   Control list;
   list.left = 8;
@@ -34,7 +34,7 @@ WindowDefinition sampleWindowDefinition() {
   list.pointerData = cursorPointerData(form_format::kCursorHand);
   list.events = {{-5, 0x30}};
   list.kindData = ListBoxData{{3, 5, 0, 0, 3, 0x00FF0000, 0x00ECECEC, 0, 0xFFFFFFFF}};
-  definition.units.push_back({QM_UNIT_LIST_SOURCE, QM_TYPE_LIST_BOX, "List1", "", list});
+  definition.units.push_back({kSampleList, QM_TYPE_LIST_BOX, "List1", "", list});
   return definition;
 }
 
@@ -63,7 +63,7 @@ ImageContents sampleContents(FieldWidth width) {
   putCell(1 * w, 0x08);
   putCell(2 * w, 2 * w);
   putCell(3 * w, 0x04);
-  putU32(codeBytes, 4 * w, QM_WINDOW_ID);
+  putU32(codeBytes, 4 * w, kSampleWindow);
   putU32(codeBytes, 4 * w + 4, 1);
   putU32(codeBytes, 4 * w + 8, 1);
   putU32(codeBytes, 4 * w + 12, QM_TYPE_LIST_BOX);

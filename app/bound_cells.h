@@ -1,4 +1,4 @@
-// The application's one door to the runtime: the bound cells of its code
+// The application's view of its bound image: the cells of its code
 // section (app/code_layout.h) and calls through the slot cells.
 //
 // Cells may lie at any byte address inside the image, so they are read with

@@ -1,11 +1,10 @@
-#include "kernel/synthetic_program.h"
+#include "kernel/testing/synthetic_program.h"
 
 #include <cstring>
 
-#include "app/definition/program_constants.h"
-#include "app/definition/program_window.h"
 #include "image/byte_writer.h"
 #include "image/window_definition.h"
+#include "kernel/testing/test_window.h"
 
 namespace qm::kernel::testing {
 namespace {
@@ -20,13 +19,13 @@ uint32_t wordAt(const std::byte* image, uint32_t offset) {
   return word;
 }
 
-// The program's own window, its bindings naming the synthetic routine cells.
+// The test window, its bindings naming the synthetic routine cells.
 WindowDefinition window() {
-  return programWindowDefinition(HandlerOffsets{.windowStartUp = kStartUpRoutine,
-                                                .deletion = kButtonRoutine,
-                                                .contextMenu = kContextMenuRoutine,
-                                                .drop = kDropRoutine,
-                                                .clear = kClearRoutine});
+  return testWindowDefinition(TestHandlers{.startUp = kStartUpRoutine,
+                                           .button = kButtonRoutine,
+                                           .contextMenu = kContextMenuRoutine,
+                                           .drop = kDropRoutine,
+                                           .menuItem = kClearRoutine});
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ std::vector<std::byte> syntheticImage(const SyntheticRoutines& routines,
                                       const SyntheticOptions& options) {
   ImageContents contents;
   contents.entryCodeOffset = kEntryRoutine;
-  contents.libraries = programSupportLibraries();
+  contents.libraries = testLibraries();
   for (SupportLibrary& library : contents.libraries) {
     if (library.fileName == "EThread") library.major = options.threadLibraryMajor;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "tools/cli/kernel_module.h"
 
 namespace qm::app::testing {
@@ -71,13 +72,11 @@ class TestProgram {
   std::deque<int> answers_;
 };
 
-// A folder of its own under the temporary directory, removed at the end.
+// A folder named `name` of its own under the temporary directory, removed at
+// the end, with what the program's tests make in it.
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& name);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  explicit TempFolder(const std::string& name) : folder_(name), path_(folder_.path()) {}
 
   const std::filesystem::path& path() const { return path_; }
   // `relative` under the folder, with its parent folders; `bytes` long.
@@ -87,6 +86,7 @@ class TempFolder {
   std::string prefix(const std::string& relative = "") const;
 
  private:
+  platform::testing::TempFolder folder_;
   std::filesystem::path path_;
 };
 

@@ -1,4 +1,6 @@
-// A private folder for a test, removed with everything in it at the end.
+// Test support: a private folder for a test under the temporary directory,
+// removed with everything in it at the end (also where a test took its
+// owner's rights away). Every layer's tests make their folders with it.
 #pragma once
 
 #include <cstdlib>
@@ -10,15 +12,20 @@ namespace qm::platform::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
+  // With a `leaf`, the folder is a folder of that name inside the private
+  // one, for tests where the folder's own name counts ("History").
+  explicit TempFolder(const std::string& leaf = "") {
     std::string templ = (std::filesystem::temp_directory_path() / "qm-test-XXXXXX").string();
-    path_ = mkdtemp(templ.data());
+    root_ = mkdtemp(templ.data());
+    path_ = leaf.empty() ? root_ : root_ + "/" + leaf;
+    if (!leaf.empty()) std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    for (const std::string& folder : {path_, root_})
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(root_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -37,6 +44,7 @@ class TempFolder {
   }
 
  private:
+  std::string root_;
   std::string path_;
 };
 

@@ -1,4 +1,4 @@
-#include "kernel/offscreen_run.h"
+#include "kernel/testing/offscreen_run.h"
 
 #include <QApplication>
 #include <QThread>
@@ -6,6 +6,7 @@
 
 #include "kernel/image_binding.h"
 #include "kernel/support_loader.h"
+#include "kernel/testing/observed_view.h"
 
 namespace qm::kernel::testing {
 namespace {
@@ -28,7 +29,7 @@ Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script
   Runtime& runtime = **run;
   auto view = std::make_unique<QtView>(runtime, QtView::Exit::ReturnToProgram);
   QtView& qtView = *view;
-  runtime.setView(std::move(view));
+  runtime.setView(std::make_unique<ObservedView>(std::move(view)));
   QTimer::singleShot(0, [&] { script(runtime, qtView); });
   runtime.runEntryRoutine();
   // The run's threads use the runtime until they end; what they ask of the
@@ -40,5 +41,7 @@ Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script
   runtime.runExitRoutines();
   return runtime.exitCode();
 }
+
+int alertsGiven(Runtime& runtime) { return dynamic_cast<ObservedView&>(runtime.view()).alertCount(); }
 
 }  // namespace qm::kernel::testing

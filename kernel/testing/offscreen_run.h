@@ -23,4 +23,7 @@ using WindowScript = std::function<void(Runtime&, QtView&)>;
 // The support modules are loaded from the folder of the running executable.
 Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script);
 
+// The alert signals a run of runWithQtView has given so far.
+int alertsGiven(Runtime& runtime);
+
 }  // namespace qm::kernel::testing
