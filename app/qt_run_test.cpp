@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -61,7 +61,11 @@ class BoxAnswerer {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     noteAlerts();
-    events_.push_back("[" + box->windowTitle().toStdString() + "] " + box->text().toStdString());
+    std::string event = "[";
+    event += box->windowTitle().toStdString();
+    event += "] ";
+    event += box->text().toStdString();
+    events_.push_back(event);
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     if (box->button(QMessageBox::Cancel) != nullptr && !answers_.empty()) {
       answer = answers_.front();
@@ -93,7 +97,7 @@ QUrl fileUrl(const fs::path& path) {
 void dropOnto(QWidget* list, const fs::path& path) {
   QMimeData mime;
   mime.setUrls({fileUrl(path)});
-  QWidget* target = static_cast<QListView*>(list)->viewport();
+  QWidget* target = static_cast<QAbstractItemView*>(list)->viewport();
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -102,7 +106,7 @@ void dropOnto(QWidget* list, const fs::path& path) {
 
 Texts shown(kernel::QtView& view, uint32_t list) {
   view.refresh();
-  auto* listView = static_cast<QListView*>(view.unitWidget(list));
+  auto* listView = static_cast<QAbstractItemView*>(view.unitWidget(list));
   Texts texts;
   for (int row = 0; row < listView->model()->rowCount(); ++row) {
     texts.push_back(listView->model()->index(row, 0).data().toString().toStdString());

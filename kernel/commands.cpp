@@ -49,26 +49,35 @@ uint64_t listCount(Runtime& runtime, const Arguments& args) {
   return integerResult(static_cast<int32_t>(runtime.model().itemCount(args.unit(0).unit)));
 }
 
-uint64_t listItemText(Runtime& runtime, const Arguments& args) {
+// An item's text or data as a new text, made from the item in place: one
+// copy, into the heap.
+uint64_t listItemField(Runtime& runtime, const Arguments& args, bool wantsText) {
+  uint64_t result = 0;
   auto index = itemIndex(args, 1);
-  auto text = index ? runtime.model().itemText(args.unit(0).unit, *index) : std::nullopt;
-  return newText(text.value_or(std::string()));
+  if (index)
+    runtime.model().readItem(args.unit(0).unit, *index,
+                             [&](std::string_view text, std::string_view data) {
+                               result = newText(wantsText ? text : data);
+                             });
+  return result != 0 ? result : newText("");
+}
+
+uint64_t listItemText(Runtime& runtime, const Arguments& args) {
+  return listItemField(runtime, args, true);
 }
 
 uint64_t listItemData(Runtime& runtime, const Arguments& args) {
-  auto index = itemIndex(args, 1);
-  auto data = index ? runtime.model().itemData(args.unit(0).unit, *index) : std::nullopt;
-  return newText(data.value_or(std::string()));
+  return listItemField(runtime, args, false);
 }
 
 uint64_t setListItemData(Runtime& runtime, const Arguments& args) {
   auto index = itemIndex(args, 1);
-  if (index) runtime.model().setItemData(args.unit(0).unit, *index, std::string(args.text(2)));
+  if (index) runtime.model().setItemData(args.unit(0).unit, *index, args.text(2));
   return 0;
 }
 
 uint64_t addListItem(Runtime& runtime, const Arguments& args) {
-  runtime.model().addItem(args.unit(0).unit, std::string(args.text(1)));
+  runtime.model().addItem(args.unit(0).unit, args.text(1));
   return 0;
 }
 

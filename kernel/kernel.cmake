@@ -13,9 +13,11 @@ add_library(qm_kernel_core STATIC
   headless_view.cpp
   heap.cpp
   image_binding.cpp
+  item_store.cpp
   list_model.cpp
   qt_application.cpp
   qt_view.cpp
+  row_list_view.cpp
   run_folder.cpp
   runtime.cpp
   slots.cpp
@@ -60,12 +62,13 @@ target_link_libraries(EFuture PRIVATE qm_runtime_abi)
 set_target_properties(EFuture PROPERTIES OUTPUT_NAME EFuture PREFIX "" SUFFIX ".qml"
                                          C_VISIBILITY_PRESET hidden)
 
-qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp LIBS qm_kernel_testing)
+qm_test(kernel_unit_model_test SOURCES unit_model_test.cpp item_store_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_window_description_test SOURCES window_description_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_runtime_test SOURCES runtime_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_text_file_commands_test SOURCES text_file_commands_test.cpp LIBS qm_kernel_core)
 qm_test(kernel_support_loader_test SOURCES support_loader_test.cpp LIBS qm_kernel_testing)
-qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp LIBS qm_kernel_testing Qt6::Test)
+qm_test(kernel_qt_view_test SOURCES qt_view_test.cpp row_list_view_test.cpp
+  LIBS qm_kernel_testing Qt6::Test)
 qm_test(kernel_qt_application_test SOURCES qt_application_test.cpp LIBS qm_kernel_testing)
 qm_test(kernel_program_run_test SOURCES program_run_test.cpp
   LIBS qm_kernel_testing)

@@ -4,6 +4,21 @@
 
 namespace qm::kernel {
 
+std::string folderRelativeTo(std::string_view folder, std::string_view dropped) {
+  auto withoutSeparator = [](std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+  };
+  folder = withoutSeparator(folder);
+  dropped = withoutSeparator(dropped);
+  if (dropped.empty()) return std::string(folder);
+  if (folder == dropped) return ".";
+  const std::size_t base = dropped == "/" ? 1 : dropped.size() + 1;
+  if (folder.size() > base && folder.substr(0, dropped.size()) == dropped && folder[base - 1] == '/')
+    return std::string(folder.substr(base));
+  return std::string(folder);
+}
+
 ListModel::ListModel(const UnitModel& units, uint32_t list, QObject* parent)
     : QAbstractListModel(parent), units_(units), list_(list) {}
 
@@ -13,12 +28,24 @@ int ListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::ToolTipRole) return toolTip(static_cast<std::size_t>(index.row()));
+  if (role != Qt::DisplayRole) return {};
   // The items may have changed since the last refresh; a row that is gone
   // reads as empty until the next one.
-  std::optional<std::string> text = units_.itemText(list_, static_cast<std::size_t>(index.row()));
-  if (!text) return {};
-  return QString::fromStdString(utf8FromText(*text));
+  QVariant shown;
+  units_.readItem(list_, static_cast<std::size_t>(index.row()),
+                  [&](std::string_view text, std::string_view) {
+                    shown = QString::fromStdString(utf8FromText(text));
+                  });
+  return shown;
+}
+
+QVariant ListModel::toolTip(std::size_t row) const {
+  std::string folder;
+  units_.readItem(list_, row, [&](std::string_view, std::string_view data) { folder = data; });
+  if (folder.empty()) return {};  // a read-out line, or an item without a folder
+  return QString::fromStdString(utf8FromText(folderRelativeTo(folder, units_.droppedFolder())));
 }
 
 void ListModel::refresh() {

@@ -1,4 +1,5 @@
-// A list box's items as Qt sees them. The items stay in the unit model; this
+// A list box's items as Qt sees them: the item's text, and its folder as the
+// tool tip. The items stay in the unit model; this
 // model only tracks how many of them the view has been told about, so a list
 // of a million items costs the view nothing but the rows on screen.
 #pragma once
@@ -8,6 +9,11 @@
 #include "kernel/unit_model.h"
 
 namespace qm::kernel {
+
+// How an item's folder (its data, a path ending in the separator) reads in its
+// tool tip: relative to the dropped folder, "." for the dropped folder itself;
+// a folder outside it reads in full. Texts in GB18030.
+std::string folderRelativeTo(std::string_view folder, std::string_view dropped);
 
 class ListModel : public QAbstractListModel {
  public:
@@ -21,6 +27,8 @@ class ListModel : public QAbstractListModel {
   void refresh();
 
  private:
+  QVariant toolTip(std::size_t row) const;
+
   const UnitModel& units_;
   uint32_t list_;
   ListVersion shown_;

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListView>
+#include <QAbstractItemView>
 
 #include "kernel/qt_view.h"
 #include "kernel/testing/test_window.h"
@@ -33,7 +33,7 @@ struct Window {
     for (std::size_t i = 0; i < count; ++i)
       runtime.model().addItem(testing::kLeftList, "a~(" + std::to_string(i) + ").txt");
   }
-  QListView* source() { return static_cast<QListView*>(view->unitWidget(testing::kLeftList)); }
+  QAbstractItemView* source() { return static_cast<QAbstractItemView*>(view->unitWidget(testing::kLeftList)); }
 
   testing::TestCode code;
   Runtime runtime;
@@ -48,6 +48,26 @@ void BM_AddItems(benchmark::State& state) {
 }
 BENCHMARK(BM_AddItems);
 
+// The classification's reads: every item's text and folder, by index.
+void BM_ReadItems(benchmark::State& state) {
+  application();
+  Window window;
+  window.fill(100000);
+  for (std::size_t i = 0; i < 100000; ++i)
+    window.runtime.model().setItemData(testing::kLeftList, i, "/home/u/History/set07/day123/");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 100000; ++i)
+      window.runtime.model().readItem(testing::kLeftList, i,
+                                      [&](std::string_view text, std::string_view folder) {
+                                        bytes += text.size() + folder.size();
+                                      });
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ReadItems);
+
 void BM_RefreshAMillionNewItems(benchmark::State& state) {
   application();
   for (auto _ : state) {
@@ -61,6 +81,23 @@ void BM_RefreshAMillionNewItems(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RefreshAMillionNewItems)->Unit(benchmark::kMillisecond);
+
+// One catch-up tick late in a scan: a few thousand rows more on a list that
+// already shows a million. Costs O(new rows) when the view does not lay out
+// the rows it already has again.
+void BM_CatchUpOnAMillion(benchmark::State& state) {
+  application();
+  Window window;
+  window.fill(kMillion);
+  window.view->refresh();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    window.fill(5000);
+    window.view->refresh();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_CatchUpOnAMillion)->Unit(benchmark::kMillisecond);
 
 void BM_ShowTheLastOfAMillion(benchmark::State& state) {
   application();

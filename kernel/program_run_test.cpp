@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <atomic>
 #include <chrono>
@@ -118,7 +118,7 @@ TEST_F(ProgramRunTest, QtViewBuildsTheWindowFromTheDefinitionRecords) {
             EXPECT_EQ(button->text(), text);
           }
         }
-        auto* source = static_cast<QListView*>(view.unitWidget(testing::kLeftList));
+        auto* source = static_cast<QAbstractItemView*>(view.unitWidget(testing::kLeftList));
         EXPECT_EQ(source->palette().color(QPalette::Text), QColor(0, 0, 255));
         EXPECT_EQ(source->palette().color(QPalette::Base), QColor(0xEC, 0xEC, 0xEC));
         EXPECT_EQ(source->viewport()->cursor().shape(), Qt::PointingHandCursor);

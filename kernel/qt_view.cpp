@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <QThread>
 
 #include "kernel/code_page.h"
+#include "kernel/row_list_view.h"
 
 namespace qm::kernel {
 
@@ -126,10 +126,9 @@ void QtView::buildUnit(const UnitDescription& unit) {
                      [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
     widget = button;
   } else if (isKernelType(unit.type, kKindListBox)) {
-    auto* list = new QListView(parent);
+    auto* list = new RowListView(parent);
     auto* model = new ListModel(runtime_.model(), unit.id, list);
     list->setModel(model);
-    list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::PreventContextMenu);
     QPalette palette = list->palette();
@@ -216,7 +215,7 @@ void QtView::applyState() {
 void QtView::applyCurrentItems() {
   for (auto& [unit, listModel] : lists_) {
     auto widget = widgets_.find(unit);
-    auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QListView*>(widget->second);
+    auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QAbstractItemView*>(widget->second);
     if (list == nullptr) continue;
     int current = runtime_.model().integerProperty(unit, QM_PROP_LIST_CURRENT);
     auto applied = appliedCurrent_.find(unit);
@@ -288,6 +287,11 @@ void QtView::popUpMenu(uint32_t menu) {
     // pointer's position is not known on every platform.
     popUp->popup(releasedAt_.isNull() ? QCursor::pos() : releasedAt_);
   });
+}
+
+void QtView::programThreadEnded() {
+  // A run has ended: catch up now rather than at the next tick.
+  QMetaObject::invokeMethod(window_.get(), [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void QtView::stateChanged() {

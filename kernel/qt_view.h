@@ -13,7 +13,6 @@
 #include "kernel/runtime.h"
 #include "kernel/view.h"
 
-class QListView;
 class QMenu;
 
 namespace qm::kernel {
@@ -40,6 +39,7 @@ class QtView : public View {
   void alert() override;
   void popUpMenu(uint32_t menu) override;
   void stateChanged() override;
+  void programThreadEnded() override;
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override;
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -51,12 +50,11 @@ std::string executableFolder() {
 
 // One application for the whole test program, never destroyed: Qt's own
 // objects must not outlive it at exit.
-QApplication& application() {
+void application() {
   static int argc = 1;
   static char name[] = "qt_view_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (QApplication::instance() == nullptr) new QApplication(argc, argv);
 }
 
 class QtViewTest : public ::testing::Test {
@@ -141,11 +139,10 @@ TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
       {testing::kBottomList, QColor(0, 255, 0), QColor(0, 0, 0)},
   };
   for (const Expected& e : expected) {
-    auto* list = widget<QListView>(e.unit);
+    auto* list = widget<QAbstractItemView>(e.unit);
     EXPECT_EQ(list->palette().color(QPalette::Text), e.text);
     EXPECT_EQ(list->palette().color(QPalette::Base), e.back);
     EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(list->uniformItemSizes());
   }
   EXPECT_EQ(widget(testing::kButton)->cursor().shape(), Qt::ArrowCursor);
 }
@@ -176,10 +173,10 @@ TEST_F(QtViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
 }
 
 TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
-  auto* source = widget<QListView>(testing::kLeftList);
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 40));
   QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
-  QTest::mouseRelease(widget<QListView>(testing::kRightList)->viewport(), Qt::RightButton);
+  QTest::mouseRelease(widget<QAbstractItemView>(testing::kRightList)->viewport(), Qt::RightButton);
   ASSERT_EQ(calls.size(), 2u);
   const Call& menu = calls[1];
   EXPECT_EQ(menu.cell, testing::kContextMenuCell);
@@ -191,7 +188,7 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
-  auto* source = widget<QListView>(testing::kLeftList);
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
   QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
   command(QM_CMD_POP_UP_MENU, {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
                                unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}),
@@ -244,7 +241,7 @@ TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
                            reinterpret_cast<uintptr_t>(caption));
   });
   worker.join();
-  auto* source = widget<QListView>(testing::kLeftList);
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
   EXPECT_EQ(source->model()->rowCount(), 0);  // nothing shown before the refresh
   QTRY_COMPARE_WITH_TIMEOUT(source->model()->rowCount(), 1000, 2000);
   EXPECT_EQ(source->model()->index(999, 0).data().toString(), "file999");
@@ -263,7 +260,7 @@ TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
             {list(testing::kRightList), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
   runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
   view->refresh();
-  auto* deleteList = widget<QListView>(testing::kRightList);
+  auto* deleteList = widget<QAbstractItemView>(testing::kRightList);
   EXPECT_EQ(deleteList->currentIndex().row(), 3);
   deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
   char caption[] = "Quillmark - 4";
@@ -343,7 +340,7 @@ class DropTest : public QtViewTest {
 
 TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
   registerSourceList();
-  auto* source = widget<QListView>(testing::kLeftList);
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
   EXPECT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History"),
                                         QUrl::fromLocalFile("/home/u/other")}));
   ASSERT_EQ(calls.size(), 2u);
@@ -354,17 +351,69 @@ TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
 
 TEST_F(DropTest, DropsElsewhereRaiseNothing) {
   registerSourceList();
-  EXPECT_FALSE(drop(widget<QListView>(testing::kRightList)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(testing::kRightList)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
-  EXPECT_FALSE(drop(widget<QListView>(testing::kLeftList)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(testing::kLeftList)->viewport(),
                     {QUrl("https://example.org/History")}));
   EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
-  EXPECT_FALSE(drop(widget<QListView>(testing::kLeftList)->viewport(),
+  EXPECT_FALSE(drop(widget<QAbstractItemView>(testing::kLeftList)->viewport(),
                     {QUrl::fromLocalFile("/home/u/History")}));
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// Every file item shows its folder, relative to the dropped folder, as its
+// tool tip; the item's text stays its bare name.
+TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+  registerSourceList();
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
+  ASSERT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History")}));
+  const std::string history = "/home/u/\xCE\xC4\xBC\xFE/History/";
+  struct Item {
+    uint32_t list;
+    std::string name;
+    std::string folder;  // empty: no data, as a read-out line
+    QString toolTip;
+  };
+  const Item items[] = {
+      {testing::kLeftList, "p.~(1).d", history, "."},
+      {testing::kLeftList, "p.~(1).d", history + "a/", "a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {testing::kLeftList, "total:1M", "", ""},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", "a"},
+      {testing::kRightList, "q", "/elsewhere/History/", "/elsewhere/History"},
+  };
+  for (const Item& item : items) {
+    command(QM_CMD_ADD_LIST_ITEM, {list(item.list), addressCell(QM_TAG_TEXT, item.name.c_str()),
+                                   qm_cell{0, 0, 0}});
+    if (item.folder.empty()) continue;
+    const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
+    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
+                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+  }
+  view->refresh();
+  std::map<uint32_t, int> rows;
+  for (const Item& item : items) {
+    QAbstractItemModel* model = widget<QAbstractItemView>(item.list)->model();
+    const QModelIndex index = model->index(rows[item.list]++, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromStdString(item.name));
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), item.toolTip) << item.folder;
+  }
+}
+
+TEST(FolderRelativeTo, ReadsUnderTheDroppedFolderOrInFull) {
+  struct Case {
+    std::string_view folder, dropped, shown;
+  };
+  const Case cases[] = {
+      {"/h/History/", "/h/History", "."},       {"/h/History/", "/h/History/", "."},
+      {"/h/History/a/b/", "/h/History", "a/b"}, {"/h/HistoryOld/a/", "/h/History", "/h/HistoryOld/a"},
+      {"/h/a/", "", "/h/a"},                    {"/a/", "/", "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folderRelativeTo(c.folder, c.dropped), c.shown) << c.folder;
 }
 
 }  // namespace

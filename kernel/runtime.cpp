@@ -111,6 +111,8 @@ void Runtime::runEntryRoutine() { callRoutineAt(program_.entryCodeOffset, 0, nul
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
   const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;
+  if (definition->type == QM_TYPE_DROP_OBJECT && count > 0 && args[0].tag == QM_TAG_TEXT)
+    model_.setDroppedFolder(Arguments(count, args).text(0));
   std::optional<uint32_t> handler = definition->handlerFor(event);
   if (!handler) return;
   if (onWindowThread()) {
@@ -225,6 +227,7 @@ void Runtime::threadBegins() {
 }
 
 void Runtime::threadEnds() {
+  if (view_) view_->programThreadEnded();
   std::lock_guard lock(threadMutex_);
   if (--activeThreads_ == 0) threadsDone_.notify_all();
 }

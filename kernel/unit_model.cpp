@@ -94,46 +94,54 @@ std::size_t UnitModel::itemCount(uint32_t list) const {
 }
 
 std::optional<std::string> UnitModel::itemText(uint32_t list, std::size_t index) const {
-  std::lock_guard lock(mutex_);
-  const Unit* entry = unit(list);
-  if (entry == nullptr || index >= entry->items.size()) return std::nullopt;
-  return entry->items[index].text;
+  std::optional<std::string> text;
+  readItem(list, index, [&](std::string_view itemText, std::string_view) { text.emplace(itemText); });
+  return text;
 }
 
 std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index) const {
-  std::lock_guard lock(mutex_);
-  const Unit* entry = unit(list);
-  if (entry == nullptr || index >= entry->items.size()) return std::nullopt;
-  return entry->items[index].data;
+  std::optional<std::string> data;
+  readItem(list, index, [&](std::string_view, std::string_view itemData) { data.emplace(itemData); });
+  return data;
 }
 
-bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string data) {
+bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view data) {
   std::lock_guard lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr || index >= entry->items.size()) return false;
-  entry->items[index].data = std::move(data);
+  entry->items.setData(index, data);
   return true;
 }
 
-void UnitModel::addItem(uint32_t list, std::string text) {
+void UnitModel::addItem(uint32_t list, std::string_view text) {
   std::lock_guard lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr) return;
-  entry->items.push_back(ListItem{std::move(text), {}});
+  entry->items.append(text);
 }
 
 void UnitModel::clearList(uint32_t list) {
   // Swapped out, so that a million items are released outside the lock.
-  std::vector<ListItem> released;
+  ItemStore released;
   {
     std::lock_guard lock(mutex_);
     Unit* entry = unit(list);
     if (entry == nullptr) return;
-    released.swap(entry->items);
+    std::swap(released, entry->items);
     ++entry->generation;
     entry->integers[QM_PROP_LIST_CURRENT] = -1;
   }
   touchState();
+}
+
+void UnitModel::setDroppedFolder(std::string_view folder) {
+  std::lock_guard lock(mutex_);
+  droppedFolder_ = folder;
+}
+
+std::string UnitModel::droppedFolder() const {
+  std::lock_guard lock(mutex_);
+  return droppedFolder_;
 }
 
 ListVersion UnitModel::listVersion(uint32_t list) const {

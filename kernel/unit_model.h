@@ -9,16 +9,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "kernel/item_store.h"
 #include "kernel/window_description.h"
 
 namespace qm::kernel {
-
-struct ListItem {
-  std::string text;  // GB18030
-  std::string data;  // GB18030; empty when never set
-};
 
 // A list's version as a view tracks it: `generation` changes whenever items
 // are removed, so a view that sees the same generation with a larger size
@@ -51,13 +47,30 @@ class UnitModel {
   std::string caption(uint32_t unit) const;
 
   // Lists. Indexes count from 0; a read outside the list gives nothing.
+  // Texts and data are GB18030; an item's data is empty until set.
   std::size_t itemCount(uint32_t list) const;
   std::optional<std::string> itemText(uint32_t list, std::size_t index) const;
   std::optional<std::string> itemData(uint32_t list, std::size_t index) const;
-  bool setItemData(uint32_t list, std::size_t index, std::string data);
-  void addItem(uint32_t list, std::string text);
+  // Hands the item's text and data to `reader` without copying them, under
+  // the model's lock: `reader` must not call back into the model. False
+  // (and `reader` not called) outside the list.
+  template <typename Reader>
+  bool readItem(uint32_t list, std::size_t index, Reader&& reader) const {
+    std::lock_guard lock(mutex_);
+    const Unit* entry = unit(list);
+    if (entry == nullptr || index >= entry->items.size()) return false;
+    reader(entry->items.text(index), entry->items.data(index));
+    return true;
+  }
+  bool setItemData(uint32_t list, std::size_t index, std::string_view data);
+  void addItem(uint32_t list, std::string_view text);
   void clearList(uint32_t list);
   ListVersion listVersion(uint32_t list) const;
+
+  // The folder last dropped onto the window (GB18030), the base of the
+  // folders that the lists show for their items.
+  void setDroppedFolder(std::string_view folder);
+  std::string droppedFolder() const;
 
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
@@ -67,7 +80,7 @@ class UnitModel {
     const UnitDescription* definition = nullptr;
     std::map<uint32_t, int32_t> integers;
     std::map<uint32_t, std::string> texts;
-    std::vector<ListItem> items;
+    ItemStore items;
     uint64_t generation = 0;
   };
 
@@ -78,6 +91,7 @@ class UnitModel {
   WindowDescription window_;
   mutable std::mutex mutex_;
   std::map<uint32_t, Unit> units_;
+  std::string droppedFolder_;
   std::atomic<uint64_t> stateRevision_{0};
 };
 

@@ -30,6 +30,8 @@ class View {
   virtual void popUpMenu(uint32_t menu) = 0;
   // Unit properties or state changed; from any thread.
   virtual void stateChanged() = 0;
+  // A thread that the program started has ended; from that thread.
+  virtual void programThreadEnded() {}
   // The native widget of a unit, or null.
   virtual void* unitWidget(uint32_t unit) = 0;
   // Shows a fatal error (UTF-8) before the process ends; from any thread.

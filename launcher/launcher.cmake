@@ -32,7 +32,7 @@ target_link_libraries(qm_launch PUBLIC qm_payload qm_launcher_platform qm_runtim
 # application and its program image, which must put the image in the section
 # "qm_image"; static libraries are linked whole, so that nothing in them is
 # dropped for being unreferenced). After the link, quillmark-pack appends the
-# payload holding the modules' files, each under its output file name. The
+# payload holding the modules' files, stripped, each under its output file name. The
 # executable is relinked, and so repacked, whenever a module changes.
 function(qm_add_shipped_executable target)
   cmake_parse_arguments(ARG "" "" "LIBRARIES;MODULES" ${ARGN})
@@ -48,17 +48,28 @@ function(qm_add_shipped_executable target)
   endforeach()
   # Only libc (and the loader) stay dynamic.
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  # The payload carries the modules stripped of debug information and of
+  # symbols no loader needs: less to inflate and write at every start. The
+  # build's own module files keep everything, for debugging.
   set(module_files "")
+  set(payload_files "")
+  set(strip_commands "")
+  set(payload_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.payload")
   foreach(module IN LISTS ARG_MODULES)
     list(APPEND module_files "$<TARGET_FILE:${module}>")
+    list(APPEND payload_files "${payload_dir}/$<TARGET_FILE_NAME:${module}>")
+    list(APPEND strip_commands COMMAND ${CMAKE_STRIP} --strip-unneeded
+         -o "${payload_dir}/$<TARGET_FILE_NAME:${module}>" "$<TARGET_FILE:${module}>")
   endforeach()
   add_dependencies(${target} ${ARG_MODULES})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${module_files}
                                                  "$<TARGET_FILE:quillmark-pack>")
   add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${payload_dir}"
+    ${strip_commands}
     COMMAND quillmark-pack --output "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>"
-            ${module_files}
-    COMMENT "Packing the runtime modules into ${target}"
+            ${payload_files}
+    COMMENT "Packing the stripped runtime modules into ${target}"
     VERBATIM)
 endfunction()
 

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libx11-dev
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
+  libxdamage-dev time linux-perf valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -57,7 +57,7 @@ TEST_F(TextRulesTest, FileSizeKbRoundsUp) {
                         {2147483648u, 2097152},        {3221225473u, 3145729}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    const std::string path = fileOf("f" + std::to_string(c.bytes), c.bytes);
+    const std::string path = fileOf(std::string("f").append(std::to_string(c.bytes)), c.bytes);
     EXPECT_EQ(fileSizeKb(path.c_str()), c.kilobytes);
   }
   EXPECT_EQ(fileSizeKb((folder_ / "missing").c_str()), -1);

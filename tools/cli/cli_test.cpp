@@ -47,7 +47,12 @@ class CliTest : public ::testing::Test {
     for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(history_ / name) << "x";
   }
 
-  std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+  std::string quoted(const fs::path& path) const {
+    std::string text = "'";
+    text += path.string();
+    text += "'";
+    return text;
+  }
 
   qm::platform::testing::TempFolder temp_;
   const fs::path root_{temp_.path()};

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Whole-process bench of Quillmark against the system's own tools, on a
+# backup-shaped History tree of sparse files (tools/bench/make_tree.py).
+#
+#   scripts/bench.sh [--quick] [--runs N] [--cache DIR]
+#
+# --quick uses 100,000 files instead of 1,000,000. The tree is generated once
+# into the cache folder (default: ../<worktree>-bench-cache, outside the
+# repository; $QM_BENCH_CACHE overrides) and reused. Each comparison runs its
+# pair in turn, after one warm-up of each, and reports medians.
+# $QM_BENCH_BIN names a folder of built programs to measure instead of this
+# tree's build (to compare two builds).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+files=1000000
+runs=5
+cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
+while (($#)); do
+  case $1 in
+    --quick) files=100000; runs=3 ;;
+    --runs) runs=$2; shift ;;
+    --cache) cache=$2; shift ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--runs N] [--cache DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ -n "${QM_BENCH_BIN:-}" ]; then
+  bin=$QM_BENCH_BIN
+else
+  cmake --preset default >/dev/null
+  cmake --build --preset default >/dev/null
+  bin=$repo/build/default/bin
+fi
+cli=$bin/quillmark-cli
+
+tree=$cache/tree-$files
+mkdir -p "$cache"
+python3 tools/bench/make_tree.py "$tree" "$files"
+history=$tree/History
+flat=$tree/Flat/History
+work=$(mktemp -d "$cache/run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# Wall seconds and peak RSS (KiB) of a command, its output discarded.
+timed() {
+  local out=$1
+  shift
+  /usr/bin/time -f "%e %M" -o "$out" "$@" >/dev/null
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+cores=$(nproc)
+pin=$((cores - 1))
+echo "Quillmark bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
+echo "tree: $history, $files files; flat: $flat, $((files / 5)) files; $(du -sh "$tree" | cut -f1) on disk"
+echo "runs: $runs pairs in turn after one warm-up each; medians"
+echo
+
+# Scan + classify, against find and du over the same tree.
+check_totals() {
+  local folder=$1
+  "$cli" "$folder" >"$work/cli.out"
+  local cli_count cli_total find_count find_total
+  cli_count=$(awk '/^== /{list = $2; next} list == "source"' "$work/cli.out" | grep -vc ':' || true)
+  cli_total=$(grep '^文件总大小:' "$work/cli.out" | sed 's/^文件总大小:\([0-9]*\)M$/\1/')
+  find "$folder" -type f -printf '%s\n' >"$work/find.out"
+  find_count=$(wc -l <"$work/find.out")
+  find_total=$(awk '{kb += int($1 / 1024)} END {printf "%d", int(kb / 1024)}' "$work/find.out")
+  if [ "$cli_count" != "$find_count" ] || [ "$cli_total" != "$find_total" ]; then
+    echo "MISMATCH in $folder: quillmark-cli $cli_count files ${cli_total}M, find $find_count files ${find_total}M" >&2
+    exit 1
+  fi
+  echo "  $folder: count $cli_count and total ${cli_total}M agree with find"
+}
+
+compare_scan() {
+  local label=$1 folder=$2
+  shift 2
+  local prefix=("$@")
+  local q=() f=() d=() rss=()
+  timed "$work/t" "${prefix[@]}" "$cli" "$folder"
+  timed "$work/t" "${prefix[@]}" find "$folder" -printf '%s %p\n'
+  timed "$work/t" "${prefix[@]}" du -a "$folder"
+  for ((i = 0; i < runs; ++i)); do
+    timed "$work/t" "${prefix[@]}" "$cli" "$folder"
+    read -r secs kib <"$work/t"
+    q+=("$secs")
+    rss+=("$kib")
+    timed "$work/t" "${prefix[@]}" find "$folder" -printf '%s %p\n'
+    f+=("$(cut -d' ' -f1 "$work/t")")
+    timed "$work/t" "${prefix[@]}" du -a "$folder"
+    d+=("$(cut -d' ' -f1 "$work/t")")
+  done
+  local qm fm dm rm
+  qm=$(printf '%s\n' "${q[@]}" | median)
+  fm=$(printf '%s\n' "${f[@]}" | median)
+  dm=$(printf '%s\n' "${d[@]}" | median)
+  rm=$(printf '%s\n' "${rss[@]}" | median)
+  printf '  %-26s quillmark-cli %6.2f s  find %6.2f s  du -a %6.2f s  cli/find %sx  cli/du %sx  cli peak RSS %d MiB\n' \
+    "$label" "$qm" "$fm" "$dm" "$(ratio "$qm" "$fm")" "$(ratio "$qm" "$dm")" $((${rm%.*} / 1024))
+}
+
+echo "scan + classify (quillmark-cli PATH) vs find -printf '%s %p\\n' and du -a:"
+check_totals "$history"
+check_totals "$flat"
+compare_scan "tree, one core (taskset)" "$history" taskset -c "$pin"
+compare_scan "tree, all cores" "$history"
+compare_scan "flat, all cores" "$flat"
+echo
+
+# Deletion on fresh copies. The delete list comes from the program itself;
+# deletion alone is a --delete run minus a scan-only run, each on its copy.
+echo "deletion (fresh copies of the tree) vs xargs -0 rm -f of the same delete list:"
+"$cli" --paths "$history" | awk '/^== /{list = $2; next} list == "delete" && !/:/' >"$work/delete.list"
+echo "  delete list: $(wc -l <"$work/delete.list") files"
+fresh_copy() {
+  rm -rf "$work/copy"
+  mkdir "$work/copy"
+  cp -a --sparse=always "$history" "$work/copy/History"
+  sync
+}
+del=() rm_times=()
+deletion_runs=$(((runs + 1) / 2))
+for ((i = 0; i < deletion_runs; ++i)); do
+  fresh_copy
+  timed "$work/t" "$cli" "$work/copy/History"
+  scan_only=$(cut -d' ' -f1 "$work/t")
+  fresh_copy
+  timed "$work/t" "$cli" --delete "$work/copy/History"
+  with_delete=$(cut -d' ' -f1 "$work/t")
+  del+=("$(awk -v a="$with_delete" -v b="$scan_only" 'BEGIN {print a - b}')")
+  fresh_copy
+  sed "s|^$history/|$work/copy/History/|" "$work/delete.list" | tr '\n' '\0' >"$work/delete.nul"
+  timed "$work/t" xargs -0 rm -f <"$work/delete.nul"
+  rm_times+=("$(cut -d' ' -f1 "$work/t")")
+  left=$(find "$work/copy/History" -type f | wc -l)
+  [ "$left" -eq "$((files - $(wc -l <"$work/delete.list")))" ] || { echo "rm left $left files" >&2; exit 1; }
+done
+rm -rf "$work/copy"
+dm=$(printf '%s\n' "${del[@]}" | median)
+rmm=$(printf '%s\n' "${rm_times[@]}" | median)
+printf '  deletion alone %6.2f s  xargs rm -f %6.2f s  ratio %sx (%d runs)\n' "$dm" "$rmm" "$(ratio "$dm" "$rmm")" "$deletion_runs"
+echo
+
+# The window, on a virtual X display with no window manager.
+probe=$bin/qm_bench_gui_probe
+if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
+  echo "window: skipped (needs xvfb-run and the probe, built with libxdamage-dev)"
+  exit 0
+fi
+cat >"$work/window.sh" <<EOF
+set -euo pipefail
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$work/xdg
+mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
+"$probe" startup Bare "$bin/qm_bench_bare_window" >/dev/null
+"$probe" startup Quillmark "$bin/quillmark" >/dev/null
+for ((i = 0; i < $runs * 2; ++i)); do
+  echo "bare \$("$probe" startup Bare "$bin/qm_bench_bare_window")"
+  echo "quillmark \$("$probe" startup Quillmark "$bin/quillmark")"
+done
+for folder in "$history" "$flat"; do
+  "$bin/quillmark" >/dev/null 2>&1 &
+  pid=\$!
+  "$bin/window_probe" wait Quillmark 30 >/dev/null
+  # Inside the source list (client 8,21 to 324,301).
+  echo "drop \$folder \$("$probe" drop Quillmark \$pid 160 160 "\$folder")"
+  "$bin/window_probe" close Quillmark >/dev/null 2>&1 || true
+  for s in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+  kill \$pid 2>/dev/null || true
+  wait \$pid 2>/dev/null || true
+done
+EOF
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" >"$work/window.out" 2>"$work/window.err" ||
+  { cat "$work/window.err" >&2; exit 1; }
+bare=$(awk '$1 == "bare" {print $2}' "$work/window.out" | median)
+quill=$(awk '$1 == "quillmark" {print $2}' "$work/window.out" | median)
+echo "start-up to first mapped window (Xvfb, $((runs * 2)) pairs):"
+printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+echo "window during a dropped run (Xvfb; probe answered every 10 ms):"
+awk '$1 == "drop" {printf "  %-60s longest stall %s ms (%s ms after the drop), run %s ms, run end -> last paint %s ms\n", $2, $6, $12, $8, $10}' "$work/window.out"
+# Peak RSS of the window through a run of the tree.
+cat >"$work/rss.sh" <<EOF
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$work/xdg
+/usr/bin/time -f "%M" -o "$work/gui.rss" "$bin/quillmark" >/dev/null 2>&1 &
+for s in \$(seq 300); do "$bin/window_probe" wait Quillmark 1 >/dev/null && break; done
+pid=\$(pgrep -n -P \$! || echo \$!)
+"$probe" drop Quillmark \$pid 160 160 "$history" >/dev/null
+"$bin/window_probe" close Quillmark >/dev/null
+wait
+EOF
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/rss.sh" 2>>"$work/window.err" || true
+printf '  window peak RSS through the tree run: %d MiB\n' $(($(cat "$work/gui.rss" 2>/dev/null || echo 0) / 1024))

@@ -1,0 +1,315 @@
+/* gui_probe: measures a Qt window on an X display for the bench.
+ *
+ *   gui_probe startup TITLE PROGRAM [ARGS...]
+ *       starts PROGRAM, prints the milliseconds from the start to the mapping
+ *       of its window titled TITLE, then closes that window (WM_DELETE_WINDOW)
+ *       and waits for the program to end.
+ *
+ *   gui_probe drop TITLE PID X Y PATH
+ *       drops PATH onto the window titled TITLE of process PID at client
+ *       position (X, Y), as a file manager would (XDND, text/uri-list), and
+ *       watches the run it starts: a drag hovering over the window, moved
+ *       every 10 ms, measures how long the window's event loop takes to
+ *       answer each move (XdndStatus); the first thread the
+ *       process starts after the drop under its own name is taken as the run, and its end as the
+ *       run's end; the window's damage shows when it last painted. Ends once
+ *       the window has not painted for 2 s after the run. Prints
+ *       "probes N longest_stall_ms S run_ms R run_end_to_last_damage_ms D
+ *       longest_stall_at_ms A" (A: when that longest answer was asked, from
+ *       the drop).
+ */
+#define _DEFAULT_SOURCE
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <dirent.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void) {
+  struct timespec at;
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  return (double)at.tv_sec * 1e3 + (double)at.tv_nsec / 1e6;
+}
+
+static int title_matches(Display* display, Window window, const char* title) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* value = NULL;
+  int match = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &value) == Success &&
+      value != NULL) {
+    match = strcmp((const char*)value, title) == 0;
+    XFree(value);
+  }
+  return match;
+}
+
+static Window find_window(Display* display, Window window, const char* title) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+      title_matches(display, window, title))
+    return window;
+  Window root, parent, *children = NULL;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+static void send_client_message(Display* display, Window to, Atom type, long l0, long l1, long l2,
+                                long l3, long l4) {
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = l0;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display, to, False, NoEventMask, &event);
+}
+
+static int startup(Display* display, const char* title, char** program) {
+  Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  double started = now_ms();
+  pid_t child = fork();
+  if (child == 0) {
+    execvp(program[0], program);
+    _exit(127);
+  }
+  Window window = 0;
+  while (!window && now_ms() - started < 30000) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && title_matches(display, event.xmap.window, title))
+      window = event.xmap.window;
+  }
+  double mapped = now_ms();
+  if (!window) {
+    kill(child, SIGKILL);
+    waitpid(child, NULL, 0);
+    fprintf(stderr, "gui_probe: no window titled %s\n", title);
+    return 1;
+  }
+  printf("%.1f\n", mapped - started);
+  send_client_message(display, window, XInternAtom(display, "WM_PROTOCOLS", False),
+                      (long)XInternAtom(display, "WM_DELETE_WINDOW", False), CurrentTime, 0, 0, 0);
+  XFlush(display);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+/* The thread ids of a process, as a bit set over the low ids' range. */
+#define MAX_TASKS 64
+static int list_tasks(int pid, long* tasks) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/task", pid);
+  DIR* folder = opendir(path);
+  if (folder == NULL) return -1;
+  int count = 0;
+  struct dirent* entry;
+  while ((entry = readdir(folder)) != NULL && count < MAX_TASKS)
+    if (entry->d_name[0] != '.') tasks[count++] = atol(entry->d_name);
+  closedir(folder);
+  return count;
+}
+
+/* A thread's name; threads a program starts itself keep the program's name,
+ * Qt names its own. */
+static void task_name(int pid, long task, char* name, size_t size) {
+  char path[96];
+  snprintf(path, sizeof path, "/proc/%d/task/%ld/comm", pid, task);
+  name[0] = 0;
+  FILE* file = fopen(path, "r");
+  if (file == NULL) return;
+  if (fgets(name, (int)size, file) == NULL) name[0] = 0;
+  fclose(file);
+}
+
+static int contains(const long* tasks, int count, long task) {
+  for (int i = 0; i < count; ++i)
+    if (tasks[i] == task) return 1;
+  return 0;
+}
+
+static Time server_time(Display* display, Window window) {
+  Atom stamp = XInternAtom(display, "GUI_PROBE_TIME", False);
+  XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, NULL, 0);
+  for (;;) {
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    if (event.type == PropertyNotify) return event.xproperty.time;
+  }
+}
+
+static int drop(Display* display, const char* title, int pid, int x, int y, const char* path) {
+  Window root = DefaultRootWindow(display);
+  Window target = find_window(display, root, title);
+  if (!target) {
+    fprintf(stderr, "gui_probe: no window titled %s\n", title);
+    return 1;
+  }
+  int damage_event, damage_error;
+  if (!XDamageQueryExtension(display, &damage_event, &damage_error)) {
+    fprintf(stderr, "gui_probe: the display has no damage extension\n");
+    return 1;
+  }
+  XDamageCreate(display, target, XDamageReportRawRectangles);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  Window source = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, source, PropertyChangeMask);
+  Atom enter = XInternAtom(display, "XdndEnter", False);
+  Atom position = XInternAtom(display, "XdndPosition", False);
+  Atom status = XInternAtom(display, "XdndStatus", False);
+  Atom drop_atom = XInternAtom(display, "XdndDrop", False);
+  Atom finished = XInternAtom(display, "XdndFinished", False);
+  Atom selection = XInternAtom(display, "XdndSelection", False);
+  Atom copy = XInternAtom(display, "XdndActionCopy", False);
+  Atom uri_list = XInternAtom(display, "text/uri-list", False);
+  char uri[4096];
+  snprintf(uri, sizeof uri, "file://%s\r\n", path);
+
+  long before[MAX_TASKS];
+  int before_count = list_tasks(pid, before);
+  Time stamp = server_time(display, source);
+  XSetSelectionOwner(display, selection, source, stamp);
+  int root_x, root_y;
+  Window child;
+  XTranslateCoordinates(display, target, root, x, y, &root_x, &root_y, &child);
+  send_client_message(display, target, enter, (long)source, 5L << 24, (long)uri_list, 0, 0);
+  send_client_message(display, target, position, (long)source, 0, ((long)root_x << 16) | root_y,
+                      (long)stamp, (long)copy);
+  XFlush(display);
+
+  /* After the drop is taken, the probe hovers a second drag over the list:
+   * the window's thread answers every XdndPosition with an XdndStatus, so
+   * the time to the answer is how long its event loop was busy. */
+  double dropped_at = 0, run_end = 0, last_damage = 0, longest = 0, longest_at = 0;
+  double asked_at = 0, next_ask = 0;
+  long asked = 0;
+  int waiting = 0, hovering = 0, dropped = 0;
+  long run_task = 0;
+  double deadline = now_ms() + 600000;
+  while (now_ms() < deadline) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      double at = now_ms();
+      if (event.type == damage_event + XDamageNotify) {
+        last_damage = at;
+      } else if (event.type == ClientMessage && event.xclient.message_type == status) {
+        if (!dropped) {
+          send_client_message(display, target, drop_atom, (long)source, 0, (long)stamp, 0, 0);
+          dropped = 1;
+          dropped_at = at;
+        } else if (waiting) {
+          if (at - asked_at > longest) {
+            longest = at - asked_at;
+            longest_at = asked_at;
+          }
+          waiting = 0;
+          next_ask = asked_at + 10;
+        }
+      } else if (event.type == ClientMessage && event.xclient.message_type == finished) {
+        send_client_message(display, target, enter, (long)source, 5L << 24, (long)uri_list, 0, 0);
+        hovering = 1;
+        next_ask = at;
+      } else if (event.type == SelectionRequest) {
+        XSelectionRequestEvent* request = &event.xselectionrequest;
+        XEvent reply;
+        memset(&reply, 0, sizeof reply);
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request->requestor;
+        reply.xselection.selection = request->selection;
+        reply.xselection.target = request->target;
+        reply.xselection.time = request->time;
+        reply.xselection.property = None;
+        if (request->target == uri_list) {
+          XChangeProperty(display, request->requestor, request->property, uri_list, 8,
+                          PropModeReplace, (unsigned char*)uri, (int)strlen(uri));
+          reply.xselection.property = request->property;
+        }
+        XSendEvent(display, request->requestor, False, NoEventMask, &reply);
+      }
+    }
+    double at = now_ms();
+    if (hovering && !waiting && at >= next_ask) {
+      /* One pixel to and fro, so that every position is news to the window. */
+      int shift = (int)(asked & 1);
+      send_client_message(display, target, position, (long)source, 0,
+                          ((long)(root_x + shift) << 16) | root_y, (long)stamp, (long)copy);
+      XFlush(display);
+      asked_at = at;
+      waiting = 1;
+      ++asked;
+    }
+    if (waiting && at - asked_at > longest) {
+      longest = at - asked_at;
+      longest_at = asked_at;
+    }
+    if (dropped && run_end == 0) {
+      long tasks[MAX_TASKS];
+      int count = list_tasks(pid, tasks);
+      if (count < 0) break;
+      if (run_task == 0) {
+        char program_name[32], name[32];
+        task_name(pid, pid, program_name, sizeof program_name);
+        for (int i = 0; i < count; ++i) {
+          if (contains(before, before_count, tasks[i])) continue;
+          task_name(pid, tasks[i], name, sizeof name);
+          if (strcmp(name, program_name) == 0) run_task = tasks[i];
+        }
+      } else if (!contains(tasks, count, run_task)) {
+        run_end = at;
+      }
+    }
+    if (run_end != 0 && !waiting && at - (last_damage > run_end ? last_damage : run_end) > 2000)
+      break;
+    usleep(500);
+  }
+  send_client_message(display, target, XInternAtom(display, "XdndLeave", False), (long)source, 0,
+                      0, 0, 0);
+  XFlush(display);
+  if (run_end == 0) {
+    fprintf(stderr, "gui_probe: the run did not end\n");
+    return 1;
+  }
+  printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
+         " longest_stall_at_ms %.1f\n",
+         asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
+         longest_at - dropped_at);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "gui_probe: no display\n");
+    return 1;
+  }
+  if (argc >= 4 && strcmp(argv[1], "startup") == 0) return startup(display, argv[2], argv + 3);
+  if (argc == 7 && strcmp(argv[1], "drop") == 0)
+    return drop(display, argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+  fprintf(stderr,
+          "usage: gui_probe startup TITLE PROGRAM [ARGS...] | drop TITLE PID X Y PATH\n");
+  return 2;
+}
