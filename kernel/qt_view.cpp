@@ -291,7 +291,7 @@ void QtView::popUpMenu(uint32_t menu) {
 
 void QtView::programThreadEnded() {
   // A run has ended: catch up now rather than at the next tick.
-  QMetaObject::invokeMethod(window_.get(), [this] { refresh(); }, Qt::QueuedConnection);
+  post([this] { refresh(); });
 }
 
 void QtView::stateChanged() {

@@ -58,8 +58,13 @@ function(qm_add_shipped_executable target)
   foreach(module IN LISTS ARG_MODULES)
     list(APPEND module_files "$<TARGET_FILE:${module}>")
     list(APPEND payload_files "${payload_dir}/$<TARGET_FILE_NAME:${module}>")
-    list(APPEND strip_commands COMMAND ${CMAKE_STRIP} --strip-unneeded
-         -o "${payload_dir}/$<TARGET_FILE_NAME:${module}>" "$<TARGET_FILE:${module}>")
+    if(QM_STRIP_PAYLOAD)
+      list(APPEND strip_commands COMMAND ${CMAKE_STRIP} --strip-unneeded
+           -o "${payload_dir}/$<TARGET_FILE_NAME:${module}>" "$<TARGET_FILE:${module}>")
+    else()
+      list(APPEND strip_commands COMMAND ${CMAKE_COMMAND} -E copy
+           "$<TARGET_FILE:${module}>" "${payload_dir}/$<TARGET_FILE_NAME:${module}>")
+    endif()
   endforeach()
   add_dependencies(${target} ${ARG_MODULES})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${module_files}
