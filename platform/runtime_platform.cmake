@@ -23,6 +23,11 @@ add_library(qm_file_ops STATIC file_ops.cpp)
 target_include_directories(qm_file_ops PUBLIC ${PROJECT_SOURCE_DIR})
 qm_test(file_ops_test SOURCES file_ops_test.cpp LIBS qm_file_ops)
 
+add_library(qm_folder_handle STATIC folder_handle_posix.cpp)
+target_include_directories(qm_folder_handle PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qm_folder_handle PUBLIC qm_file_ops)
+qm_test(folder_handle_test SOURCES folder_handle_test.cpp LIBS qm_folder_handle)
+
 add_library(qm_platform_functions STATIC message_queue.cpp platform_functions.cpp)
 target_include_directories(qm_platform_functions PUBLIC ${PROJECT_SOURCE_DIR})
 qm_test(message_queue_test SOURCES message_queue_test.cpp LIBS qm_platform_functions)
