@@ -10,14 +10,14 @@ HeadlessView::HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks)
 void HeadlessView::loadWindow() {
   const UnitDescription* own = runtime_.model().window().windowUnit();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
-  std::lock_guard lock(queueMutex_);
+  platform::MutexLock lock(queueMutex_);
   loaded_ = true;
-  queueChanged_.notify_all();
+  queueChanged_.notifyAll();
 }
 
 bool HeadlessView::windowLoaded() {
-  std::unique_lock lock(queueMutex_);
-  queueChanged_.wait(lock, [this] { return loaded_ || ended_; });
+  platform::MutexLock lock(queueMutex_);
+  while (!loaded_ && !ended_) queueChanged_.wait(queueMutex_);
   return loaded_;
 }
 
@@ -25,8 +25,8 @@ void HeadlessView::runMessageLoop() {
   for (;;) {
     std::function<void()> task;
     {
-      std::unique_lock lock(queueMutex_);
-      queueChanged_.wait(lock, [this] { return closed_ || !tasks_.empty(); });
+      platform::MutexLock lock(queueMutex_);
+      while (!closed_ && tasks_.empty()) queueChanged_.wait(queueMutex_);
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
@@ -40,23 +40,23 @@ void HeadlessView::post(std::function<void()> task) {
     task();
     return;
   }
-  std::lock_guard lock(queueMutex_);
+  platform::MutexLock lock(queueMutex_);
   if (ended_) return;
   tasks_.push_back(std::move(task));
-  queueChanged_.notify_all();
+  queueChanged_.notifyAll();
 }
 
 bool HeadlessView::runOnWindowThread(const std::function<void()>& task) {
   auto done = std::make_shared<std::promise<bool>>();
   std::future<bool> finished = done->get_future();
   {
-    std::lock_guard lock(queueMutex_);
+    platform::MutexLock lock(queueMutex_);
     if (ended_ || closed_) return false;
     tasks_.push_back([task, done] {
       task();
       done->set_value(true);
     });
-    queueChanged_.notify_all();
+    queueChanged_.notifyAll();
   }
   try {
     return finished.get();
@@ -66,9 +66,9 @@ bool HeadlessView::runOnWindowThread(const std::function<void()>& task) {
 }
 
 void HeadlessView::closeWindow() {
-  std::lock_guard lock(queueMutex_);
+  platform::MutexLock lock(queueMutex_);
   closed_ = true;
-  queueChanged_.notify_all();
+  queueChanged_.notifyAll();
 }
 
 // Tasks still queued when the window thread ends are dropped; a host waiting
@@ -76,16 +76,16 @@ void HeadlessView::closeWindow() {
 void HeadlessView::windowThreadEnded() {
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(queueMutex_);
+    platform::MutexLock lock(queueMutex_);
     ended_ = true;
     dropped.swap(tasks_);
-    queueChanged_.notify_all();
+    queueChanged_.notifyAll();
   }
 }
 
 Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
                                 const std::string& title) {
-  std::lock_guard lock(boxMutex_);
+  platform::MutexLock lock(callbackMutex_);
   if (callbacks_.message_box == nullptr) return Answer::Ok;
   int answer = callbacks_.message_box(
       callbacks_.context, title.c_str(), text.c_str(),
@@ -94,7 +94,7 @@ Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
 }
 
 void HeadlessView::alert() {
-  std::lock_guard lock(boxMutex_);
+  platform::MutexLock lock(callbackMutex_);
   if (callbacks_.alert != nullptr) callbacks_.alert(callbacks_.context);
 }
 

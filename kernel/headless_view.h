@@ -2,13 +2,13 @@
 // tasks that the host hands it, and message boxes go to the host's callbacks.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <deque>
-#include <mutex>
 
 #include "kernel/host_api.h"
 #include "kernel/runtime.h"
 #include "kernel/view.h"
+#include "platform/mutex.h"
 
 namespace qm::kernel {
 
@@ -16,38 +16,41 @@ class HeadlessView : public View {
  public:
   HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks);
 
-  void loadWindow() override;
-  void runMessageLoop() override;
-  void post(std::function<void()> task) override;
-  Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override;
-  void alert() override;
+  void loadWindow() override EXCLUDES(queueMutex_);
+  void runMessageLoop() override EXCLUDES(queueMutex_);
+  void post(std::function<void()> task) override EXCLUDES(queueMutex_);
+  Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override
+      EXCLUDES(callbackMutex_);
+  void alert() override EXCLUDES(callbackMutex_);
   void popUpMenu(uint32_t menu) override;
   void stateChanged() override {}
   void* unitWidget(uint32_t) override { return nullptr; }
-  void showFatal(const std::string& text) override;
+  void showFatal(const std::string& text) override EXCLUDES(callbackMutex_);
   bool hosted() const override { return true; }
 
   // Runs `task` on the window's thread and waits for it; false when the
   // window thread no longer serves tasks (the run has ended).
-  bool runOnWindowThread(const std::function<void()>& task);
+  bool runOnWindowThread(const std::function<void()>& task) EXCLUDES(queueMutex_);
   // Ends the message loop.
-  void closeWindow();
+  void closeWindow() EXCLUDES(queueMutex_);
   // The window thread has left the entry routine: no task will run any more.
-  void windowThreadEnded();
-  bool windowLoaded();
+  void windowThreadEnded() EXCLUDES(queueMutex_);
+  // Waits until the window is loaded (true) or the run has ended without it.
+  bool windowLoaded() EXCLUDES(queueMutex_);
   uint32_t poppedMenu() const { return poppedMenu_.load(); }
 
  private:
   Runtime& runtime_;
-  qm_host_callbacks callbacks_;
-  std::mutex boxMutex_;
+  // The host's callbacks are called one at a time.
+  platform::Mutex callbackMutex_;
+  qm_host_callbacks callbacks_ GUARDED_BY(callbackMutex_);
 
-  std::mutex queueMutex_;
-  std::condition_variable queueChanged_;
-  std::deque<std::function<void()>> tasks_;
-  bool closed_ = false;
-  bool ended_ = false;
-  bool loaded_ = false;
+  platform::Mutex queueMutex_;
+  platform::ConditionVariable queueChanged_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(queueMutex_);
+  bool closed_ GUARDED_BY(queueMutex_) = false;
+  bool ended_ GUARDED_BY(queueMutex_) = false;
+  bool loaded_ GUARDED_BY(queueMutex_) = false;
   std::atomic<uint32_t> poppedMenu_{0};
 };
 

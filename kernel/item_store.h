@@ -2,6 +2,8 @@
 // lies in one arena of bytes, found by its end offset; every distinct data
 // text (a file's folder, shared by all files of that folder) is kept once and
 // named by its number. An item costs its text's bytes and 12 bytes more.
+// A store has no lock of its own: the unit model keeps every store under its
+// mutex.
 #pragma once
 
 #include <cstdint>

@@ -15,22 +15,30 @@ add_library(qm_kernel_core STATIC
   image_binding.cpp
   item_store.cpp
   list_model.cpp
+  main_window.cpp
   qt_application.cpp
   qt_view.cpp
+  right_release_filter.cpp
   row_list_view.cpp
+  run_folder.cpp
   runtime.cpp
   slots.cpp
   support_loader.cpp
   text_file_commands.cpp
+  tree_reader.cpp
   unit_model.cpp
   window_description.cpp
 )
 target_include_directories(qm_kernel_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qm_kernel_core PUBLIC
-  qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops
+  qm_result qm_image qm_code_page qm_text_commands qm_directory_search qm_file_ops qm_folder_handle
   qm_platform_functions qm_launcher_platform Qt6::Widgets ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(qm_kernel_core PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# Clang checks the locking that the tree reader's shared state is annotated with.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(qm_kernel_core PRIVATE -Wthread-safety)
+endif()
 
 # Threads the program started may still be leaving the kernel's code when a
 # host closes the module, so the module stays mapped once loaded (-z nodelete).
@@ -72,4 +80,10 @@ add_dependencies(kernel_program_run_test krnln EThread edroptarget iext)
 
 add_executable(kernel_list_view_benchmark list_view_benchmark.cpp)
 target_link_libraries(kernel_list_view_benchmark PRIVATE qm_kernel_testing
+  benchmark::benchmark benchmark::benchmark_main)
+
+qm_test(kernel_run_folder_test SOURCES run_folder_test.cpp LIBS qm_kernel_core)
+
+add_executable(kernel_tree_reader_benchmark tree_reader_benchmark.cpp)
+target_link_libraries(kernel_tree_reader_benchmark PRIVATE qm_kernel_core
   benchmark::benchmark benchmark::benchmark_main)

@@ -2,31 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 
 #include "kernel/code_page.h"
+#include "kernel/main_window.h"
+#include "kernel/right_release_filter.h"
 #include "kernel/row_list_view.h"
 
 namespace qm::kernel {
-
-// The main window: closing it ends the message loop.
-class MainWindow : public QWidget {
- public:
-  MainWindow() = default;
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    event->accept();
-    QCoreApplication::quit();
-  }
-};
-
 namespace {
 
 QColor colourOf(uint32_t bgr) {
@@ -35,44 +22,6 @@ QColor colourOf(uint32_t bgr) {
 }
 
 QString displayText(std::string_view text) { return QString::fromStdString(utf8FromText(text)); }
-
-// The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
-int32_t modifierState(Qt::KeyboardModifiers modifiers) {
-  int32_t state = 0;
-  if (modifiers & Qt::ShiftModifier) state |= 1;
-  if (modifiers & Qt::ControlModifier) state |= 2;
-  if (modifiers & Qt::AltModifier) state |= 4;
-  return state;
-}
-
-// Raises a list box's event -5 when the right button is released over it,
-// and notes where, for a pop-up menu the handler may show.
-class RightReleaseFilter : public QObject {
- public:
-  RightReleaseFilter(Runtime& runtime, uint32_t unit, QPoint& releasedAt, QObject* parent)
-      : QObject(parent), runtime_(runtime), unit_(unit), releasedAt_(releasedAt) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::RightButton) {
-        QPoint at = mouse->position().toPoint();
-        releasedAt_ = mouse->globalPosition().toPoint();
-        const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
-                                 integerCell(modifierState(mouse->modifiers()))};
-        runtime_.raiseEvent(unit_, -5, 3, args);
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  Runtime& runtime_;
-  uint32_t unit_;
-  QPoint& releasedAt_;
-};
 
 }  // namespace
 

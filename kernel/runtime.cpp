@@ -192,14 +192,14 @@ void Runtime::exitProgram(int32_t code) {
 }
 
 void Runtime::registerExitRoutine(uintptr_t routineCell) {
-  std::lock_guard lock(exitMutex_);
+  platform::MutexLock lock(exitMutex_);
   if (!exitRoutinesRan_) exitRoutines_.push_back(routineCell);
 }
 
 void Runtime::runExitRoutines() {
   std::vector<uintptr_t> routines;
   {
-    std::lock_guard lock(exitMutex_);
+    platform::MutexLock lock(exitMutex_);
     if (exitRoutinesRan_) return;
     exitRoutinesRan_ = true;
     routines.swap(exitRoutines_);
@@ -222,23 +222,23 @@ bool Runtime::unitOfHandle(uintptr_t handle, uint32_t& unit) const {
 }
 
 void Runtime::threadBegins() {
-  std::lock_guard lock(threadMutex_);
+  platform::MutexLock lock(threadMutex_);
   ++activeThreads_;
 }
 
 void Runtime::threadEnds() {
   if (view_) view_->programThreadEnded();
-  std::lock_guard lock(threadMutex_);
-  if (--activeThreads_ == 0) threadsDone_.notify_all();
+  platform::MutexLock lock(threadMutex_);
+  if (--activeThreads_ == 0) threadsDone_.notifyAll();
 }
 
 void Runtime::waitForThreads() {
-  std::unique_lock lock(threadMutex_);
-  threadsDone_.wait(lock, [this] { return activeThreads_ == 0; });
+  platform::MutexLock lock(threadMutex_);
+  while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
 }
 
 bool Runtime::threadsRunning() {
-  std::lock_guard lock(threadMutex_);
+  platform::MutexLock lock(threadMutex_);
   return activeThreads_ > 0;
 }
 

@@ -1,14 +1,15 @@
 // The runtime of one program run: the bound program, its unit model, its view,
 // the support libraries, the exit routines and the worker-thread count. The
 // slots reach it through Runtime::current(); one run exists per process.
+// The program, the support modules, the view and the var memory are set before
+// the program's code runs and stay until the run ends, so any thread reads
+// them without a lock; the exit routines and the thread count are guarded.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
 #include "platform/hex.h"
+#include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
@@ -81,9 +83,9 @@ class Runtime {
   // Runs the exit routines and ends the process; in a hosted run it only
   // notes the code and comes back, and the host calls runExitRoutines() once
   // every thread of the program has ended.
-  void exitProgram(int32_t code);
-  void registerExitRoutine(uintptr_t routineCell);
-  void runExitRoutines();
+  void exitProgram(int32_t code) EXCLUDES(exitMutex_);
+  void registerExitRoutine(uintptr_t routineCell) EXCLUDES(exitMutex_);
+  void runExitRoutines() EXCLUDES(exitMutex_);
   int32_t exitCode() const { return exitCode_.load(); }
 
   // Control handles: opaque integers that name a unit.
@@ -91,10 +93,10 @@ class Runtime {
   bool unitOfHandle(uintptr_t handle, uint32_t& unit) const;
 
   // Threads started through the thread library.
-  void threadBegins();
-  void threadEnds();
-  void waitForThreads();
-  bool threadsRunning();
+  void threadBegins() EXCLUDES(threadMutex_);
+  void threadEnds() EXCLUDES(threadMutex_);
+  void waitForThreads() EXCLUDES(threadMutex_);
+  bool threadsRunning() EXCLUDES(threadMutex_);
 
   // The alert signal, given through the view.
   void alert();
@@ -109,14 +111,14 @@ class Runtime {
   std::unique_ptr<std::byte[]> varMemory_;
   std::atomic<std::thread::id> windowThread_;
 
-  std::mutex exitMutex_;
-  std::vector<uintptr_t> exitRoutines_;
-  bool exitRoutinesRan_ = false;
+  platform::Mutex exitMutex_;
+  std::vector<uintptr_t> exitRoutines_ GUARDED_BY(exitMutex_);
+  bool exitRoutinesRan_ GUARDED_BY(exitMutex_) = false;
   std::atomic<int32_t> exitCode_{0};
 
-  std::mutex threadMutex_;
-  std::condition_variable threadsDone_;
-  int activeThreads_ = 0;
+  platform::Mutex threadMutex_;
+  platform::ConditionVariable threadsDone_;
+  int activeThreads_ GUARDED_BY(threadMutex_) = 0;
 };
 
 }  // namespace qm::kernel

@@ -28,7 +28,7 @@ UnitModel::Unit* UnitModel::unit(uint32_t id) {
 }
 
 int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return 0;
   auto found = entry->integers.find(property);
@@ -37,7 +37,7 @@ int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
 
 void UnitModel::setIntegerProperty(uint32_t id, uint32_t property, int32_t value) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Unit* entry = unit(id);
     if (entry == nullptr) return;
     entry->integers[property] = value;
@@ -46,7 +46,7 @@ void UnitModel::setIntegerProperty(uint32_t id, uint32_t property, int32_t value
 }
 
 std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return {};
   auto found = entry->texts.find(property);
@@ -55,7 +55,7 @@ std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
 
 void UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string value) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Unit* entry = unit(id);
     if (entry == nullptr) return;
     entry->texts[property] = std::move(value);
@@ -64,7 +64,7 @@ void UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string valu
 }
 
 bool UnitModel::enabled(uint32_t id) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return false;
   uint32_t property =
@@ -74,13 +74,13 @@ bool UnitModel::enabled(uint32_t id) const {
 }
 
 bool UnitModel::visible(uint32_t id) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   return entry != nullptr && entry->definition->shown;
 }
 
 std::string UnitModel::caption(uint32_t id) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return {};
   auto found = entry->texts.find(QM_PROP_WINDOW_CAPTION);
@@ -88,7 +88,7 @@ std::string UnitModel::caption(uint32_t id) const {
 }
 
 std::size_t UnitModel::itemCount(uint32_t list) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(list);
   return entry == nullptr ? 0 : entry->items.size();
 }
@@ -106,7 +106,7 @@ std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index)
 }
 
 bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view data) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr || index >= entry->items.size()) return false;
   entry->items.setData(index, data);
@@ -114,7 +114,7 @@ bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view d
 }
 
 void UnitModel::addItem(uint32_t list, std::string_view text) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr) return;
   entry->items.append(text);
@@ -124,7 +124,7 @@ void UnitModel::clearList(uint32_t list) {
   // Swapped out, so that a million items are released outside the lock.
   ItemStore released;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Unit* entry = unit(list);
     if (entry == nullptr) return;
     std::swap(released, entry->items);
@@ -135,17 +135,17 @@ void UnitModel::clearList(uint32_t list) {
 }
 
 void UnitModel::setDroppedFolder(std::string_view folder) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   droppedFolder_ = folder;
 }
 
 std::string UnitModel::droppedFolder() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return droppedFolder_;
 }
 
 ListVersion UnitModel::listVersion(uint32_t list) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const Unit* entry = unit(list);
   if (entry == nullptr) return {};
   return ListVersion{entry->generation, entry->items.size()};

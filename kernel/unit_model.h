@@ -1,18 +1,20 @@
 // The state of every unit of the window, callable from any thread. The views
 // never own state: they read from here and refresh in batches on the window's
-// thread, so a worker that fills a list never waits for the window.
+// thread, so a worker that fills a list never waits for the window. The members
+// that read or change a unit's state take the model's mutex themselves; the
+// window definition never changes and is read without it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kernel/item_store.h"
 #include "kernel/window_description.h"
+#include "platform/mutex.h"
 
 namespace qm::kernel {
 
@@ -36,41 +38,41 @@ class UnitModel {
   // Properties. Text properties (the window's caption and its stored text)
   // are kept as copies; every other property is a 32-bit integer.
   static bool isTextProperty(const UnitDescription& unit, uint32_t property);
-  int32_t integerProperty(uint32_t unit, uint32_t property) const;
-  void setIntegerProperty(uint32_t unit, uint32_t property, int32_t value);
-  std::string textProperty(uint32_t unit, uint32_t property) const;
-  void setTextProperty(uint32_t unit, uint32_t property, std::string value);
+  int32_t integerProperty(uint32_t unit, uint32_t property) const EXCLUDES(mutex_);
+  void setIntegerProperty(uint32_t unit, uint32_t property, int32_t value) EXCLUDES(mutex_);
+  std::string textProperty(uint32_t unit, uint32_t property) const EXCLUDES(mutex_);
+  void setTextProperty(uint32_t unit, uint32_t property, std::string value) EXCLUDES(mutex_);
 
   // Derived state the views show.
-  bool enabled(uint32_t unit) const;
-  bool visible(uint32_t unit) const;
-  std::string caption(uint32_t unit) const;
+  bool enabled(uint32_t unit) const EXCLUDES(mutex_);
+  bool visible(uint32_t unit) const EXCLUDES(mutex_);
+  std::string caption(uint32_t unit) const EXCLUDES(mutex_);
 
   // Lists. Indexes count from 0; a read outside the list gives nothing.
   // Texts and data are GB18030; an item's data is empty until set.
-  std::size_t itemCount(uint32_t list) const;
-  std::optional<std::string> itemText(uint32_t list, std::size_t index) const;
-  std::optional<std::string> itemData(uint32_t list, std::size_t index) const;
+  std::size_t itemCount(uint32_t list) const EXCLUDES(mutex_);
+  std::optional<std::string> itemText(uint32_t list, std::size_t index) const EXCLUDES(mutex_);
+  std::optional<std::string> itemData(uint32_t list, std::size_t index) const EXCLUDES(mutex_);
   // Hands the item's text and data to `reader` without copying them, under
   // the model's lock: `reader` must not call back into the model. False
   // (and `reader` not called) outside the list.
   template <typename Reader>
-  bool readItem(uint32_t list, std::size_t index, Reader&& reader) const {
-    std::lock_guard lock(mutex_);
+  bool readItem(uint32_t list, std::size_t index, Reader&& reader) const EXCLUDES(mutex_) {
+    platform::MutexLock lock(mutex_);
     const Unit* entry = unit(list);
     if (entry == nullptr || index >= entry->items.size()) return false;
     reader(entry->items.text(index), entry->items.data(index));
     return true;
   }
-  bool setItemData(uint32_t list, std::size_t index, std::string_view data);
-  void addItem(uint32_t list, std::string_view text);
-  void clearList(uint32_t list);
-  ListVersion listVersion(uint32_t list) const;
+  bool setItemData(uint32_t list, std::size_t index, std::string_view data) EXCLUDES(mutex_);
+  void addItem(uint32_t list, std::string_view text) EXCLUDES(mutex_);
+  void clearList(uint32_t list) EXCLUDES(mutex_);
+  ListVersion listVersion(uint32_t list) const EXCLUDES(mutex_);
 
   // The folder last dropped onto the window (GB18030), the base of the
   // folders that the lists show for their items.
-  void setDroppedFolder(std::string_view folder);
-  std::string droppedFolder() const;
+  void setDroppedFolder(std::string_view folder) EXCLUDES(mutex_);
+  std::string droppedFolder() const EXCLUDES(mutex_);
 
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
@@ -84,14 +86,14 @@ class UnitModel {
     uint64_t generation = 0;
   };
 
-  const Unit* unit(uint32_t id) const;
-  Unit* unit(uint32_t id);
+  const Unit* unit(uint32_t id) const REQUIRES(mutex_);
+  Unit* unit(uint32_t id) REQUIRES(mutex_);
   void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
 
   WindowDescription window_;
-  mutable std::mutex mutex_;
-  std::map<uint32_t, Unit> units_;
-  std::string droppedFolder_;
+  mutable platform::Mutex mutex_;
+  std::map<uint32_t, Unit> units_ GUARDED_BY(mutex_);
+  std::string droppedFolder_ GUARDED_BY(mutex_);
   std::atomic<uint64_t> stateRevision_{0};
 };
 

@@ -1,8 +1,10 @@
-// A mutex and its scoped lock that Clang's thread-safety analysis knows
-// (std::mutex carries no annotations): members marked GUARDED_BY(mutex_) may
-// be touched only while a MutexLock on mutex_ lives.
+// A mutex, its scoped lock and a condition variable that Clang's
+// thread-safety analysis knows (std::mutex carries no annotations): members
+// marked GUARDED_BY(mutex_) may be touched only while a MutexLock on mutex_
+// lives.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/thread_annotations.h"
@@ -15,6 +17,7 @@ class CAPABILITY("mutex") Mutex {
   void unlock() RELEASE() { mutex_.unlock(); }
 
  private:
+  friend class ConditionVariable;
   std::mutex mutex_;
 };
 
@@ -27,6 +30,25 @@ class SCOPED_CAPABILITY MutexLock {
 
  private:
   Mutex& mutex_;
+};
+
+// Waits for a change of state that a Mutex guards. The waiter tests its
+// condition itself, with the mutex held, so the analysis checks those reads
+// too; wait() lets the mutex go while it sleeps and holds it again when it
+// returns, also on a spurious wake-up:
+//   MutexLock lock(mutex_);
+//   while (!ready_) changed_.wait(mutex_);
+class ConditionVariable {
+ public:
+  void wait(Mutex& mutex) REQUIRES(mutex) {
+    std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+    condition_.wait(lock);
+    lock.release();  // the caller's MutexLock still owns the mutex
+  }
+  void notifyAll() { condition_.notify_all(); }
+
+ private:
+  std::condition_variable condition_;
 };
 
 }  // namespace qm::platform

@@ -27,6 +27,11 @@ if(NOT WIN32)
   qm_test(file_ops_test SOURCES file_ops_test.cpp LIBS qm_file_ops)
 endif()
 
+add_library(qm_folder_handle STATIC folder_handle_posix.cpp)
+target_include_directories(qm_folder_handle PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qm_folder_handle PUBLIC qm_file_ops)
+qm_test(folder_handle_test SOURCES folder_handle_test.cpp LIBS qm_folder_handle)
+
 add_library(qm_platform_functions STATIC message_queue.cpp platform_functions.cpp)
 target_include_directories(qm_platform_functions PUBLIC ${PROJECT_SOURCE_DIR})
 qm_test(message_queue_test SOURCES message_queue_test.cpp LIBS qm_platform_functions)

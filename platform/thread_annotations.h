@@ -23,3 +23,5 @@
 #define RELEASE(...) QM_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 // A function called only without the mutexes held (it takes them itself).
 #define EXCLUDES(...) QM_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+// A function the analysis does not check (it cannot see the lock its caller holds).
+#define NO_THREAD_SAFETY_ANALYSIS QM_THREAD_ANNOTATION(no_thread_safety_analysis)

@@ -169,8 +169,22 @@ enum {
   QM_SERVICE_DIR_CLOSE = 1,         /* handle */
   QM_SERVICE_PREPARE_ARRAY = 2,     /* element size, &array variable */
   QM_SERVICE_REGISTER_EXIT = 3,     /* routine cell address */
-  QM_SERVICE_TAKE_SKIPPED_NAMES = 4 /* -> count of names the calling thread's searches
+  QM_SERVICE_TAKE_SKIPPED_NAMES = 4, /* -> count of names the calling thread's searches
                                        left out (not representable), then reset to 0 */
+  QM_SERVICE_HOLD_RUN_FOLDER = 5,   /* folder text -> 1 when held, 0 when no folder is there.
+                                       The folder stays open until the next hold; paths below
+                                       it are resolved against it (searches, sizes, deletions) */
+  QM_SERVICE_LEFT_OUT = 6           /* what (QM_LEFT_OUT_*) -> count of the held run, once its
+                                       whole tree is read */
+};
+
+/* What QM_SERVICE_LEFT_OUT counts: files and folders whose names (or the name
+ * of a folder above them) have no form in the code page, and folders that
+ * could not be read (or were no longer the folders listed). */
+enum {
+  QM_LEFT_OUT_NAMELESS_FILES = 0,
+  QM_LEFT_OUT_NAMELESS_FOLDERS = 1,
+  QM_LEFT_OUT_UNREADABLE_FOLDERS = 2
 };
 
 /* Answers of QM_CMD_MESSAGE_BOX. */

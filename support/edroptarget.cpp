@@ -4,15 +4,14 @@
 // the runtime's code page, or with an omitted argument when that path has no
 // form in it. Drops anywhere else raise nothing.
 #include <QAbstractScrollArea>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
+#include <QByteArray>
 #include <QWidget>
 #include <map>
 #include <utility>
 
 #include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
+#include "support/drop_filter.h"
 #include "support/library_identities.h"
 
 namespace {
@@ -42,61 +41,14 @@ int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   return 1;
 }
 
-// The first local path of a drag as the file system's bytes, or empty when it
-// carries none. The bytes come from the URL's percent-encoded form: a text
-// conversion would turn a byte that is not UTF-8 into a replacement
-// character, and so name another folder.
-QByteArray firstLocalPath(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return {};
-  for (const QUrl& url : mime->urls()) {
-    if (!url.isLocalFile()) continue;
-    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    // A URL with a host names a share on that host, as the host's file
-    // system writes it.
-    const QString host = url.host(QUrl::FullyEncoded);
-    if (!host.isEmpty()) path.prepend("//" + host.toLatin1());
-    return path;
-  }
-  return {};
+// A path without an exact form in the runtime's code page (not UTF-8, or
+// holding a NUL byte) is delivered as such, never as an approximation that
+// could name another folder.
+void deliverDroppedPath(uint32_t window, uint32_t unit, const QByteArray& path) {
+  char* text = path.contains('\0') ? nullptr : kernel->text_from_utf8(path.constData());
+  deliverDrop(window, unit, text);
+  if (text != nullptr) kernel->free(text);
 }
-
-class DropFilter : public QObject {
- public:
-  DropFilter(uint32_t window, uint32_t unit, QObject* parent)
-      : QObject(parent), window_(window), unit_(unit) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (firstLocalPath(drag->mimeData()).isEmpty()) return false;
-        drag->acceptProposedAction();
-        return true;
-      }
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QByteArray path = firstLocalPath(drop->mimeData());
-        if (path.isEmpty()) return false;
-        drop->acceptProposedAction();
-        // A path without an exact form in the runtime's code page (not
-        // UTF-8, or holding a NUL byte) is delivered as such, never as an
-        // approximation that could name another folder.
-        char* text = path.contains('\0') ? nullptr : kernel->text_from_utf8(path.constData());
-        deliverDrop(window_, unit_, text);
-        if (text != nullptr) kernel->free(text);
-        return true;
-      }
-      default:
-        return QObject::eventFilter(watched, event);
-    }
-  }
-
- private:
-  uint32_t window_;
-  uint32_t unit_;
-};
 
 // Cells: the drop object (a unit reference) and the target's control handle.
 uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
@@ -115,7 +67,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
     QWidget* target = area != nullptr ? area->viewport() : widget;
     widget->setAcceptDrops(true);
     target->setAcceptDrops(true);
-    target->installEventFilter(new DropFilter(window, unit, target));
+    target->installEventFilter(new qm::support::DropFilter(window, unit, deliverDroppedPath, target));
   }
   return 1;
 }

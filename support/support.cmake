@@ -15,7 +15,7 @@ function(qm_support_module name)
 endfunction()
 
 qm_support_module(EThread ethread.cpp)
-qm_support_module(edroptarget edroptarget.cpp)
+qm_support_module(edroptarget edroptarget.cpp drop_filter.cpp)
 qm_support_module(iext iext.cpp)
 
 qm_test(support_ethread_test SOURCES ethread_test.cpp LIBS qm_kernel_testing)

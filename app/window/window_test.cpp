@@ -222,6 +222,19 @@ TEST_F(WindowTest, TheDroppedFolderSwappedForALinkCannotRedirectADeletion) {
   EXPECT_TRUE(fs::exists(work_.path() / "History_moved" / "plan.~(1).dat"));
 }
 
+TEST_F(WindowTest, ADroppedFolderThatIsALinkIsCleanedWhereItLeads) {
+  work_.file("Real/History/plan.~(1).dat");
+  work_.file("Real/History/plan.~(2).dat");
+  fs::create_directory_symlink(work_.path() / "Real/History", work_.path() / "History");
+  program().dropAndWait(history());
+  ASSERT_EQ(program().texts(QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", "待删除大小:0M"}));
+  program().takeEvents();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_FALSE(fs::exists(work_.path() / "Real/History/plan.~(1).dat"));
+  EXPECT_TRUE(fs::exists(work_.path() / "Real/History/plan.~(2).dat"));
+}
+
 TEST_F(WindowTest, ALinkListedAsAFileIsDeletedAsTheLink) {
   TempFolder outside("Outside");
   const fs::path target = outside.file("target");

@@ -1,6 +1,11 @@
 // The drop, the worker, the folder scan and the classification, run through
 // the real kernel headless on real folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <filesystem>
 #include <string>
@@ -195,9 +200,60 @@ TEST_F(WorkerTest, NamesThatCannotBeShownAreLeftOutWithOneWarning) {
   work.file("History/sub/\xff.~(2).dat");
   program().dropAndWait((work.path() / "History").string());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[警告] 有 2 个文件名无法识别，已略过，这些文件不会被删除。"}));
+            (Texts{"alert", "[警告] 有 2 个文件未能列出，已略过，其中的文件不会被删除（名称无法识别：2 个文件）。"}));
   EXPECT_EQ(source().size(), 3u);
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "待删除大小:0M"}));
+}
+
+TEST_F(WorkerTest, TheWarningCountsTheFilesAndFoldersLeftOutAndWhy) {
+  TempFolder work("L");
+  work.file("History/a.~(1).dat");
+  work.file("History/a.~(2).dat");
+  // A folder whose name has no form in the code page, with what it holds.
+  work.file("History/bad\xfe/one.~(1).dat");
+  work.file("History/bad\xfe/two.~(1).dat");
+  work.file("History/bad\xfe/deeper/three.~(1).dat");
+  // A path too long for the system: walked by handles, it is scanned like any other.
+  // Made one step at a time: the whole path is too long for one call.
+  const fs::path startedIn = fs::current_path();
+  fs::current_path(work.path() / "History");
+  for (std::size_t length = 0; length < 2 * PATH_MAX; length += 251) {
+    const std::string name(250, 'd');
+    ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+    ASSERT_EQ(::chdir(name.c_str()), 0);
+  }
+  for (const char* name : {"v.~(1).dat", "v.~(2).dat"}) ASSERT_EQ(::close(::creat(name, 0600)), 0);
+  fs::current_path(startedIn);
+
+  program().dropAndWait((work.path() / "History").string());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", "[警告] 有 3 个文件、2 个文件夹未能列出，已略过，其中的文件不会被删除"
+                            "（名称无法识别：3 个文件、2 个文件夹）。"}));
+  EXPECT_EQ(source(), (Texts{"a.~(1).dat", "a.~(2).dat", "v.~(1).dat", "v.~(2).dat",
+                             "文件总大小:0M"}));
+  EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "v.~(1).dat", "待删除大小:0M"}));
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+  EXPECT_TRUE(fs::exists(work.path() / "History/bad\xfe/one.~(1).dat"));
+}
+
+TEST_F(WorkerTest, TheWarningCountsAFolderThatCannotBeRead) {
+  TempFolder work("U");
+  work.file("History/a.txt");
+  work.file("History/locked/\xff.txt");
+  fs::permissions(work.path() / "History/locked", fs::perms::none);
+  const bool readable = ::access((work.path() / "History/locked").c_str(), R_OK) == 0;
+  if (readable) {
+    fs::permissions(work.path() / "History/locked", fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads folders whatever their permissions (root)";
+  }
+  program().dropAndWait((work.path() / "History").string());
+  fs::permissions(work.path() / "History/locked", fs::perms::owner_all);
+  EXPECT_EQ(program().takeEvents(),
+            (Texts{"alert", "[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除"
+                            "（无法读取：1 个文件夹）。"}));
+  EXPECT_EQ(source(), (Texts{"a.txt", "文件总大小:0M"}));
 }
 
 TEST_F(WorkerTest, TheCaptionShowsProgressWhileARunIsActive) {

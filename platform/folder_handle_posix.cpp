@@ -1,0 +1,159 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/folder_handle.h"
+
+namespace qm::platform {
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+FolderHandle::OpenOutcome outcomeOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return FolderHandle::OpenOutcome::Missing;
+    case ENOTDIR:
+    case ELOOP:  // a symbolic link where the folder was
+      return FolderHandle::OpenOutcome::Replaced;
+    default:
+      return FolderHandle::OpenOutcome::Unreadable;
+  }
+}
+
+DeleteResult failure(int error) {
+  if (error == ENOENT) return {DeleteOutcome::Gone, {}};
+  return {DeleteOutcome::Failed, std::system_category().message(error)};
+}
+
+bool isDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    outcome = outcomeOf(errno);
+    return std::nullopt;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    outcome = outcomeOf(errno);
+    ::close(fd);
+    return std::nullopt;
+  }
+  outcome = OpenOutcome::Opened;
+  return FolderHandle(fd, identityOf(status));
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : native_(std::exchange(other.native_, -1)),
+      listing_(std::exchange(other.listing_, nullptr)),
+      identity_(other.identity_) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    FolderHandle old(std::move(*this));
+    native_ = std::exchange(other.native_, -1);
+    listing_ = std::exchange(other.listing_, nullptr);
+    identity_ = other.identity_;
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  // The folder reader owns the descriptor once reading began.
+  if (listing_ != nullptr) {
+    closedir(static_cast<DIR*>(listing_));
+  } else if (native_ >= 0) {
+    ::close(static_cast<int>(native_));
+  }
+}
+
+std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
+                                                        const FileIdentity& listed,
+                                                        bool forListing,
+                                                        OpenOutcome& outcome) const {
+  const std::string nameText(name);
+  // O_PATH: reaching what lies in a folder needs search permission only.
+  const int flags = (forListing ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = openat(static_cast<int>(native_), nameText.c_str(), flags);
+  if (fd < 0) {
+    outcome = outcomeOf(errno);
+    return std::nullopt;
+  }
+  FolderHandle folder(fd, {});
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    outcome = outcomeOf(errno);
+    return std::nullopt;
+  }
+  folder.identity_ = identityOf(status);
+  if (folder.identity_ != listed) {
+    outcome = OpenOutcome::Replaced;
+    return std::nullopt;
+  }
+  outcome = OpenOutcome::Opened;
+  return folder;
+}
+
+bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
+  DIR* listing = fdopendir(static_cast<int>(native_));
+  if (listing == nullptr) return false;
+  listing_ = listing;
+  const int fd = dirfd(listing);
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) return errno == 0;
+    if (isDotEntry(entry->d_name)) continue;
+    struct stat status;
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone since the folder was read: not there to list.
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    entries.push_back({entry->d_name, S_ISDIR(status.st_mode), identityOf(status),
+                       static_cast<std::int64_t>(status.st_size)});
+  }
+}
+
+DeleteResult FolderHandle::removeFile(std::string_view name, const FileIdentity& listed) const {
+  const std::string nameText(name);
+  const int fd = static_cast<int>(native_);
+  struct stat status;
+  if (fstatat(fd, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failure(errno);
+  if (S_ISDIR(status.st_mode)) return failure(EISDIR);
+  if (identityOf(status) != listed) {
+    return {DeleteOutcome::Failed, "it is no longer the file that was listed"};
+  }
+  if (unlinkat(fd, nameText.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
+  return failure(errno);
+}
+
+bool FolderHandle::isAt(const std::string& path) const {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         identityOf(status) == identity_;
+}
+
+unsigned usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,48 @@
+#include "support/drop_filter.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace qm::support {
+
+// The bytes come from the URL's percent-encoded form: a text conversion
+// would turn a byte that is not UTF-8 into a replacement character, and so
+// name another folder.
+QByteArray firstLocalPath(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // A URL with a host names a share on that host, as the host's file
+    // system writes it.
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (!host.isEmpty()) path.prepend("//" + host.toLatin1());
+    return path;
+  }
+  return {};
+}
+
+bool DropFilter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (firstLocalPath(drag->mimeData()).isEmpty()) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QByteArray path = firstLocalPath(drop->mimeData());
+      if (path.isEmpty()) return false;
+      drop->acceptProposedAction();
+      onDrop_(window_, unit_, path);
+      return true;
+    }
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+}  // namespace qm::support
