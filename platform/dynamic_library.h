@@ -35,7 +35,7 @@ class DynamicLibrary {
   // strerror's), without the load path; when memory ran out it starts with
   // "out of memory: " (isOutOfMemory()).
   // REQUIRES: `name` is one plain file name.
-  static Result<DynamicLibrary> loadFromFolder(FolderHandle folderFd, const std::string& name);
+  static Result<DynamicLibrary> loadFromFolder(NativeFolder folderFd, const std::string& name);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;

@@ -61,7 +61,7 @@ Status checkRegularFile(const std::wstring& path) {
 
 }  // namespace
 
-Result<DynamicLibrary> DynamicLibrary::loadFromFolder(FolderHandle folderFd,
+Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
                                                       const std::string& name) {
   const auto folder = folderPath(folderFd);
   if (!folder) return loadFailure(::GetLastError());

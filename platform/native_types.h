@@ -21,7 +21,7 @@ namespace qm {
 // A user, by the text form of their security identifier ("S-1-5-21-...").
 using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
-using FolderHandle = void*;
+using NativeFolder = void*;
 using OwnedFolder = UniqueHandle;
 
 // Where the private base folder is made; fromProcess() reads the real
@@ -35,7 +35,7 @@ struct TemporaryEnvironment {
 #else
 
 using UserId = uid_t;
-using FolderHandle = int;
+using NativeFolder = int;
 using OwnedFolder = UniqueFd;
 
 // Where the private base folder is looked for; fromProcess() reads the real

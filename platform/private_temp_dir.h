@@ -65,7 +65,7 @@ class PrivateDirectory {
   // The path of the entry `name` in this directory, with the system's
   // separator.
   std::string pathOf(const std::string& name) const;
-  FolderHandle descriptor() const { return fd_.get(); }
+  NativeFolder descriptor() const { return fd_.get(); }
 
  private:
   friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, const UserId&,
@@ -85,11 +85,11 @@ class PrivateDirectory {
   static Checked openChecked(const std::string& path, const UserId& owner);
   // Creates `name` in the directory `parentFd` (at `parentPath`) unless it
   // exists, then opens and checks it.
-  static Checked createIn(FolderHandle parentFd, const std::string& parentPath, const std::string& name,
+  static Checked createIn(NativeFolder parentFd, const std::string& parentPath, const std::string& name,
                           const UserId& owner);
   // Opens `name` in `parentFd` (the whole path when `parentFd` is AT_FDCWD)
   // and checks it.
-  static Checked openIn(FolderHandle parentFd, const std::string& name, std::string path, const UserId& owner);
+  static Checked openIn(NativeFolder parentFd, const std::string& name, std::string path, const UserId& owner);
   static Result<PrivateDirectory> toResult(Checked checked, const DirectoryMessages& messages);
 
   std::string path_;

@@ -107,7 +107,7 @@ Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) cons
 
 // Windows opens by path; the parent is held open by the caller without
 // delete sharing, so the path cannot be re-pointed meanwhile.
-PrivateDirectory::Checked PrivateDirectory::openIn(FolderHandle, const std::string&,
+PrivateDirectory::Checked PrivateDirectory::openIn(NativeFolder, const std::string&,
                                                    std::string path, const UserId& owner) {
   // No delete sharing: while we hold the folder nobody renames or removes it.
   UniqueHandle folder(::CreateFileW(toWide(path).c_str(), READ_CONTROL | FILE_LIST_DIRECTORY |
@@ -144,7 +144,7 @@ PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path,
   return openIn(nullptr, path, path, owner);
 }
 
-PrivateDirectory::Checked PrivateDirectory::createIn(FolderHandle parentFd,
+PrivateDirectory::Checked PrivateDirectory::createIn(NativeFolder parentFd,
                                                      const std::string& parentPath,
                                                      const std::string& name, const UserId& owner) {
   std::string path = joinPath(parentPath, name);

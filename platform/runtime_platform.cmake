@@ -14,8 +14,8 @@ if(NOT WIN32)
                         benchmark::benchmark benchmark::benchmark_main)
 endif()
 
-# Directory search and confined deletion have POSIX versions only, for now;
-# the Windows build has no kernel yet to use them.
+# Directory search, confined deletion and held folders have POSIX versions
+# only, for now; the Windows build has no kernel yet to use them.
 if(NOT WIN32)
   add_library(qm_directory_search STATIC directory_search.cpp wildcard.cpp)
   target_link_libraries(qm_directory_search PUBLIC qm_result PRIVATE qm_code_page)
@@ -25,12 +25,12 @@ if(NOT WIN32)
   add_library(qm_file_ops STATIC file_ops.cpp)
   target_include_directories(qm_file_ops PUBLIC ${PROJECT_SOURCE_DIR})
   qm_test(file_ops_test SOURCES file_ops_test.cpp LIBS qm_file_ops)
-endif()
 
-add_library(qm_folder_handle STATIC folder_handle_posix.cpp)
-target_include_directories(qm_folder_handle PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_folder_handle PUBLIC qm_file_ops)
-qm_test(folder_handle_test SOURCES folder_handle_test.cpp LIBS qm_folder_handle)
+  add_library(qm_folder_handle STATIC folder_handle_posix.cpp)
+  target_include_directories(qm_folder_handle PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(qm_folder_handle PUBLIC qm_file_ops)
+  qm_test(folder_handle_test SOURCES folder_handle_test.cpp LIBS qm_folder_handle)
+endif()
 
 add_library(qm_platform_functions STATIC message_queue.cpp platform_functions.cpp)
 target_include_directories(qm_platform_functions PUBLIC ${PROJECT_SOURCE_DIR})
