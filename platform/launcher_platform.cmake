@@ -34,8 +34,9 @@ foreach(value 1 2)
   target_compile_definitions(qm_sample_library_${value} PRIVATE QM_SAMPLE_VALUE=${value})
 endforeach()
 
-# Tests of the rules that are the same on every system.
+# Tests that are the same on every system.
 qm_test(plain_file_name_test SOURCES plain_file_name_test.cpp LIBS qm_launcher_platform)
+qm_test(out_of_memory_test SOURCES out_of_memory_test.cpp LIBS qm_launcher_platform)
 
 # The POSIX tests use modes, FIFOs, symbolic links, fork and /proc.
 if(NOT WIN32)
@@ -45,7 +46,6 @@ if(NOT WIN32)
       dynamic_library_test.cpp
       input_file_test.cpp
       module_file_test.cpp
-      out_of_memory_test.cpp
       private_temp_dir_test.cpp
     LIBS qm_launcher_platform)
   target_compile_definitions(launcher_platform_test PRIVATE

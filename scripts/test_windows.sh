@@ -15,9 +15,11 @@ wineserver=/usr/lib/wine/wineserver
 # -p keeps the server up until -k; one already serving this prefix is used.
 "$wineserver" -p 2>/dev/null || true
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  /usr/lib/wine/wine64 wineboot --init
-fi
+# The first program of a server session starts Wine's own background
+# processes (making the prefix first when there is none). They must not
+# inherit the output of a program the build runs and waits on, or that wait
+# lasts as long as they do: so wineboot starts them here, quietly.
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows -j "$(nproc)"
