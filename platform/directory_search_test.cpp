@@ -82,7 +82,7 @@ TEST(DirectorySearch, NamesComeInFolderOrderSoVersionsAreNeighbours) {
                            "Plan.~(1).dat", "a", "plan.~(1).dat", "_x", "\xE5\x8E\x86"}) {
     root.file(name);
   }
-  for (int i = 0; i < 50; ++i) root.folder("d" + std::to_string(49 - i));
+  for (int i = 0; i < 50; ++i) root.folder(std::string("d").append(std::to_string(49 - i)));
   EXPECT_EQ(search(root / "*.*", EntryKind::Files),
             (std::vector<std::string>{"a", "B.txt", "b.txt", "note.~(5).dat", "Plan.~(1).dat",
                                       "plan.~(1).dat", "plan.~(12).dat", "plan.~(3).dat", "_x",
