@@ -6,6 +6,7 @@
 
 #include "platform/code_page.h"
 #include "platform/directory_search.h"
+#include "platform/thread_name.h"
 
 namespace qm::kernel {
 namespace {
@@ -64,7 +65,10 @@ TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, Bef
   for (unsigned i = 0; i < workers; ++i) {
     // Without a thread of its own the tree is still read, by those who ask.
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_.emplace_back([this] {
+        platform::nameThisThread("qm-tree-reader");
+        work();
+      });
     } catch (const std::system_error&) {
       break;
     }
