@@ -75,25 +75,6 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
   return DynamicLibrary(module, UniqueFd(), fromWide(path));
 }
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)),
-      folder_(std::move(other.folder_)),
-      loadName_(std::move(other.loadName_)),
-      keepLoaded_(other.keepLoaded_) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
-  if (this != &other) {
-    unload();
-    handle_ = std::exchange(other.handle_, nullptr);
-    folder_ = std::move(other.folder_);
-    loadName_ = std::move(other.loadName_);
-    keepLoaded_ = other.keepLoaded_;
-  }
-  return *this;
-}
-
-DynamicLibrary::~DynamicLibrary() { unload(); }
-
 void DynamicLibrary::unload() {
   if (handle_ == nullptr) return;
   const auto module = static_cast<HMODULE>(std::exchange(handle_, nullptr));

@@ -46,11 +46,6 @@ std::string modeText(mode_t mode) {
 
 }  // namespace
 
-Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) const {
-  return Error{(notPrivate ? messages.notPrivate : messages.unavailable) + " (" + path + ": " +
-               reason + ")"};
-}
-
 PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::string& name,
                                                    std::string path, const UserId& owner) {
   UniqueFd fd(::openat(parentFd, name.c_str(), kDirectoryOpenFlags));
@@ -93,17 +88,6 @@ PrivateDirectory::Checked PrivateDirectory::createIn(int parentFd, const std::st
     return Refusal{std::move(path), false, std::strerror(errno)};
   }
   return openIn(parentFd, name, std::move(path), owner);
-}
-
-Result<PrivateDirectory> PrivateDirectory::toResult(Checked checked,
-                                                    const DirectoryMessages& messages) {
-  if (auto* refusal = std::get_if<Refusal>(&checked)) return refusal->toError(messages);
-  return std::get<PrivateDirectory>(std::move(checked));
-}
-
-Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, const UserId& owner,
-                                                const DirectoryMessages& messages) {
-  return toResult(openChecked(path, owner), messages);
 }
 
 std::string PrivateDirectory::pathOf(const std::string& name) const {

@@ -100,11 +100,6 @@ std::optional<std::string> privacyFault(HANDLE folder, const UserId& owner) {
 
 }  // namespace
 
-Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) const {
-  return Error{(notPrivate ? messages.notPrivate : messages.unavailable) + " (" + path + ": " +
-               reason + ")"};
-}
-
 // Windows opens by path; the parent is held open by the caller without
 // delete sharing, so the path cannot be re-pointed meanwhile.
 PrivateDirectory::Checked PrivateDirectory::openIn(NativeFolder, const std::string&,
@@ -157,17 +152,6 @@ PrivateDirectory::Checked PrivateDirectory::createIn(NativeFolder parentFd,
     return Refusal{std::move(path), false, lastErrorText()};
   }
   return openIn(parentFd, name, std::move(path), owner);
-}
-
-Result<PrivateDirectory> PrivateDirectory::toResult(Checked checked,
-                                                    const DirectoryMessages& messages) {
-  if (auto* refusal = std::get_if<Refusal>(&checked)) return refusal->toError(messages);
-  return std::get<PrivateDirectory>(std::move(checked));
-}
-
-Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, const UserId& owner,
-                                                const DirectoryMessages& messages) {
-  return toResult(openChecked(path, owner), messages);
 }
 
 std::string PrivateDirectory::pathOf(const std::string& name) const {
