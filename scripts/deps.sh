@@ -17,7 +17,7 @@ packages=(
   xvfb xauth libx11-dev
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
-  libxdamage-dev time linux-perf valgrind
+  libxdamage-dev time linux-perf valgrind python3
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)

@@ -30,14 +30,6 @@ for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
 done
 
 . "$(dirname "$0")/virtual_display.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  stop_virtual_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && { echo "quillmark's stderr:" >&2; cat "$work/stderr" >&2; }
@@ -45,12 +37,11 @@ fail() {
 }
 step() { echo "-- $*"; }
 
-start_virtual_display
+start_desktop_test
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export HOME=$work/home
 mkdir -p "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 if [ "$manager" != none ]; then
   "$manager" --sm-disable >"$work/manager.log" 2>&1 &

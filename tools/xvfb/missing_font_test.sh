@@ -10,17 +10,7 @@ latin=/usr/share/fonts/truetype/dejavu
 [ -d "$latin" ] || { echo "SKIP: no DejaVu fonts at $latin"; exit 77; }
 
 . "$(dirname "$0")/virtual_display.sh"
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  stop_virtual_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_virtual_display
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_desktop_test
 cat >"$work/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
@@ -29,6 +19,7 @@ CONF
 
 FONTCONFIG_FILE=$work/fonts.conf "$exe" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
+pids+=("$pid")
 "$probe" wait Quillmark 30 >/dev/null || { cat "$work/stderr" >&2; echo "FAIL: no window appeared" >&2; exit 1; }
 "$probe" close Quillmark
 status=0

@@ -9,20 +9,11 @@ exe=$1
 probe=$2
 
 . "$(dirname "$0")/virtual_display.sh"
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  stop_virtual_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_virtual_display
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_desktop_test
 
 "$exe" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
+pids+=("$pid")
 
 if ! size=$("$probe" wait Quillmark 30); then
   echo "FAIL: no window titled Quillmark appeared" >&2

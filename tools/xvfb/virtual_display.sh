@@ -27,3 +27,22 @@ stop_virtual_display() {
     virtual_display_pid=
   fi
 }
+
+# Everything a desktop test starts with: a scratch folder `work`, removed at
+# exit with every process the test lists in `pids` and the display, a
+# virtual display, and a private runtime folder of its own.
+start_desktop_test() {
+  work=$(mktemp -d)
+  pids=()
+  trap end_desktop_test EXIT
+  start_virtual_display
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+end_desktop_test() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_virtual_display
+  rm -rf "$work"
+}
