@@ -80,7 +80,7 @@ TreeReader::~TreeReader() {
     platform::MutexLock lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.notifyAll();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -293,7 +293,7 @@ void TreeReader::read(uint32_t index) {
     states_[index] = State::Read;
     if (nodes_[index].readAhead) --unfinished_;
   }
-  changed_.notify_all();
+  changed_.notifyAll();
 }
 
 }  // namespace qm::kernel

@@ -17,7 +17,6 @@
 // enter them) but are read when asked for.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -142,7 +141,7 @@ class TreeReader {
   const BeforeOpening hook_;
 
   platform::Mutex mutex_;
-  std::condition_variable_any changed_;
+  platform::ConditionVariable changed_;
   std::deque<Node> nodes_ GUARDED_BY(mutex_);
   std::vector<State> states_ GUARDED_BY(mutex_);
   std::unordered_map<std::string, uint32_t> byKey_ GUARDED_BY(mutex_);
