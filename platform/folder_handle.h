@@ -6,7 +6,8 @@
 // be the folder that its parent's listing named (same identity). So neither a
 // folder renamed or swapped for a link on the way, nor a path too long for the
 // system, can take a scan or a deletion anywhere else. File names here are
-// the file system's own bytes (UTF-8 on Linux).
+// the file system's own bytes on Linux (UTF-8 as a rule), and UTF-8 from the
+// system's UTF-16 on Windows.
 #pragma once
 
 #include <cstdint>
