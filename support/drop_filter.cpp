@@ -25,11 +25,15 @@ QByteArray firstLocalPath(const QMimeData* mime) {
 
 bool DropFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    // A drag's data stays what it was when it entered; reading it from the
+    // drag's source at every move would cost round trips through the display
+    // server and that program each time.
     case QEvent::DragEnter:
+      carriesLocalPath_ = !firstLocalPath(static_cast<QDropEvent*>(event)->mimeData()).isEmpty();
+      [[fallthrough]];
     case QEvent::DragMove: {
-      auto* drag = static_cast<QDropEvent*>(event);
-      if (firstLocalPath(drag->mimeData()).isEmpty()) return false;
-      drag->acceptProposedAction();
+      if (!carriesLocalPath_) return false;
+      static_cast<QDropEvent*>(event)->acceptProposedAction();
       return true;
     }
     case QEvent::Drop: {
