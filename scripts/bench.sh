@@ -199,7 +199,8 @@ echo "  the run's end and last paint (one at a time, from an X client apart from
 echo "  drag source); drop: from the drop to the window's XdndFinished"
 for folder in "$history" "$flat"; do
   field() { awk -v f="$folder" -v n="$1" '$1 == "drop" && $2 == f {print $n}' "$work/window.out"; }
-  printf '  %s\n    longest stall %s ms (worst %s ms, at %s ms), drop %s ms, run %s ms, run end -> last paint %s ms, window peak RSS %d MiB\n' \
-    "$folder" "$(field 6 | median)" "$(field 6 | sort -n | tail -1)" "$(field 12 | median)" \
+  worst=$(awk -v f="$folder" '$1 == "drop" && $2 == f && $6 + 0 >= w + 0 {w = $6; at = $12} END {print w " ms, " at " ms after the drop"}' "$work/window.out")
+  printf '  %s\n    longest stall %s ms (worst %s), drop %s ms, run %s ms, run end -> last paint %s ms, window peak RSS %d MiB\n' \
+    "$folder" "$(field 6 | median)" "$worst" \
     "$(field 14 | median)" "$(field 8 | median)" "$(field 10 | median)" $(($(field 16 | median | cut -d. -f1) / 1024))
 done
