@@ -8,9 +8,11 @@ namespace qm::support {
 
 // The bytes come from the URL's percent-encoded form: a text conversion
 // would turn a byte that is not UTF-8 into a replacement character, and so
-// name another folder.
+// name another folder. A drag without URLs gives none; asking first whether
+// it has any would read the names of all its formats from the display server
+// once more.
 QByteArray firstLocalPath(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return {};
+  if (mime == nullptr) return {};
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
     QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
