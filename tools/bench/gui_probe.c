@@ -169,7 +169,7 @@ static Time server_time(Display* display, Window window) {
  * hold up the watching connection. */
 struct drag {
   Display* display;
-  Window source, target;
+  Window source;
   Time stamp;
   Atom status, finished, uri_list;
   char uri[4096];
@@ -243,7 +243,6 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
 
   Display* source_display = drag.display;
   Window source_root = DefaultRootWindow(source_display);
-  drag.target = target;
   drag.source = XCreateSimpleWindow(source_display, source_root, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(source_display, drag.source, PropertyChangeMask);
   Atom enter = XInternAtom(source_display, "XdndEnter", False);
