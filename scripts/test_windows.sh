@@ -14,12 +14,21 @@ mkdir -p build/windows
 wineserver=/usr/lib/wine/wineserver
 # -p keeps the server up until -k; one already serving this prefix is used.
 "$wineserver" -p 2>/dev/null || true
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# The tests that show windows (Wine's windows are X windows) get a virtual
+# display of their own, as QM_TEST_DISPLAY; the others run without one.
+. tools/xvfb/virtual_display.sh
+start_virtual_display
+export QM_TEST_DISPLAY=$DISPLAY
+unset DISPLAY
+trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true' EXIT
 # The first program of a server session starts Wine's own background
 # processes (making the prefix first when there is none). They must not
 # inherit the output of a program the build runs and waits on, or that wait
 # lasts as long as they do: so wineboot starts them here, quietly.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# Windows that no window manager manages: one that closes is gone at once,
+# where a managed one waits two seconds for a window manager to answer.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows -j "$(nproc)"
@@ -29,3 +38,4 @@ if [[ -f build/default/app/program_image.c ]]; then
   cmp build/windows/app/program_image.c build/default/app/program_image.c
   echo "The Windows image generator wrote the same program_image.c as the Linux one."
 fi
+

@@ -1,0 +1,105 @@
+#include "kernel/win32_list_box.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "kernel/code_page.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm::kernel {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kTextMargin = 2;
+
+// The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
+int32_t modifierState(WPARAM keys) {
+  int32_t state = 0;
+  if (keys & MK_SHIFT) state |= 1;
+  if (keys & MK_CONTROL) state |= 2;
+  if (::GetKeyState(VK_MENU) < 0) state |= 4;
+  return state;
+}
+
+}  // namespace
+
+Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent,
+                           UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
+    : units_(units),
+      unit_(unit.id),
+      text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
+      back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
+      backBrush_(::CreateSolidBrush(back_)),
+      onRightRelease_(std::move(onRightRelease)) {
+  const DWORD style = WS_CHILD | WS_VSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
+                      LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | (unit.shown ? WS_VISIBLE : 0);
+  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, unit.rect.left, unit.rect.top,
+                            unit.rect.width, unit.rect.height, parent,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)),
+                            reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
+                            nullptr);
+  if (list_ == nullptr) return;
+  ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
+  ::SetWindowSubclass(list_, subclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+Win32ListBox::~Win32ListBox() {
+  if (list_ != nullptr) {
+    ::RemoveWindowSubclass(list_, subclassProcedure, kSubclassId);
+    ::DestroyWindow(list_);
+  }
+  if (backBrush_ != nullptr) ::DeleteObject(backBrush_);
+}
+
+void Win32ListBox::refresh() {
+  const ListVersion now = units_.listVersion(unit_);
+  if (now == shown_ || list_ == nullptr) return;
+  if (now.generation != shown_.generation || now.size < shown_.size)
+    ::SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+  // A virtual list box keeps no per-item storage: the count is all it holds.
+  if (now.size > 0) ::SendMessageW(list_, LB_SETCOUNT, static_cast<WPARAM>(now.size), 0);
+  shown_ = now;
+}
+
+void Win32ListBox::draw(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  std::wstring text;
+  // The items may have changed since the last refresh; a row that is gone
+  // draws empty until the next one.
+  if (item.itemID != static_cast<UINT>(-1))
+    units_.readItem(unit_, item.itemID, [&](std::string_view itemText, std::string_view) {
+      text = toWide(utf8FromText(itemText));
+    });
+  ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : text_);
+  ::SetBkColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHT) : back_);
+  RECT area = item.rcItem;
+  ::ExtTextOutW(item.hDC, area.left + kTextMargin, area.top, ETO_OPAQUE | ETO_CLIPPED, &area,
+                text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &area);
+}
+
+HBRUSH Win32ListBox::background(HDC dc) const {
+  ::SetTextColor(dc, text_);
+  ::SetBkColor(dc, back_);
+  return backBrush_;
+}
+
+// A right-button release raises the unit's pointer event and is not passed
+// on, so that the list opens no context menu of its own.
+LRESULT CALLBACK Win32ListBox::subclassProcedure(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+  if (message == WM_RBUTTONUP) {
+    auto* list = reinterpret_cast<Win32ListBox*>(self);
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ClientToScreen(window, &screen);
+    if (list->onRightRelease_)
+      list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
+    return 0;
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace qm::kernel
