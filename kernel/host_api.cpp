@@ -10,6 +10,7 @@
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
 #include "kernel/support_loader.h"
+#include "platform/path_form.h"
 
 using qm::kernel::HeadlessView;
 using qm::kernel::Runtime;
@@ -63,7 +64,8 @@ qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callback
 int qm_host_drop(qm_host* host, uint32_t unit, const char* path) {
   // A path without an exact form is dropped all the same, as a path that no
   // text can name: the program refuses it.
-  const auto text = qm::kernel::exactTextFromUtf8(path == nullptr ? "" : path);
+  const auto text =
+      qm::kernel::exactTextFromUtf8(qm::platform::programPathForm(path == nullptr ? "" : path));
   const char* dropped = text ? text->c_str() : nullptr;
   int delivered = 0;
   onWindow(host, [&] {

@@ -463,8 +463,8 @@ TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
   drop(testing::kLeftList, {L"C:\\u\\文件\\History", L"C:\\u\\other"});
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].cell, testing::kDropCell);
-  // The first path, in GB18030.
-  EXPECT_EQ(calls[1].text, "C:\\u\\\xCE\xC4\xBC\xFE\\History");
+  // The first path, in the program's form and in GB18030.
+  EXPECT_EQ(calls[1].text, "C:/u/\xCE\xC4\xBC\xFE/History");
 }
 
 TEST_F(DropTest, APathWithoutAFormIsDeliveredWithoutOne) {

@@ -18,8 +18,10 @@ constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 
 UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK access,
                           unsigned long options, DWORD& error) {
-  std::wstring wide = toWide(name);
-  if (wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos ||
+  // "." is the folder itself: the system's relative open takes it as the
+  // empty name.
+  std::wstring wide = name == "." ? std::wstring() : toWide(name);
+  if ((wide.empty() && name != ".") || wide.find_first_of(L"\\/:") != std::wstring::npos ||
       wide.size() * sizeof(wchar_t) > std::numeric_limits<USHORT>::max()) {
     error = ERROR_INVALID_NAME;
     return UniqueHandle();

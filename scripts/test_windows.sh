@@ -39,3 +39,15 @@ if [[ -f build/default/app/program_image.c ]]; then
   echo "The Windows image generator wrote the same program_image.c as the Linux one."
 fi
 
+
+# The shipped quillmark.exe used as a user would (tools/xvfb/
+# windows_session_test.sh), driven by the Linux desktop tests' X11 tools,
+# in Chinese: the zh_CN.UTF-8 locale is generated into the build folder.
+if [[ ! -x build/default/bin/drag_source ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target window_probe drag_source screen_probe
+fi
+export LOCPATH=$PWD/build/windows/locale
+[[ -d $LOCPATH/zh_CN.UTF-8 ]] || { mkdir -p "$LOCPATH" && localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"; }
+tools/xvfb/windows_session_test.sh build/windows/bin/quillmark.exe build/default/bin/window_probe \
+  build/default/bin/drag_source build/default/bin/screen_probe build/windows/tools/xvfb/artifacts

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/mutex.h"
+#include "platform/path_form.h"
 #include "runtime/runtime_abi.h"
 #include "support/drop_target_view.h"
 #include "support/library_identities.h"
@@ -88,7 +89,7 @@ const qm_support_library kLibrary = {
 // holding a NUL byte) is delivered as such, never as an approximation that
 // could name another folder.
 void qm::support::deliverDroppedPath(uint32_t window, uint32_t unit, std::string_view utf8Path) {
-  const std::string path(utf8Path);
+  const std::string path = qm::platform::programPathForm(utf8Path);
   char* text = utf8Path.find('\0') != std::string_view::npos ? nullptr
                                                               : kernel->text_from_utf8(path.c_str());
   deliverDrop(window, unit, text);

@@ -102,8 +102,8 @@ wait_pixels $delete_row $row_size ff0000 80 at-least 20 20 || { grab drop.png; f
 wait_pixels $keep_row $row_size 00ff00 80 at-least 20 20 || { grab drop.png; fail "the keep list did not fill"; }
 # The run has ended when the delete list's last line, its size read-out, is
 # its current item, drawn in the highlight colour.
-highlight=$("$wine" reg query 'HKCU\Control Panel\Colors' /v Hilight 2>/dev/null |
-  awk '/Hilight/ { split($NF, c, " "); printf "%02x%02x%02x", c[1], c[2], c[3] }')
+highlight=$("$wine" reg query 'HKCU\Control Panel\Colors' /v Hilight 2>/dev/null | tr -d '\r' |
+  awk '/Hilight/ { printf "%02x%02x%02x", $(NF - 2), $(NF - 1), $NF }')
 wait_pixels $(at 339 20) 300 80 "${highlight:-316ac5}" 40 at-least 1000 20 ||
   { grab drop.png; fail "the run did not end"; }
 grab window.png
