@@ -39,7 +39,6 @@ if [[ -f build/default/app/program_image.c ]]; then
   echo "The Windows image generator wrote the same program_image.c as the Linux one."
 fi
 
-
 # The shipped quillmark.exe used as a user would (tools/xvfb/
 # windows_session_test.sh), driven by the Linux desktop tests' X11 tools,
 # in Chinese: the zh_CN.UTF-8 locale is generated into the build folder.
