@@ -6,7 +6,8 @@
 #   start      a window "Quillmark" of the stored client size appears; the
 #              lists show their stored backgrounds
 #   drop       the History folder onto the source list: the three lists fill
-#   delete     the delete button, the confirmation answered with Return: the
+#   menu       right click on the source list, "清空": the lists empty
+#   delete     drop again;     the delete button, the confirmation answered with Return: the
 #              older versions are gone, the newest kept; "处理完毕！" answered
 #   close      the program ends with status 0
 #
@@ -71,13 +72,12 @@ for patch in "$(at 20 200) 280 80 ececec" "$(at 350 200) 300 80 ececec" "$(at 20
 done
 grab start.png
 
-step "drop onto the source list"
-mkfifo "$work/drag"
-QT_QPA_PLATFORM=xcb "$drag_source" "$history" $((wx + ww + 60)) $((wy + 40)) >"$work/drag" 2>>"$work/drag.err" &
-drag_pid=$!
-pids+=("$drag_pid")
-exec {drag_reports}<"$work/drag"
-read -r _ dx dy dw dh < <("$probe" where "drag source" 20) || fail "the drag source did not appear"
+# Places the lists draw their first item in, and the highlight colour in
+# which a list draws its current item.
+source_row=$(at 12 24) delete_row=$(at 341 23) keep_row=$(at 11 324) row_size="200 12"
+highlight=$("$wine" reg query 'HKCU\Control Panel\Colors' /v Hilight 2>/dev/null | tr -d '\r' |
+  awk '/Hilight/ { printf "%02x%02x%02x", $(NF - 2), $(NF - 1), $NF }')
+
 expect_report() {
   local line
   while read -r -t 20 -u "$drag_reports" line; do
@@ -86,30 +86,53 @@ expect_report() {
   done
   fail "the drag source did not report \"$1\""
 }
-xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) mousedown 1 \
-  mousemove $((dx + dw / 2 + 12)) $((dy + dh / 2 + 12))
-expect_report dragging
-xdotool mousemove $(at 150 150)
-xdotool mousemove $(at 160 160)
-expect_report "action copy"
-xdotool mouseup 1
-expect_report "dropped copy"
+# Drags the History folder from a drag source of its own onto the source
+# list, and waits until the run it starts has filled the lists and ended.
+drags=0
+drop_history() {
+  drags=$((drags + 1))
+  local reports=$work/drag$drags
+  mkfifo "$reports"
+  QT_QPA_PLATFORM=xcb "$drag_source" "$history" $((wx + ww + 60)) $((wy + 40)) >"$reports" 2>>"$work/drag.err" &
+  drag_pid=$!
+  pids+=("$drag_pid")
+  exec {drag_reports}<"$reports"
+  read -r _ dx dy dw dh < <("$probe" where "drag source" 20) || fail "the drag source did not appear"
+  xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) mousedown 1 \
+    mousemove $((dx + dw / 2 + 12)) $((dy + dh / 2 + 12))
+  expect_report dragging
+  xdotool mousemove $(at 150 150)
+  xdotool mousemove $(at 160 160)
+  expect_report "action copy"
+  xdotool mouseup 1
+  expect_report "dropped copy"
+  # Filled: the first item of each list is drawn in its colour; the run has
+  # ended when the delete list's last line, its size read-out, is its
+  # current item.
+  wait_pixels $source_row $row_size 0000ff 80 at-least 20 20 || { grab drop.png; fail "the source list did not fill"; }
+  wait_pixels $delete_row $row_size ff0000 80 at-least 20 20 || { grab drop.png; fail "the delete list did not fill"; }
+  wait_pixels $keep_row $row_size 00ff00 80 at-least 20 20 || { grab drop.png; fail "the keep list did not fill"; }
+  wait_pixels $(at 339 20) 300 80 "${highlight:-3096fa}" 40 at-least 1000 20 ||
+    { grab drop.png; fail "the run did not end"; }
+  exec {drag_reports}<&-
+  kill "$drag_pid" 2>/dev/null || true
+  wait "$drag_pid" 2>/dev/null || true
+}
 
-# Filled: the first item of each list is drawn in its colour.
-source_row=$(at 12 24) delete_row=$(at 341 23) keep_row=$(at 11 324) row_size="200 12"
-wait_pixels $source_row $row_size 0000ff 80 at-least 20 20 || { grab drop.png; fail "the source list did not fill"; }
-wait_pixels $delete_row $row_size ff0000 80 at-least 20 20 || { grab drop.png; fail "the delete list did not fill"; }
-wait_pixels $keep_row $row_size 00ff00 80 at-least 20 20 || { grab drop.png; fail "the keep list did not fill"; }
-# The run has ended when the delete list's last line, its size read-out, is
-# its current item, drawn in the highlight colour.
-highlight=$("$wine" reg query 'HKCU\Control Panel\Colors' /v Hilight 2>/dev/null | tr -d '\r' |
-  awk '/Hilight/ { printf "%02x%02x%02x", $(NF - 2), $(NF - 1), $NF }')
-wait_pixels $(at 339 20) 300 80 "${highlight:-316ac5}" 40 at-least 1000 20 ||
-  { grab drop.png; fail "the run did not end"; }
+step "drop onto the source list"
+drop_history
 grab window.png
-exec {drag_reports}<&-
-kill "$drag_pid" 2>/dev/null || true
-wait "$drag_pid" 2>/dev/null || true
+
+step "context menu, 清空"
+xdotool mousemove $(at 160 200) click 3
+read -r _ mx my mw mh < <("$probe" wait-popup 20) || { grab menu.png; fail "no context menu opened"; }
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || { grab menu.png; fail "the source list did not empty"; }
+wait_pixels $delete_row $row_size ff0000 80 at-most 0 20 || fail "the delete list did not empty"
+wait_pixels $keep_row $row_size 00ff00 80 at-most 0 20 || fail "the keep list did not empty"
+
+step "drop again"
+drop_history
 
 step "delete"
 xdotool mousemove $(at 341 499) click 1
