@@ -7,8 +7,9 @@
 #              lists show their stored backgrounds
 #   drop       the History folder onto the source list: the three lists fill
 #   menu       right click on the source list, "清空": the lists empty
-#   delete     drop again;     the delete button, the confirmation answered with Return: the
-#              older versions are gone, the newest kept; "处理完毕！" answered
+#   delete     drop again, the delete button, the confirmation answered with
+#              Return: the older versions are gone, the newest kept;
+#              "处理完毕！" answered too
 #   close      the program ends with status 0
 #
 #   windows_session_test.sh QUILLMARK_EXE WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS
