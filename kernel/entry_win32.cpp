@@ -30,7 +30,7 @@ void kernelEntry(uintptr_t imageAddress) {
   qm::kernel::Runtime& runtime = **run;
   auto view = std::make_unique<qm::kernel::Win32View>(runtime);
   if (view->window() == nullptr)
-    endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(::GetLastError()));
+    endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
   runtime.runEntryRoutine();
   // An entry routine that returns without exit program ends the program all

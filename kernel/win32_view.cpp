@@ -70,6 +70,7 @@ Win32View::Win32View(Runtime& runtime, Exit exit)
     window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
+    creationError_ = ::GetLastError();
     platform::MutexLock lock(tasksMutex_);
     tasksEnded_ = true;
   }

@@ -50,6 +50,8 @@ class Win32View : public View {
   // Catches up with the unit model now (the timer does this while it runs).
   void refresh();
   HWND window() const { return window_; }
+  // Why the main window could not be made (a Win32 error code), when it could not.
+  DWORD creationError() const { return creationError_; }
   HMENU menu(uint32_t menu) const;
   const Win32ListBox* list(uint32_t unit) const;
   // The menu command identifier of a menu item, 0 for none.
@@ -84,6 +86,7 @@ class Win32View : public View {
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   int rowHeight_ = 16;
   HWND window_ = nullptr;
+  DWORD creationError_ = ERROR_SUCCESS;
   std::map<uint32_t, HWND> controls_;
   std::map<UINT, uint32_t> unitOfControl_;  // control identifier -> unit
   std::map<uint32_t, std::unique_ptr<Win32ListBox>> lists_;

@@ -452,8 +452,13 @@ class DropTest : public Win32ViewTest {
                                       static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
     EXPECT_EQ(runtime->libraryCommand(testing::kDropLibrary, QM_EDROP_REGISTER, 2, cells), 1u);
   }
+  // The drop's block is the receiver's to free; a window that takes no
+  // drops leaves it to the sender.
   void drop(uint32_t unit, const std::vector<std::wstring>& paths) {
-    ::SendMessageW(control(unit), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles(paths)), 0);
+    HDROP files = droppedFiles(paths);
+    const bool takesDrops = (::GetWindowLongPtrW(control(unit), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+    ::SendMessageW(control(unit), WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
+    if (!takesDrops) ::GlobalFree(files);
   }
 };
 

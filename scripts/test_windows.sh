@@ -18,7 +18,7 @@ wineserver=/usr/lib/wine/wineserver
 # display of their own, as QM_TEST_DISPLAY; the others run without one.
 . tools/xvfb/virtual_display.sh
 start_virtual_display
-export QM_TEST_DISPLAY=$DISPLAY
+windows_display=$DISPLAY
 unset DISPLAY
 trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true' EXIT
 # The first program of a server session starts Wine's own background
@@ -31,7 +31,7 @@ trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-ctest --preset windows -j "$(nproc)"
+QM_TEST_DISPLAY=$windows_display ctest --preset windows -j "$(nproc)"
 
 # The image generator under Wine writes the image the Linux one writes.
 if [[ -f build/default/app/program_image.c ]]; then

@@ -72,6 +72,7 @@ for patch in "$(at 20 200) 280 80 ececec" "$(at 350 200) 300 80 ececec" "$(at 20
     { grab start.png; fail "the list at $px,$py does not show its stored background #$colour"; }
 done
 grab start.png
+if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark.exe warned at start-up"; fi
 
 # Places the lists draw their first item in, and the highlight colour in
 # which a list draws its current item.
@@ -161,4 +162,5 @@ kill -0 "$quillmark" 2>/dev/null && fail "quillmark.exe did not end after its wi
 status=0
 wait "$quillmark" || status=$?
 [ "$status" -eq 0 ] || fail "quillmark.exe ended with status $status"
+if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark.exe warned"; fi
 echo "Windows session under wine64 passed; screenshots in $artifacts"
