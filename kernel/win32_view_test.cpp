@@ -402,6 +402,28 @@ TEST_F(Win32ViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
   EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
 }
 
+// A fatal error from a worker is shown by the window's thread, over the
+// window, before the caller ends the process.
+TEST_F(Win32ViewTest, AFatalErrorFromAWorkerIsShownByTheWindowThread) {
+  std::atomic<bool> shownAll{false};
+  std::wstring shownTitle, shownText;
+  ModalProbe box(L"#32770", [&](HWND shown) {
+    shownTitle = textOf(shown);
+    shownText = textOf(::GetDlgItem(shown, 0xFFFF));
+    EXPECT_EQ(::GetWindow(shown, GW_OWNER), view->window());
+    ::PostMessageW(shown, WM_COMMAND, IDOK, 0);
+  });
+  std::thread worker([&] {
+    view->showFatal("Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+    shownAll = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return shownAll.load(); }));
+  worker.join();
+  ASSERT_TRUE(box.shown());
+  EXPECT_EQ(shownTitle, L"Quillmark");
+  EXPECT_EQ(shownText, L"Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+}
+
 // Once the window has closed nothing serves its thread's tasks: a worker's
 // box is answered at once instead of waiting for ever.
 TEST_F(Win32ViewTest, ClosingTheWindowEndsTheLoopAndLaterBoxesReturn) {
