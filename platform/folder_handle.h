@@ -21,7 +21,8 @@
 namespace qm::platform {
 
 // What makes a folder or file the one that was listed: its device and its
-// number on that device.
+// number on that device (on Windows the volume's serial number and the file
+// number, the file id the folder's listing gives).
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
