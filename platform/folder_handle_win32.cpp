@@ -27,18 +27,21 @@ HANDLE nativeOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native);
 
 bool isDotEntry(std::wstring_view name) { return name == L"." || name == L".."; }
 
-// The folder at path, links followed.
-UniqueHandle openFollowing(const std::string& path, DWORD access) {
-  return UniqueHandle(::CreateFileW(toWide(path).c_str(), access,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+// The folder at path, links followed. `share` says what others may do with
+// it meanwhile.
+UniqueHandle openFollowing(const std::string& path, DWORD access, DWORD share) {
+  return UniqueHandle(::CreateFileW(toWide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 }  // namespace
 
 std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome) {
-  UniqueHandle folder = openFollowing(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE |
-                                                FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+  // Held without delete sharing: while a run holds it, no one moves or
+  // deletes the folder (on Linux it may be moved, and isAt() notices).
+  UniqueHandle folder = openFollowing(
+      path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!folder.valid()) {
     outcome = outcomeOf(::GetLastError());
     return std::nullopt;
@@ -147,7 +150,8 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const FileIdentity&
 }
 
 bool FolderHandle::isAt(const std::string& path) const {
-  UniqueHandle folder = openFollowing(path, FILE_READ_ATTRIBUTES);
+  UniqueHandle folder =
+      openFollowing(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) return false;
   FileIdentity identity;
   DWORD attributes = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/folder_handle.h"
 #include "platform/testing/temp_folder_win32.h"
@@ -148,15 +149,20 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
       << "a stream of a file is no file name";
 }
 
-TEST(FolderHandleWin32, KnowsWhetherThePathStillLeadsToIt) {
+TEST(FolderHandleWin32, AHeldFolderStaysWhereItIs) {
   Win32TempFolder root;
-  fs::create_directory(pathOf(root / "History"));
-  FolderHandle history = openOrFail(root / "History");
-  EXPECT_TRUE(history.isAt(root / "History"));
+  fs::create_directories(pathOf(root / "History/sub"));
+  fs::create_directory(pathOf(root / "Other"));
+  std::optional<FolderHandle> history = openOrFail(root / "History");
+  EXPECT_TRUE(history->isAt(root / "History"));
+  EXPECT_FALSE(history->isAt(root / "Other"));
+  std::error_code refused;
+  fs::rename(pathOf(root / "History"), pathOf(root / "Moved"), refused);
+  EXPECT_TRUE(refused) << "no one moves a held folder";
+  fs::rename(pathOf(root / "History/sub"), pathOf(root / "History/moved"), refused);
+  EXPECT_FALSE(refused) << "what is in it stays the user's";
+  history.reset();
   fs::rename(pathOf(root / "History"), pathOf(root / "Moved"));
-  fs::create_directory(pathOf(root / "History"));
-  EXPECT_FALSE(history.isAt(root / "History"));
-  EXPECT_TRUE(history.isAt(root / "Moved"));
 }
 
 TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }
