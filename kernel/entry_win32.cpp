@@ -13,6 +13,19 @@
 
 namespace {
 
+// The controls in the system's visual style: the executable's manifest asks
+// for version 6 of the common controls, whose standard classes are set up
+// here. Loaded for the window alone, never by a host without one.
+void initialiseCommonControls() {
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return;
+  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initialise = reinterpret_cast<Initialise>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
+  if (initialise != nullptr) initialise(&classes);
+}
+
 // No window exists yet: the box stands on its own.
 [[noreturn]] void endBeforeTheWindow(const std::string& message) {
   ::MessageBoxW(nullptr, qm::toWide(message).c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
@@ -21,10 +34,7 @@ namespace {
 
 void kernelEntry(uintptr_t imageAddress) {
   qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
-  // The controls in the system's visual style (the executable's manifest
-  // asks for version 6 of the common controls).
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  initialiseCommonControls();
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;

@@ -1,6 +1,5 @@
 #include "kernel/win32_list_box.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <string>
@@ -11,7 +10,6 @@
 namespace qm::kernel {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
 constexpr int kTextMargin = 2;
 
 // The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
@@ -43,12 +41,17 @@ Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, 
   if (list_ == nullptr) return;
   ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
-  ::SetWindowSubclass(list_, subclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed through its window procedure, not the common controls'
+  // subclass calls: a kernel that a host without a window loads (the
+  // command-line runner) never loads the common controls.
+  ::SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  systemProcedure_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProcedure)));
 }
 
 Win32ListBox::~Win32ListBox() {
   if (list_ != nullptr) {
-    ::RemoveWindowSubclass(list_, subclassProcedure, kSubclassId);
+    ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
     ::DestroyWindow(list_);
   }
   if (backBrush_ != nullptr) ::DeleteObject(backBrush_);
@@ -89,17 +92,16 @@ HBRUSH Win32ListBox::background(HDC dc) const {
 
 // A right-button release raises the unit's pointer event and is not passed
 // on, so that the list opens no context menu of its own.
-LRESULT CALLBACK Win32ListBox::subclassProcedure(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_RBUTTONUP) {
-    auto* list = reinterpret_cast<Win32ListBox*>(self);
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ClientToScreen(window, &screen);
     if (list->onRightRelease_)
       list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
     return 0;
   }
-  return ::DefSubclassProc(window, message, wParam, lParam);
+  return ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
 }
 
 }  // namespace qm::kernel

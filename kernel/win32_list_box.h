@@ -44,12 +44,14 @@ class Win32ListBox {
   COLORREF backColour() const { return back_; }
 
  private:
-  static LRESULT CALLBACK subclassProcedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  // The list box's own procedure, which every message but the right-button
+  // release goes on to.
+  static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   const UnitModel& units_;
   uint32_t unit_;
   HWND list_ = nullptr;
+  WNDPROC systemProcedure_ = nullptr;
   COLORREF text_;
   COLORREF back_;
   HBRUSH backBrush_ = nullptr;

@@ -1,8 +1,10 @@
 // The drop target on Windows: the unit's window accepts files dropped from
-// the shell (DragAcceptFiles) and is subclassed, so that its WM_DROPFILES
-// becomes the drop delivery with the first dropped path.
+// the shell (DragAcceptFiles) and is subclassed through its window
+// procedure, so that its WM_DROPFILES becomes the drop delivery with the
+// first dropped path. (Not with the common controls' subclass calls: a
+// host without a window loads this module too, and never the common
+// controls.)
 #include <windows.h>
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include <optional>
@@ -15,11 +17,13 @@
 namespace qm::support {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x51;  // one subclass of ours per window
+// What the subclassed window keeps, as two window properties: the window
+// and unit of its registration, packed, and the procedure it had before.
+constexpr wchar_t kTargetProperty[] = L"QuillmarkDropTarget";
+constexpr wchar_t kProcedureProperty[] = L"QuillmarkDropTargetProcedure";
 
-// The window and unit of a registered target, packed into the subclass data.
-DWORD_PTR packUnit(uint32_t window, uint32_t unit) {
-  return static_cast<DWORD_PTR>(window) << 32 | unit;
+HANDLE packUnit(uint32_t window, uint32_t unit) {
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(window) << 32 | unit);
 }
 
 // The first dropped path in UTF-8, or nothing when it has no exact UTF-8
@@ -43,28 +47,37 @@ std::optional<std::string> firstDroppedPath(HDROP drop) {
   return fromWide(path);
 }
 
-LRESULT CALLBACK dropProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR target) {
+LRESULT CALLBACK dropProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto previous = reinterpret_cast<WNDPROC>(::GetPropW(window, kProcedureProperty));
   if (message == WM_DROPFILES) {
     auto drop = reinterpret_cast<HDROP>(wParam);
     const std::optional<std::string> path = firstDroppedPath(drop);
     ::DragFinish(drop);
-    const auto windowId = static_cast<uint32_t>(target >> 32);
-    const auto unitId = static_cast<uint32_t>(target & 0xFFFFFFFFu);
+    const auto target = reinterpret_cast<uintptr_t>(::GetPropW(window, kTargetProperty));
     // A path that cannot be named in UTF-8 goes on as one holding a NUL
     // byte, which the delivery hands on as a path without a form.
-    deliverDroppedPath(windowId, unitId, path ? std::string_view(*path) : std::string_view("", 1));
+    deliverDroppedPath(static_cast<uint32_t>(target >> 32), static_cast<uint32_t>(target & 0xFFFFFFFFu),
+                       path ? std::string_view(*path) : std::string_view("", 1));
     return 0;
   }
-  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, dropProcedure, kSubclassId);
-  return ::DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    ::RemovePropW(window, kProcedureProperty);
+    ::RemovePropW(window, kTargetProperty);
+  }
+  return ::CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
 }  // namespace
 
 void watchForDrops(uint32_t window, uint32_t unit, void* view) {
   auto target = static_cast<HWND>(view);
-  ::SetWindowSubclass(target, dropProcedure, kSubclassId, packUnit(window, unit));
+  ::SetPropW(target, kTargetProperty, packUnit(window, unit));
+  if (::GetPropW(target, kProcedureProperty) == nullptr) {
+    const LONG_PTR previous = ::GetWindowLongPtrW(target, GWLP_WNDPROC);
+    ::SetPropW(target, kProcedureProperty, reinterpret_cast<HANDLE>(previous));
+    ::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropProcedure));
+  }
   ::DragAcceptFiles(target, TRUE);
 }
 
