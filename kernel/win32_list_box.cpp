@@ -30,8 +30,9 @@ Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, 
       text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
       back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
       backBrush_(::CreateSolidBrush(back_)),
+      font_(font),
       onRightRelease_(std::move(onRightRelease)) {
-  const DWORD style = WS_CHILD | WS_VSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
+  const DWORD style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
                       LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | (unit.shown ? WS_VISIBLE : 0);
   list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, unit.rect.left, unit.rect.top,
                             unit.rect.width, unit.rect.height, parent,
@@ -64,18 +65,36 @@ void Win32ListBox::refresh() {
     ::SendMessageW(list_, LB_RESETCONTENT, 0, 0);
   // A virtual list box keeps no per-item storage: the count is all it holds.
   if (now.size > 0) ::SendMessageW(list_, LB_SETCOUNT, static_cast<WPARAM>(now.size), 0);
+  const bool firstRowIsNew = shown_.size == 0 || now.generation != shown_.generation;
   shown_ = now;
+  if (firstRowIsNew) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+}
+
+std::wstring Win32ListBox::rowText(std::size_t row) const {
+  std::wstring text;
+  units_.readItem(unit_, row, [&](std::string_view itemText, std::string_view) {
+    text = toWide(utf8FromText(itemText));
+  });
+  return text;
+}
+
+int Win32ListBox::rowWidth(std::size_t row) const {
+  const std::wstring text = rowText(row);
+  if (text.empty()) return 0;
+  HDC dc = ::GetDC(list_);
+  HGDIOBJ old = ::SelectObject(dc, font_);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list_, dc);
+  return size.cx + 2 * kTextMargin;
 }
 
 void Win32ListBox::draw(const DRAWITEMSTRUCT& item) const {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  std::wstring text;
   // The items may have changed since the last refresh; a row that is gone
   // draws empty until the next one.
-  if (item.itemID != static_cast<UINT>(-1))
-    units_.readItem(unit_, item.itemID, [&](std::string_view itemText, std::string_view) {
-      text = toWide(utf8FromText(itemText));
-    });
+  const std::wstring text = item.itemID != static_cast<UINT>(-1) ? rowText(item.itemID) : std::wstring();
   ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : text_);
   ::SetBkColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHT) : back_);
   RECT area = item.rcItem;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "kernel/unit_model.h"
 
@@ -34,16 +35,21 @@ class Win32ListBox {
   std::size_t shownCount() const { return shown_.size; }
 
   // Brings the row count up to the unit model: appended items only grow the
-  // count, anything else starts the list afresh. Window thread.
+  // count, anything else starts the list afresh. The rows' width, which the
+  // horizontal scroll bar follows, is the first row's, as a list of uniform
+  // rows measures it. Window thread.
   void refresh();
   // WM_DRAWITEM for one of its rows.
   void draw(const DRAWITEMSTRUCT& item) const;
   // WM_CTLCOLORLISTBOX: the stored background below the rows.
   HBRUSH background(HDC dc) const;
+  // The text of a row as it is drawn; empty for a row that is gone.
+  std::wstring rowText(std::size_t row) const;
   COLORREF textColour() const { return text_; }
   COLORREF backColour() const { return back_; }
 
  private:
+  int rowWidth(std::size_t row) const;
   // The list box's own procedure, which every message but the right-button
   // release goes on to.
   static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,6 +61,7 @@ class Win32ListBox {
   COLORREF text_;
   COLORREF back_;
   HBRUSH backBrush_ = nullptr;
+  HFONT font_ = nullptr;
   RightRelease onRightRelease_;
   ListVersion shown_;
 };

@@ -361,6 +361,23 @@ TEST_F(Win32ViewTest, AMillionItemsCostTheListBoxNoMemoryPerItem) {
   EXPECT_LT(after - std::min(after, before), std::size_t{2} << 20);
 }
 
+// A row wider than the list can be scrolled to: the rows are as wide as the
+// first one.
+TEST_F(Win32ViewTest, ListsScrollAcrossToTheirFirstRowsWidth) {
+  HWND source = control(testing::kLeftList);
+  RECT inside;
+  ::GetClientRect(source, &inside);
+  EXPECT_EQ(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  const std::string longName(200, 'w');
+  addItems(testing::kLeftList, {longName.c_str(), "short"});
+  view->refresh();
+  EXPECT_GT(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), inside.right);
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  addItems(testing::kLeftList, {"short"});
+  view->refresh();
+  EXPECT_LT(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), inside.right);
+}
+
 TEST_F(Win32ViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
   addItems(testing::kRightList, {"a", "b", "c", "d"});
   runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
