@@ -10,6 +10,7 @@
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
 #include "kernel/support_loader.h"
+#include "platform/large_blocks.h"
 #include "platform/path_form.h"
 
 using qm::kernel::HeadlessView;
@@ -38,6 +39,7 @@ bool onWindow(qm_host* host, const std::function<void()>& task) {
 
 qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callbacks, char* error,
                        size_t errorSize) {
+  qm::platform::returnLargeBlocksWhenFreed();
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
     if (error != nullptr && errorSize > 0)

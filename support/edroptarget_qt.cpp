@@ -11,7 +11,8 @@ namespace qm::support {
 namespace {
 
 void deliverDroppedBytes(uint32_t window, uint32_t unit, const QByteArray& path) {
-  deliverDroppedPath(window, unit, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+  deliverDroppedPath(window, unit,
+                     std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 0u);
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！", "== source ==",
-                                   "== keep ==", "== delete =="});
+  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！",
+                                   "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));
