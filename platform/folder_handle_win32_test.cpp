@@ -134,9 +134,10 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
   EXPECT_FALSE(fs::exists(pathOf(root / "old.~(1).dat")));
   EXPECT_EQ(folder.removeFile("old.~(1).dat", old).outcome, DeleteOutcome::Gone);
 
-  // Replaced between the listing and the deletion: the new file stays.
-  fs::remove(pathOf(root / "swapped.~(1).dat"));
-  makeFile(root / "swapped.~(1).dat", 20);
+  // Replaced between the listing and the deletion: the new file stays. It is
+  // made while the listed one still exists, so it cannot reuse its file number.
+  makeFile(root / "swapped.new", 20);
+  fs::rename(pathOf(root / "swapped.new"), pathOf(root / "swapped.~(1).dat"));
   const DeleteResult replaced = folder.removeFile("swapped.~(1).dat", swapped);
   EXPECT_EQ(replaced.outcome, DeleteOutcome::Failed);
   EXPECT_EQ(replaced.errorText, "it is no longer the file that was listed");
