@@ -116,13 +116,19 @@ uint32_t qm_host_item_count(qm_host* host, uint32_t list) {
 }
 
 char* qm_host_item_text(qm_host* host, uint32_t list, uint32_t index) {
-  auto text = host->runtime->model().itemText(list, index);
-  return text ? copyOut(qm::kernel::utf8FromText(*text)) : nullptr;
+  char* copy = nullptr;
+  host->runtime->model().readItem(list, index, [&copy](std::string_view text, std::string_view) {
+    copy = copyOut(qm::kernel::utf8FromText(text));
+  });
+  return copy;
 }
 
 char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index) {
-  auto data = host->runtime->model().itemData(list, index);
-  return data ? copyOut(qm::kernel::utf8FromText(*data)) : nullptr;
+  char* copy = nullptr;
+  host->runtime->model().readItem(list, index, [&copy](std::string_view, std::string_view data) {
+    copy = copyOut(qm::kernel::utf8FromText(data));
+  });
+  return copy;
 }
 
 int qm_host_enabled(qm_host* host, uint32_t unit) {
