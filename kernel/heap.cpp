@@ -78,7 +78,8 @@ Header* nextOf(Header* header) {
 struct KeptBlocks {
   std::array<Header*, kClassCount> tops;
   std::array<std::size_t, kClassCount> counts;
-  bool closed;
+  bool armed;   // the release at the thread's end is set up
+  bool closed;  // the thread is ending
 };
 thread_local KeptBlocks keptBlocks{};
 
@@ -95,20 +96,27 @@ struct ReleaseKeptBlocks {
 };
 thread_local ReleaseKeptBlocks releaseKeptBlocks;
 
+// Each reaches the thread's blocks once: in a loaded module every such
+// reach is a call.
 Header* takeKept(std::size_t sizeClass) {
-  Header*& top = keptBlocks.tops[sizeClass - 1];
+  KeptBlocks& kept = keptBlocks;
+  Header*& top = kept.tops[sizeClass - 1];
   if (top == nullptr) return nullptr;
-  --keptBlocks.counts[sizeClass - 1];
+  --kept.counts[sizeClass - 1];
   return std::exchange(top, nextOf(top));
 }
 
 bool keep(Header* header) {
+  KeptBlocks& kept = keptBlocks;
   const std::size_t index = header->sizeClass - 1;
-  if (keptBlocks.closed || keptBlocks.counts[index] == kKeptPerClass) return false;
-  releaseKeptBlocks.armed = true;
-  ++keptBlocks.counts[index];
-  std::memcpy(blockOf(header), &keptBlocks.tops[index], sizeof(Header*));
-  keptBlocks.tops[index] = header;
+  if (kept.closed || kept.counts[index] == kKeptPerClass) return false;
+  if (!kept.armed) {
+    releaseKeptBlocks.armed = true;
+    kept.armed = true;
+  }
+  ++kept.counts[index];
+  std::memcpy(blockOf(header), &kept.tops[index], sizeof(Header*));
+  kept.tops[index] = header;
   return true;
 }
 

@@ -29,10 +29,9 @@ struct Group {
   std::vector<std::optional<FileVersion>> versions;
 };
 
+// REQUIRES: both texts end with their NUL, as text values do.
 void keepFile(std::string_view folder, std::string_view name) {
-  const Text nameText = Text::copyOf(name);
-  const Text folderText = Text::copyOf(folder);
-  addListItem(Cell::IdListKeep, nameText.data(), folderText.data());
+  addListItem(Cell::IdListKeep, name.data(), folder.data());
   const Text path = joinTexts({folder, name});
   addToSizeTotal(fileSizeKb(path.data()));
 }

@@ -2,6 +2,14 @@
 
 namespace qm::cli {
 
+bool printsAsItIs(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '\\') return false;
+  }
+  return true;
+}
+
 std::string escapedLine(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string line;
