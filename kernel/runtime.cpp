@@ -66,6 +66,9 @@ const qm_kernel_services kServices = {
 
 Runtime::Runtime(Program program) : program_(std::move(program)), model_(program_.window) {
   slotTable_ = slotAddresses();
+  for (const DllCommand& named : program_.dllCommands) {
+    dllFunctions_.push_back(platform::findPlatformFunction(named.library, named.function));
+  }
   adoptWindowThread();
   currentRuntime = this;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "platform/ascii.h"
@@ -53,7 +54,15 @@ bool leadsCharacter(char byte) {
 // A text in which every byte is a character of its own: nearly every file
 // name. There every offset is a character boundary.
 bool singleByteCharacters(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return leadsCharacter(c); });
+  // Eight bytes at a time while no byte has its top bit set.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                      [](char c) { return leadsCharacter(c); });
 }
 
 bool hasAsciiLetter(std::string_view text) {
@@ -65,7 +74,9 @@ bool hasAsciiLetter(std::string_view text) {
 // or npos.
 std::size_t findOffset(std::string_view text, std::string_view sought, std::size_t from,
                        LetterCase letterCase) {
-  if (sought.empty()) return std::string_view::npos;
+  if (sought.empty() || from > text.size() || sought.size() > text.size() - from) {
+    return std::string_view::npos;
+  }
   if (singleByteCharacters(text) && singleByteCharacters(sought)) {
     // A sought text without letters matches the same bytes in either case.
     if (letterCase == LetterCase::Exact || !hasAsciiLetter(sought)) return text.find(sought, from);

@@ -287,7 +287,7 @@ uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_
   if (number >= program_.dllCommands.size())
     fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
   const DllCommand& named = program_.dllCommands[number];
-  auto function = platform::findPlatformFunction(named.library, named.function);
+  const std::optional<platform::PlatformFunction>& function = dllFunctions_[number];
   if (!function)
     fail("The program calls " + named.function + " of " + named.library +
          ", which this system does not provide.");
