@@ -58,13 +58,9 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
     line.clear();
     if (paths) line += HostText(host, host.itemData(run, list, index)).view();
     line += text.view();
-    if (printsAsItIs(line)) {
-      std::fwrite(line.data(), 1, line.size(), stdout);
-    } else {
-      const std::string escaped = escapedLine(line);
-      std::fwrite(escaped.data(), 1, escaped.size(), stdout);
-    }
-    std::putchar('\n');
+    if (!printsAsItIs(line)) line = escapedLine(line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
 }
 

@@ -1,13 +1,20 @@
 #include "tools/cli/output_format.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qm::cli {
 
 bool printsAsItIs(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '\\') return false;
-  }
-  return true;
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+    escaped[0x7F] = true;
+    escaped['\\'] = true;
+    return escaped;
+  }();
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return kEscaped[static_cast<unsigned char>(c)]; });
 }
 
 std::string escapedLine(std::string_view text) {
