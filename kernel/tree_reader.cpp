@@ -1,6 +1,7 @@
 #include "kernel/tree_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -40,10 +41,16 @@ const FileRecord* FolderListing::file(std::string_view wanted) const {
 }
 
 const FileRecord* FolderListing::file(std::string_view wanted, std::size_t& hint) const {
-  for (const std::size_t at : {hint, hint + 1}) {
-    if (at < files.size() && name(files[at].nameOffset, files[at].nameLength) == wanted) {
+  // The program asks in folder order, each file twice, passing over the
+  // files of a group it does not ask for: the hint or one of the few after
+  // it nearly always. Lengths first, then the bytes.
+  constexpr std::size_t kLookAhead = 8;
+  for (std::size_t at = hint; at < files.size() && at <= hint + kLookAhead; ++at) {
+    const FileRecord& record = files[at];
+    if (record.nameLength == wanted.size() &&
+        std::memcmp(names.data() + record.nameOffset, wanted.data(), wanted.size()) == 0) {
       hint = at;
-      return &files[at];
+      return &record;
     }
   }
   const FileRecord* found = file(wanted);
