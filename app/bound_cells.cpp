@@ -24,22 +24,7 @@ Fn slot(Cell cell) {
   return fn;
 }
 
-qm_cell makeCell(uint64_t value, uint32_t tag) {
-  return qm_cell{static_cast<uint32_t>(value & 0xFFFFFFFFu), static_cast<uint32_t>(value >> 32),
-                 tag};
-}
-
 }  // namespace
-
-uintptr_t cellValue(Cell cell) { return readWord(qm_app_code + codeOffset(cell)); }
-
-uint32_t identifier(Cell cell) {
-  uint32_t id;
-  std::memcpy(&id, qm_app_code + codeOffset(cell), sizeof id);
-  return id;
-}
-
-const char* constText(Cell cell) { return reinterpret_cast<const char*>(cellValue(cell)); }
 
 const unsigned char* constBytes(Cell cell) {
   return reinterpret_cast<const unsigned char*>(cellValue(cell));
@@ -59,34 +44,14 @@ void storeVarWord(Cell cell, uintptr_t value) {
   std::memcpy(varAddress(cell), &value, sizeof value);
 }
 
-qm_cell integerArg(int64_t value) {
-  return makeCell(static_cast<uint64_t>(value), QM_TAG_INTEGER);
-}
-
 qm_cell realArg(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  return makeCell(bits, QM_TAG_REAL);
-}
-
-qm_cell logicalArg(bool value) { return makeCell(value ? 1 : 0, QM_TAG_LOGICAL); }
-
-qm_cell textArg(const char* text) {
-  return addressArg(QM_TAG_TEXT, text != nullptr ? text : constText(Cell::ConstEmpty));
-}
-
-qm_cell omittedArg() { return qm_cell{0, 0, QM_TAG_OMITTED}; }
-
-qm_cell unitArg(Cell unit, Cell type) {
-  return qm_cell{identifier(Cell::IdWindow), identifier(unit), identifier(type)};
+  return valueCell(bits, QM_TAG_REAL);
 }
 
 qm_cell subroutineArg(Cell subroutine) {
-  return makeCell(cellValue(subroutine), QM_TAG_SUBROUTINE);
-}
-
-qm_cell addressArg(uint32_t tag, const void* address) {
-  return makeCell(reinterpret_cast<uintptr_t>(address), tag);
+  return valueCell(cellValue(subroutine), QM_TAG_SUBROUTINE);
 }
 
 void raiseRuntimeError(uint32_t code, uint32_t routine, uint32_t position) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "app/code_layout.h"
@@ -20,13 +21,22 @@ extern unsigned char* const qm_app_code;
 namespace qm::app {
 
 // The bound value of a cell: an address for slot, const, var and subroutine
-// cells, the function address for routine cells.
-uintptr_t cellValue(Cell cell);
+// cells, the function address for routine cells. Inline, as the cell helpers
+// below: every call of the runtime goes through several of them.
+inline uintptr_t cellValue(Cell cell) {
+  uintptr_t word;
+  std::memcpy(&word, qm_app_code + codeOffset(cell), sizeof word);
+  return word;
+}
 // The identifier held by an ID cell.
-uint32_t identifier(Cell cell);
+inline uint32_t identifier(Cell cell) {
+  uint32_t id;
+  std::memcpy(&id, qm_app_code + codeOffset(cell), sizeof id);
+  return id;
+}
 
 // A NUL-terminated text of the const section.
-const char* constText(Cell cell);
+inline const char* constText(Cell cell) { return reinterpret_cast<const char*>(cellValue(cell)); }
 double constReal(Cell cell);
 // Bytes of a const item.
 const unsigned char* constBytes(Cell cell);
@@ -37,17 +47,29 @@ uintptr_t loadVarWord(Cell cell);
 void storeVarWord(Cell cell, uintptr_t value);
 
 // ---- Argument cells ----------------------------------------------------
-qm_cell integerArg(int64_t value);
+inline qm_cell valueCell(uint64_t value, uint32_t tag) {
+  return qm_cell{static_cast<uint32_t>(value & 0xFFFFFFFFu), static_cast<uint32_t>(value >> 32),
+                 tag};
+}
+inline qm_cell integerArg(int64_t value) {
+  return valueCell(static_cast<uint64_t>(value), QM_TAG_INTEGER);
+}
 qm_cell realArg(double value);
-qm_cell logicalArg(bool value);
+inline qm_cell logicalArg(bool value) { return valueCell(value ? 1 : 0, QM_TAG_LOGICAL); }
+inline qm_cell addressArg(uint32_t tag, const void* address) {
+  return valueCell(reinterpret_cast<uintptr_t>(address), tag);
+}
 // A text argument: a null text travels as the const empty text.
-qm_cell textArg(const char* text);
-qm_cell omittedArg();
+inline qm_cell textArg(const char* text) {
+  return addressArg(QM_TAG_TEXT, text != nullptr ? text : constText(Cell::ConstEmpty));
+}
+inline qm_cell omittedArg() { return qm_cell{0, 0, QM_TAG_OMITTED}; }
 // The unit reference of this window's unit `unit` of kind `type`.
-qm_cell unitArg(Cell unit, Cell type);
+inline qm_cell unitArg(Cell unit, Cell type) {
+  return qm_cell{identifier(Cell::IdWindow), identifier(unit), identifier(type)};
+}
 // A subroutine pointer: the address that a subroutine cell holds.
 qm_cell subroutineArg(Cell subroutine);
-qm_cell addressArg(uint32_t tag, const void* address);
 
 // Where in the program a call is made, for the run-time error report: the
 // routine's number and the position of the call inside it.

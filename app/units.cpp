@@ -27,9 +27,7 @@ void addListItem(Cell list, const char* text) {
 }
 
 void addListItem(Cell list, const char* text, const char* data) {
-  addListItem(list, text);
-  const int32_t index = listCount(list) - 1;
-  kernelCommand(QM_CMD_SET_LIST_ITEM_DATA, {listArg(list), integerArg(index), textArg(data)});
+  kernelCommand(QM_CMD_ADD_LIST_ITEM, {listArg(list), textArg(text), omittedArg(), textArg(data)});
 }
 
 void clearList(Cell list) { kernelCommand(QM_CMD_CLEAR_LIST, {listArg(list)}); }

@@ -3,6 +3,7 @@
 #include "kernel/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -77,7 +78,11 @@ uint64_t setListItemData(Runtime& runtime, const Arguments& args) {
 }
 
 uint64_t addListItem(Runtime& runtime, const Arguments& args) {
-  runtime.model().addItem(args.unit(0).unit, args.text(1));
+  if (args.cell(3).tag == QM_TAG_TEXT) {
+    runtime.model().addItem(args.unit(0).unit, args.text(1), args.text(3));
+  } else {
+    runtime.model().addItem(args.unit(0).unit, args.text(1));
+  }
   return 0;
 }
 
@@ -136,13 +141,25 @@ constexpr KernelCommand kCommands[] = {
 static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
                              [](const KernelCommand& a, const KernelCommand& b) { return a.offset < b.offset; }));
 
+// Offsets are multiples of 4: the table by offset / 4, 1 + the command's
+// place in kCommands (0: none). Every command of every call is found here.
+constexpr uint32_t kOffsetSlots = std::end(kCommands)[-1].offset / 4 + 1;
+constexpr std::array<uint8_t, kOffsetSlots> kCommandAt = [] {
+  std::array<uint8_t, kOffsetSlots> table{};
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    table[kCommands[i].offset / 4] = static_cast<uint8_t>(i + 1);
+  }
+  return table;
+}();
+static_assert(std::all_of(std::begin(kCommands), std::end(kCommands),
+                          [](const KernelCommand& command) { return command.offset % 4 == 0; }));
+
 }  // namespace
 
 const KernelCommand* findKernelCommand(uint32_t offset) {
-  const KernelCommand* found =
-      std::lower_bound(std::begin(kCommands), std::end(kCommands), offset,
-                       [](const KernelCommand& command, uint32_t sought) { return command.offset < sought; });
-  return found != std::end(kCommands) && found->offset == offset ? found : nullptr;
+  if (offset % 4 != 0 || offset / 4 >= kOffsetSlots) return nullptr;
+  const uint8_t place = kCommandAt[offset / 4];
+  return place == 0 ? nullptr : &kCommands[place - 1];
 }
 
 uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {

@@ -1,6 +1,7 @@
 // The host interface over the headless view.
 #include "kernel/host_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,19 @@ struct qm_host {
 
 namespace {
 
-char* copyOut(const std::string& text) {
+char* copyOut(std::string_view text) {
   auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text.c_str(), text.size() + 1);
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
   return copy;
+}
+
+// An item's text for the host, in UTF-8: ASCII is the same in both.
+char* copyOutAsUtf8(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? copyOut(text) : copyOut(qm::kernel::utf8FromText(text));
 }
 
 bool onWindow(qm_host* host, const std::function<void()>& task) {
@@ -120,13 +129,19 @@ uint32_t qm_host_item_count(qm_host* host, uint32_t list) {
 }
 
 char* qm_host_item_text(qm_host* host, uint32_t list, uint32_t index) {
-  auto text = host->runtime->model().itemText(list, index);
-  return text ? copyOut(qm::kernel::utf8FromText(*text)) : nullptr;
+  char* copy = nullptr;
+  host->runtime->model().readItem(list, index, [&copy](std::string_view text, std::string_view) {
+    copy = copyOutAsUtf8(text);
+  });
+  return copy;
 }
 
 char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index) {
-  auto data = host->runtime->model().itemData(list, index);
-  return data ? copyOut(qm::kernel::utf8FromText(*data)) : nullptr;
+  char* copy = nullptr;
+  host->runtime->model().readItem(list, index, [&copy](std::string_view, std::string_view data) {
+    copy = copyOutAsUtf8(data);
+  });
+  return copy;
 }
 
 int qm_host_enabled(qm_host* host, uint32_t unit) {

@@ -145,6 +145,19 @@ TEST_F(RunFolderTest, ScanListsTheTreeOnceWithSizesFromThatReading) {
   }
 }
 
+TEST_F(RunFolderTest, SizesAreFoundWhereFolderOrderAndByteOrderDiffer) {
+  // Folded, "ab" and "Ac" come before "a_"; by bytes, "Ac" first and "ab" last.
+  file("History/ab", 3000);
+  file("History/a_", 1);
+  file("History/Ac", 5000);
+  hold("History");
+  const std::string top = (work / "History").string() + "/";
+  EXPECT_EQ(names(scan("History")), (std::vector<std::string>{"ab", "Ac", "a_"}));
+  for (const auto& [name, size] : {std::pair{"a_", 1u}, {"Ac", 5000u}, {"ab", 3000u}}) {
+    EXPECT_EQ(command(fileSizeCommand, {top + name}), size) << name;
+  }
+}
+
 TEST_F(RunFolderTest, ASubFolderSwappedForALinkDuringTheScanIsNotFollowed) {
   file("History/a.~(1).dat");
   file("History/sub/only.~(1).dat");

@@ -66,6 +66,9 @@ const qm_kernel_services kServices = {
 
 Runtime::Runtime(Program program) : program_(std::move(program)), model_(program_.window) {
   slotTable_ = slotAddresses();
+  for (const DllCommand& named : program_.dllCommands) {
+    dllFunctions_.push_back(platform::findPlatformFunction(named.library, named.function));
+  }
   adoptWindowThread();
   currentRuntime = this;
 }
@@ -167,7 +170,7 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
   if (definition == nullptr) return;
   if (UnitModel::isTextProperty(*definition, property)) {
     const auto* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(value));
-    model_.setTextProperty(unit, property, text == nullptr ? std::string() : std::string(text));
+    if (!model_.setTextProperty(unit, property, text == nullptr ? std::string_view() : text)) return;
   } else {
     model_.setIntegerProperty(unit, property, static_cast<int32_t>(value));
   }

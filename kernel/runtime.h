@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
 #include "platform/hex.h"
+#include "platform/platform_functions.h"
 #include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
 
@@ -108,6 +110,8 @@ class Runtime {
   std::vector<SupportModule> modules_;
   std::unique_ptr<View> view_;
   std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
+  // The platform function of each DLL command, by number: looked up once.
+  std::vector<std::optional<platform::PlatformFunction>> dllFunctions_;
   std::unique_ptr<std::byte[]> varMemory_;
   std::atomic<std::thread::id> windowThread_;
 

@@ -145,6 +145,15 @@ TEST_F(RuntimeTest, ListCommandsGoStraightToTheModel) {
   command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("a.txt"), qm_cell{0, 0, 0}});
   command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("b.txt"), qm_cell{0, 0, 0}});
   command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(1), text("/d")});
+  // With a data text, the item comes with its data.
+  command(QM_CMD_ADD_LIST_ITEM,
+          {list(testing::kLeftList), text("c.txt"), qm_cell{0, 0, 0}, text("/e")});
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(2)})),
+            "/e");
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("a.txt"), qm_cell{0, 0, 0}});
+  command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList), text("b.txt"), qm_cell{0, 0, 0}});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(1), text("/d")});
   EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kLeftList)}), 2u);
   EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kRightList)}), 0u);
   EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(1)})),

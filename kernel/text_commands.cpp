@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "platform/ascii.h"
@@ -45,11 +46,45 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
   return true;
 }
 
+bool leadsCharacter(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value >= 0x81 && value <= 0xFE;
+}
+
+// A text in which every byte is a character of its own: nearly every file
+// name. There every offset is a character boundary.
+bool singleByteCharacters(std::string_view text) {
+  // Eight bytes at a time while no byte has its top bit set.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                      [](char c) { return leadsCharacter(c); });
+}
+
+bool hasAsciiLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return platform::asciiLower(c) != platform::asciiUpper(c); });
+}
+
 // Byte offset of the first match at a character boundary at or after `from`,
 // or npos.
 std::size_t findOffset(std::string_view text, std::string_view sought, std::size_t from,
                        LetterCase letterCase) {
-  if (sought.empty()) return std::string_view::npos;
+  if (sought.empty() || from > text.size() || sought.size() > text.size() - from) {
+    return std::string_view::npos;
+  }
+  if (singleByteCharacters(text) && singleByteCharacters(sought)) {
+    // A sought text without letters matches the same bytes in either case.
+    if (letterCase == LetterCase::Exact || !hasAsciiLetter(sought)) return text.find(sought, from);
+    for (std::size_t offset = from; offset + sought.size() <= text.size(); ++offset) {
+      if (matchesAt(text, offset, sought, letterCase)) return offset;
+    }
+    return std::string_view::npos;
+  }
   std::size_t offset = 0;
   while (offset < text.size()) {
     if (offset >= from && matchesAt(text, offset, sought, letterCase)) return offset;
@@ -66,18 +101,18 @@ std::int32_t positionOf(std::size_t offset) {
 
 std::int32_t textLength(std::string_view text) { return static_cast<std::int32_t>(text.size()); }
 
-std::string leftText(std::string_view text, std::int32_t n) {
-  return std::string(text.substr(0, clampedCount(text, n)));
+std::string_view leftText(std::string_view text, std::int32_t n) {
+  return text.substr(0, clampedCount(text, n));
 }
 
-std::string rightText(std::string_view text, std::int32_t n) {
-  return std::string(text.substr(text.size() - clampedCount(text, n)));
+std::string_view rightText(std::string_view text, std::int32_t n) {
+  return text.substr(text.size() - clampedCount(text, n));
 }
 
-std::string middleText(std::string_view text, std::int32_t start, std::int32_t length) {
+std::string_view middleText(std::string_view text, std::int32_t start, std::int32_t length) {
   const std::size_t offset = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
   if (length <= 0 || offset >= text.size()) return {};
-  return std::string(text.substr(offset, static_cast<std::size_t>(length)));
+  return text.substr(offset, static_cast<std::size_t>(length));
 }
 
 std::int32_t findText(std::string_view text, std::string_view sought, std::int32_t start,

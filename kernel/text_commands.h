@@ -25,15 +25,17 @@ enum class LetterCase { Exact, IgnoreAscii };
 // Byte count of the text.
 std::int32_t textLength(std::string_view text);
 
+// The cutting commands give a part of the text they were given.
+
 // The first n bytes; empty for n <= 0, the whole text for n beyond its length.
-std::string leftText(std::string_view text, std::int32_t n);
+std::string_view leftText(std::string_view text, std::int32_t n);
 
 // The last n bytes; empty for n <= 0, the whole text for n beyond its length.
-std::string rightText(std::string_view text, std::int32_t n);
+std::string_view rightText(std::string_view text, std::int32_t n);
 
 // length bytes from position start (from 1). A start below 1 counts as 1; the
 // part is cut short at the end of the text; length <= 0 gives the empty text.
-std::string middleText(std::string_view text, std::int32_t start, std::int32_t length);
+std::string_view middleText(std::string_view text, std::int32_t start, std::int32_t length);
 
 // Position of the first occurrence of sought that begins at or after position
 // start (start below 1: from the beginning), or -1. An empty sought text is

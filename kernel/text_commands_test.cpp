@@ -86,6 +86,9 @@ TEST(TextCommands, FindText) {
       {"at the very end", "abc", "bc", 1, LetterCase::Exact, 2},
       {"case counts", "History", "history", 1, LetterCase::Exact, -1},
       {"case ignored", "History", "hISTORY", 1, LetterCase::IgnoreAscii, 1},
+      {"case ignored, later match", "plan.Dat.DAT", ".dat", 6, LetterCase::IgnoreAscii, 9},
+      {"case ignored, no letters", "a(B)(b", ")(", 1, LetterCase::IgnoreAscii, 4},
+      {"0x80 and 0xFF lead nothing", "\x80~\xFF~", "~", 3, LetterCase::Exact, 4},
       {"after two-byte", kHistory + "(", "(", 1, LetterCase::Exact, 5},
       {"two-byte sought", "a" + kHistory, "\xCA\xB7", 1, LetterCase::Exact, 4},
       {"spanning two characters", kHistory, "\xFA\xCA", 1, LetterCase::Exact, -1},
@@ -118,7 +121,7 @@ std::string textBetween(std::string_view source, std::string_view left, std::str
   const std::int32_t p = found + textLength(left);
   const std::int32_t q = findText(source, right, p, LetterCase::Exact);
   if (q == -1) return {};
-  return middleText(source, p, q - p);
+  return std::string(middleText(source, p, q - p));
 }
 
 TEST(TextCommands, TextBetweenParentheses) {

@@ -58,11 +58,12 @@ class HeldSearch {
              platform::EntryKind kind, std::optional<platform::WildcardPattern> pattern)
       : run_(std::move(run)), listing_(listing), kind_(kind), pattern_(std::move(pattern)) {}
 
-  std::optional<std::string> next() {
+  // A view into the listing, which the run keeps.
+  std::optional<std::string_view> next() {
     if (kind_ == platform::EntryKind::Directories) {
       while (dots_ < 2) {
         const std::string_view dot = dots_++ == 0 ? "." : "..";
-        if (matches(dot)) return std::string(dot);
+        if (matches(dot)) return dot;
       }
     }
     const std::size_t count =
@@ -76,7 +77,7 @@ class HeldSearch {
               : listing_->name(listing_->subFolders[next_].nameOffset,
                                listing_->subFolders[next_].nameLength);
       ++next_;
-      if (matches(name)) return std::string(name);
+      if (matches(name)) return name;
     }
     return std::nullopt;
   }
@@ -108,11 +109,17 @@ class Searches {
     searches_.emplace(handle, std::move(search));
     return handle;
   }
-  std::optional<std::string> next(uintptr_t handle) {
+  // The next name as a new text; the empty text at the end.
+  char* nextText(uintptr_t handle) {
     std::lock_guard lock(mutex_);
     auto found = searches_.find(handle);
-    if (found == searches_.end()) return std::nullopt;
-    return std::visit([](auto& search) { return search.next(); }, found->second);
+    if (found == searches_.end()) return heapText("");
+    return std::visit(
+        [](auto& search) {
+          const auto name = search.next();
+          return heapText(name ? std::string_view(*name) : std::string_view());
+        },
+        found->second);
   }
   void close(uintptr_t handle) {
     std::lock_guard lock(mutex_);
@@ -175,7 +182,7 @@ uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
     if (!kind) return newText("");
     *handle = searches().open(startSearch(reinterpret_cast<const char*>(items[0]), *kind));
   }
-  return newText(searches().next(*handle).value_or(std::string()));
+  return addressResult(searches().nextText(*handle));
 }
 
 }  // namespace
@@ -280,7 +287,7 @@ uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_
   if (number >= program_.dllCommands.size())
     fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
   const DllCommand& named = program_.dllCommands[number];
-  auto function = platform::findPlatformFunction(named.library, named.function);
+  const std::optional<platform::PlatformFunction>& function = dllFunctions_[number];
   if (!function)
     fail("The program calls " + named.function + " of " + named.library +
          ", which this system does not provide.");

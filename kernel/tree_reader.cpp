@@ -1,6 +1,7 @@
 #include "kernel/tree_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -11,11 +12,18 @@
 namespace qm::kernel {
 namespace {
 
-// The name in the program's code page, or nothing when it has no form there.
-std::optional<std::string> codePageName(const std::string& name) {
-  auto converted = platform::utf8ToGb18030(name);
-  if (!converted) return std::nullopt;
-  return std::move(converted).value();
+// The name in the program's code page, or nothing when it has no form
+// there: the name itself when it is ASCII (the same in both), else its
+// conversion, kept in `converted`.
+std::optional<std::string_view> codePageName(const std::string& name, std::string& converted) {
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string_view(name);
+  }
+  auto result = platform::utf8ToGb18030(name);
+  if (!result) return std::nullopt;
+  converted = std::move(result).value();
+  return std::string_view(converted);
 }
 
 bool beginsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -33,10 +41,16 @@ const FileRecord* FolderListing::file(std::string_view wanted) const {
 }
 
 const FileRecord* FolderListing::file(std::string_view wanted, std::size_t& hint) const {
-  for (const std::size_t at : {hint, hint + 1}) {
-    if (at < files.size() && name(files[at].nameOffset, files[at].nameLength) == wanted) {
+  // The program asks in folder order, each file twice, passing over the
+  // files of a group it does not ask for: the hint or one of the few after
+  // it nearly always. Lengths first, then the bytes.
+  constexpr std::size_t kLookAhead = 8;
+  for (std::size_t at = hint; at < files.size() && at <= hint + kLookAhead; ++at) {
+    const FileRecord& record = files[at];
+    if (record.nameLength == wanted.size() &&
+        std::memcmp(names.data() + record.nameOffset, wanted.data(), wanted.size()) == 0) {
       hint = at;
-      return &files[at];
+      return &record;
     }
   }
   const FileRecord* found = file(wanted);
@@ -221,20 +235,24 @@ void TreeReader::read(uint32_t index) {
     entries.clear();
   } else {
     listing.readable = node->shown;
-    std::sort(entries.begin(), entries.end(),
-              [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
-                return platform::comesBeforeInFolder(a.name, b.name);
-              });
   }
+  // Sorted by place, not moved: an entry is far larger than its number.
+  std::vector<uint32_t> inFolderOrder(entries.size());
+  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
+  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&entries](uint32_t a, uint32_t b) {
+    return platform::comesBeforeInFolder(entries[a].name, entries[b].name);
+  });
 
   std::size_t nameBytes = 0;
   for (const platform::FolderEntry& entry : entries) nameBytes += entry.name.size();
   listing.names.reserve(nameBytes);
   listing.files.reserve(entries.size());
   uint32_t position = 0;
-  for (platform::FolderEntry& entry : entries) {
-    std::optional<std::string> name;
-    if (node->shown) name = codePageName(entry.name);
+  for (const uint32_t place : inFolderOrder) {
+    platform::FolderEntry& entry = entries[place];
+    std::string converted;
+    std::optional<std::string_view> name;
+    if (node->shown) name = codePageName(entry.name, converted);
     if (!entry.isFolder) {
       if (!name) {
         ++counts.namelessFiles;
@@ -260,7 +278,7 @@ void TreeReader::read(uint32_t index) {
     child.shown = name.has_value();
     const bool entered = !beginsWithDot(entry.name);
     if (child.shown) {
-      child.key = node->key.empty() ? *name : node->key + "/" + *name;
+      child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
       listing.subFolders.push_back({static_cast<uint32_t>(listing.names.size()),
                                     static_cast<uint32_t>(name->size())});
       listing.names += *name;
@@ -276,11 +294,15 @@ void TreeReader::read(uint32_t index) {
   listing.files.shrink_to_fit();
   listing.filesByName.resize(listing.files.size());
   for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
-  std::sort(listing.filesByName.begin(), listing.filesByName.end(),
-            [&listing](uint32_t a, uint32_t b) {
-              return listing.name(listing.files[a].nameOffset, listing.files[a].nameLength) <
-                     listing.name(listing.files[b].nameOffset, listing.files[b].nameLength);
-            });
+  // Folder order is nearly always byte order too: letter case folds only
+  // against the few signs between the capitals and the small letters.
+  const auto byName = [&listing](uint32_t a, uint32_t b) {
+    return listing.name(listing.files[a].nameOffset, listing.files[a].nameLength) <
+           listing.name(listing.files[b].nameOffset, listing.files[b].nameLength);
+  };
+  if (!std::is_sorted(listing.filesByName.begin(), listing.filesByName.end(), byName)) {
+    std::sort(listing.filesByName.begin(), listing.filesByName.end(), byName);
+  }
 
   {
     platform::MutexLock lock(mutex_);

@@ -53,14 +53,19 @@ std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
   return found == entry->texts.end() ? std::string() : found->second;
 }
 
-void UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string value) {
+bool UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string_view value) {
   {
     platform::MutexLock lock(mutex_);
     Unit* entry = unit(id);
-    if (entry == nullptr) return;
-    entry->texts[property] = std::move(value);
+    if (entry == nullptr) return false;
+    const auto [stored, added] = entry->texts.try_emplace(property, value);
+    if (!added) {
+      if (stored->second == value) return false;
+      stored->second.assign(value);
+    }
   }
   touchState();
+  return true;
 }
 
 bool UnitModel::enabled(uint32_t id) const {
@@ -118,6 +123,14 @@ void UnitModel::addItem(uint32_t list, std::string_view text) {
   Unit* entry = unit(list);
   if (entry == nullptr) return;
   entry->items.append(text);
+}
+
+void UnitModel::addItem(uint32_t list, std::string_view text, std::string_view data) {
+  platform::MutexLock lock(mutex_);
+  Unit* entry = unit(list);
+  if (entry == nullptr) return;
+  entry->items.append(text);
+  entry->items.setData(entry->items.size() - 1, data);
 }
 
 void UnitModel::clearList(uint32_t list) {

@@ -41,7 +41,9 @@ class UnitModel {
   int32_t integerProperty(uint32_t unit, uint32_t property) const EXCLUDES(mutex_);
   void setIntegerProperty(uint32_t unit, uint32_t property, int32_t value) EXCLUDES(mutex_);
   std::string textProperty(uint32_t unit, uint32_t property) const EXCLUDES(mutex_);
-  void setTextProperty(uint32_t unit, uint32_t property, std::string value) EXCLUDES(mutex_);
+  // False (and nothing touched) when the property already holds `value`: a
+  // scan writes the same folder text for every file of a folder.
+  bool setTextProperty(uint32_t unit, uint32_t property, std::string_view value) EXCLUDES(mutex_);
 
   // Derived state the views show.
   bool enabled(uint32_t unit) const EXCLUDES(mutex_);
@@ -66,6 +68,8 @@ class UnitModel {
   }
   bool setItemData(uint32_t list, std::size_t index, std::string_view data) EXCLUDES(mutex_);
   void addItem(uint32_t list, std::string_view text) EXCLUDES(mutex_);
+  // Appends an item with its data, in one step.
+  void addItem(uint32_t list, std::string_view text, std::string_view data) EXCLUDES(mutex_);
   void clearList(uint32_t list) EXCLUDES(mutex_);
   ListVersion listVersion(uint32_t list) const EXCLUDES(mutex_);
 

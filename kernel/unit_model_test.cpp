@@ -30,6 +30,17 @@ TEST(UnitModelTest, DisabledStateComesFromEachKindsProperty) {
   EXPECT_FALSE(model.enabled(testing::kMenuItem));
 }
 
+TEST(UnitModelTest, ATextPropertyWrittenAgainUnchangedTouchesNothing) {
+  UnitModel model(testing::testWindow());
+  EXPECT_TRUE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/"));
+  const uint64_t revision = model.stateRevision();
+  EXPECT_FALSE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/"));
+  EXPECT_EQ(model.stateRevision(), revision);
+  EXPECT_TRUE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/b/"));
+  EXPECT_GT(model.stateRevision(), revision);
+  EXPECT_EQ(model.textProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT), "/a/b/");
+}
+
 TEST(UnitModelTest, VersionTellsAppendsFromRemovals) {
   UnitModel model(testing::testWindow());
   ListVersion empty = model.listVersion(testing::kBottomList);

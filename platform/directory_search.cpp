@@ -27,7 +27,12 @@ bool comesBeforeInFolder(std::string_view a, std::string_view b) {
     return static_cast<unsigned char>(asciiUpper(c));
   };
   const std::size_t common = std::min(a.size(), b.size());
+  // Names of one folder share long beginnings: equal bytes are skipped
+  // without folding, and only where the bytes differ does letter case count.
   for (std::size_t i = 0; i < common; ++i) {
+    i = static_cast<std::size_t>(
+        std::mismatch(a.begin() + i, a.begin() + common, b.begin() + i).first - a.begin());
+    if (i == common) break;
     if (folded(a[i]) != folded(b[i])) return folded(a[i]) < folded(b[i]);
   }
   if (a.size() != b.size()) return a.size() < b.size();

@@ -138,7 +138,8 @@ enum {
   QM_CMD_LIST_ITEM_TEXT = 0x3EC,
   QM_CMD_LIST_ITEM_DATA = 0x3F0,     /* list box, index -> the item's data text (new text) */
   QM_CMD_SET_LIST_ITEM_DATA = 0x3F4, /* list box, index, text: the kernel keeps a copy */
-  QM_CMD_ADD_LIST_ITEM = 0x40C,      /* list box, text, position (not used): appends */
+  QM_CMD_ADD_LIST_ITEM = 0x40C,      /* list box, text, position (not used), data text
+                                        (optional): appends */
   QM_CMD_CLEAR_LIST = 0x418,
   QM_CMD_TO_INTEGER = 0x9DC
 };

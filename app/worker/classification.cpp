@@ -29,10 +29,9 @@ struct Group {
   std::vector<std::optional<FileVersion>> versions;
 };
 
+// REQUIRES: both texts end with their NUL, as text values do.
 void keepFile(std::string_view folder, std::string_view name) {
-  const Text nameText = Text::copyOf(name);
-  const Text folderText = Text::copyOf(folder);
-  addListItem(Cell::IdListKeep, nameText.data(), folderText.data());
+  addListItem(Cell::IdListKeep, name.data(), folder.data());
   const Text path = joinTexts({folder, name});
   addToSizeTotal(fileSizeKb(path.data()));
 }
@@ -62,13 +61,15 @@ void appendReadOut(Cell list, Cell label) {
 
 }  // namespace
 
-Text groupKeyOf(const char* name) {
-  const int32_t tilde = findSubText(name, constText(Cell::ConstTilde));
-  return leftText(name, tilde - 2);
-}
+namespace {
 
-std::optional<FileVersion> versionOf(const char* name) {
-  const int32_t tilde = findSubText(name, constText(Cell::ConstTilde));
+// The position of the name's "~" (from 1), -1 for none: the group key and
+// the version both start from it.
+int32_t tildeOf(const char* name) { return findSubText(name, constText(Cell::ConstTilde)); }
+
+Text groupKeyAt(const char* name, int32_t tilde) { return leftText(name, tilde - 2); }
+
+std::optional<FileVersion> versionAt(const char* name, int32_t tilde) {
   if (tilde < 1) return std::nullopt;
   const std::string_view nameText(name);
   const std::string_view openParen = constText(Cell::ConstOpenParen);
@@ -80,6 +81,12 @@ std::optional<FileVersion> versionOf(const char* name) {
   return parseFileVersion(between.view());
 }
 
+}  // namespace
+
+Text groupKeyOf(const char* name) { return groupKeyAt(name, tildeOf(name)); }
+
+std::optional<FileVersion> versionOf(const char* name) { return versionAt(name, tildeOf(name)); }
+
 void classify() {
   appendReadOut(Cell::IdListSource, Cell::ConstTotalLabel);
   setSizeTotal(0);
@@ -89,7 +96,8 @@ void classify() {
   for (int32_t index = 0; index < files; ++index) {
     const Text name = listItemText(Cell::IdListSource, index);
     const Text folder = listItemData(Cell::IdListSource, index);
-    setGroupKey(groupKeyOf(name.data()));
+    const int32_t tilde = tildeOf(name.data());
+    setGroupKey(groupKeyAt(name.data(), tilde));
     if (index == 0) {
       group.key = Text::copyOf(groupKey());
       group.folder = Text::copyOf(folder.view());
@@ -101,7 +109,7 @@ void classify() {
     }
     group.items.append(name.view());
     // An empty key names no file, so nothing in such a name is a version.
-    group.versions.push_back(groupKey().empty() ? std::nullopt : versionOf(name.data()));
+    group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.data(), tilde));
     setGroupCounter(groupCounter() + 1);
   }
   if (files > 0) closeGroup(group);
@@ -110,15 +118,18 @@ void classify() {
   // The keep list holds this run's kept files in source-list order, then its
   // read-out, which names no file: one walk against it finds every file that
   // is not kept. Files are matched by folder and name.
+  // The keep list's item at `kept` is read again only when `kept` moves on.
   setSizeTotal(0);
   int32_t kept = 0;
+  Text keptName = listItemText(Cell::IdListKeep, kept);
+  Text keptFolder = listItemData(Cell::IdListKeep, kept);
   for (int32_t index = 0; index < files; ++index) {
     const Text name = listItemText(Cell::IdListSource, index);
     const Text folder = listItemData(Cell::IdListSource, index);
-    const Text keptName = listItemText(Cell::IdListKeep, kept);
-    const Text keptFolder = listItemData(Cell::IdListKeep, kept);
     if (textEquals(name.view(), keptName.view()) && textEquals(folder.view(), keptFolder.view())) {
       ++kept;
+      keptName = listItemText(Cell::IdListKeep, kept);
+      keptFolder = listItemData(Cell::IdListKeep, kept);
       continue;
     }
     addListItem(Cell::IdListDelete, name.data(), folder.data());

@@ -8,6 +8,7 @@ namespace qm::app {
 namespace {
 
 constexpr auto kShowEvery = std::chrono::milliseconds(250);
+constexpr int64_t kFilesBetweenLooks = 64;
 
 // The progress of the one scan that runs (on the worker thread).
 thread_local ScanProgress* activeProgress = nullptr;
@@ -27,6 +28,8 @@ void ScanProgress::fileFound(std::string_view folder) {
 
 void ScanProgress::count(std::string_view folder) {
   ++files_;
+  // The clock is read every so many files: a million files take a second or two.
+  if (files_ > 1 && files_ % kFilesBetweenLooks != 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (files_ > 1 && now - shownAt_ < kShowEvery) return;
   shownAt_ = now;

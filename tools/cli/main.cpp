@@ -53,12 +53,15 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
                bool paths) {
   std::printf("== %s ==\n", header);
   const uint32_t count = host.itemCount(run, list);
+  std::string line;
   for (uint32_t index = 0; index < count; ++index) {
     const HostText text(host, host.itemText(run, list, index));
-    const HostText folder(host, host.itemData(run, list, index));
-    const std::string line = paths ? std::string(folder.view()) + std::string(text.view())
-                                   : std::string(text.view());
-    std::printf("%s\n", escapedLine(line).c_str());
+    line.clear();
+    if (paths) line += HostText(host, host.itemData(run, list, index)).view();
+    line += text.view();
+    if (!printsAsItIs(line)) line = escapedLine(line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
 }
 

@@ -1,6 +1,21 @@
 #include "tools/cli/output_format.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qm::cli {
+
+bool printsAsItIs(std::string_view text) {
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+    escaped[0x7F] = true;
+    escaped['\\'] = true;
+    return escaped;
+  }();
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return kEscaped[static_cast<unsigned char>(c)]; });
+}
 
 std::string escapedLine(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";

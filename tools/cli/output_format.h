@@ -12,4 +12,7 @@ namespace qm::cli {
 
 std::string escapedLine(std::string_view text);
 
+// True when the text prints as it is: nothing in it to escape.
+bool printsAsItIs(std::string_view text);
+
 }  // namespace qm::cli

@@ -25,6 +25,7 @@ TEST(OutputFormatTest, EscapesWhatWouldBreakTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(escapedLine(c.text), c.line);
+    EXPECT_EQ(printsAsItIs(c.text), c.text == c.line);
   }
 }
 
