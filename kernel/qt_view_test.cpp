@@ -19,6 +19,7 @@
 
 #include "kernel/support_loader.h"
 #include "kernel/testing/observed_view.h"
+#include "kernel/testing/recorded_events.h"
 #include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
@@ -26,23 +27,9 @@ namespace {
 
 using testing::TestCode;
 
-struct Call {
-  uint32_t cell;
-  std::vector<qm_cell> args;
-  std::string text;
-  bool onMainThread;
-  bool listExisted;
-};
-std::vector<Call> calls;
-std::thread::id mainThread;
-
-template <uint32_t Cell>
-void record(uint32_t count, const qm_cell* args) {
-  Call call{Cell, {args, args + count}, {}, std::this_thread::get_id() == mainThread, false};
-  if (count == 1 && args[0].tag == QM_TAG_TEXT) call.text = Arguments(count, args).text(0);
-  call.listExisted = Runtime::current()->view().unitWidget(testing::kLeftList) != nullptr;
-  calls.push_back(std::move(call));
-}
+using testing::Call;
+using testing::calls;
+using testing::mainThread;
 
 std::string executableFolder() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
@@ -61,13 +48,7 @@ class QtViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
-    mainThread = std::this_thread::get_id();
-    calls.clear();
-    code.set(testing::kStartUpCell, record<testing::kStartUpCell>);
-    code.set(testing::kContextMenuCell, record<testing::kContextMenuCell>);
-    code.set(testing::kButtonCell, record<testing::kButtonCell>);
-    code.set(testing::kDropCell, record<testing::kDropCell>);
-    code.set(testing::kClearCell, record<testing::kClearCell>);
+    testing::recordEvents(code);
     runtime = std::make_unique<Runtime>(testing::testProgram(code));
     auto modules =
         loadSupportLibraries(executableFolder(), runtime->program().libraries, Runtime::services());

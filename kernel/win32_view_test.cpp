@@ -14,6 +14,7 @@
 
 #include "kernel/support_loader.h"
 #include "kernel/testing/observed_view.h"
+#include "kernel/testing/recorded_events.h"
 #include "kernel/testing/support_folder.h"
 #include "kernel/testing/test_window.h"
 #include "platform/wide_text_win32.h"
@@ -23,23 +24,9 @@ namespace {
 
 using testing::TestCode;
 
-struct Call {
-  uint32_t cell;
-  std::vector<qm_cell> args;
-  std::string text;
-  bool onMainThread;
-  bool listExisted;
-};
-std::vector<Call> calls;
-std::thread::id mainThread;
-
-template <uint32_t Cell>
-void record(uint32_t count, const qm_cell* args) {
-  Call call{Cell, {args, args + count}, {}, std::this_thread::get_id() == mainThread, false};
-  if (count == 1 && args[0].tag == QM_TAG_TEXT) call.text = Arguments(count, args).text(0);
-  call.listExisted = Runtime::current()->view().unitWidget(testing::kLeftList) != nullptr;
-  calls.push_back(std::move(call));
-}
+using testing::Call;
+using testing::calls;
+using testing::mainThread;
 
 // Serves the thread's messages until `done` holds or five seconds pass.
 template <typename Condition>
@@ -111,13 +98,7 @@ class ModalProbe {
 class Win32ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mainThread = std::this_thread::get_id();
-    calls.clear();
-    code.set(testing::kStartUpCell, record<testing::kStartUpCell>);
-    code.set(testing::kContextMenuCell, record<testing::kContextMenuCell>);
-    code.set(testing::kButtonCell, record<testing::kButtonCell>);
-    code.set(testing::kDropCell, record<testing::kDropCell>);
-    code.set(testing::kClearCell, record<testing::kClearCell>);
+    testing::recordEvents(code);
     runtime = std::make_unique<Runtime>(testing::testProgram(code));
     auto modules =
         loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());

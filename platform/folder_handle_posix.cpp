@@ -57,21 +57,6 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   return FolderHandle(fd, identityOf(status));
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : native_(std::exchange(other.native_, -1)),
-      listing_(std::exchange(other.listing_, nullptr)),
-      identity_(other.identity_) {}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
-  if (this != &other) {
-    FolderHandle old(std::move(*this));
-    native_ = std::exchange(other.native_, -1);
-    listing_ = std::exchange(other.listing_, nullptr);
-    identity_ = other.identity_;
-  }
-  return *this;
-}
-
 FolderHandle::~FolderHandle() {
   // The folder reader owns the descriptor once reading began.
   if (listing_ != nullptr) {

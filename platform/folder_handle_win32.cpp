@@ -60,22 +60,6 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   return FolderHandle(reinterpret_cast<std::intptr_t>(folder.release()), identity);
 }
 
-// INVALID_HANDLE_VALUE is -1, the closed value of native_.
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : native_(std::exchange(other.native_, -1)),
-      listing_(std::exchange(other.listing_, nullptr)),
-      identity_(other.identity_) {}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
-  if (this != &other) {
-    FolderHandle old(std::move(*this));
-    native_ = std::exchange(other.native_, -1);
-    listing_ = std::exchange(other.listing_, nullptr);
-    identity_ = other.identity_;
-  }
-  return *this;
-}
-
 FolderHandle::~FolderHandle() {
   if (native_ != -1) ::CloseHandle(nativeOf(native_));
 }
