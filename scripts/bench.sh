@@ -2,9 +2,10 @@
 # Whole-process bench of Quillmark against the system's own tools, on a
 # backup-shaped History tree of sparse files (tools/bench/make_tree.py).
 #
-#   scripts/bench.sh [--quick] [--runs N] [--cache DIR]
+#   scripts/bench.sh [--quick] [--startup] [--runs N] [--cache DIR]
 #
-# --quick uses 100,000 files instead of 1,000,000. The tree is generated once
+# --quick uses 100,000 files instead of 1,000,000. --startup measures only
+# the start-up to the first mapped window (no tree needed), 2 x N pairs. The tree is generated once
 # into the cache folder (default: ../<worktree>-bench-cache, outside the
 # repository; $QM_BENCH_CACHE overrides) and reused. Each comparison runs its
 # pair in turn, after one warm-up of each, and reports medians.
@@ -16,13 +17,15 @@ repo=$PWD
 
 files=1000000
 runs=5
+startup_only=0
 cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
 while (($#)); do
   case $1 in
     --quick) files=100000; runs=3 ;;
+    --startup) startup_only=1 ;;
     --runs) runs=$2; shift ;;
     --cache) cache=$2; shift ;;
-    *) echo "usage: scripts/bench.sh [--quick] [--runs N] [--cache DIR]" >&2; exit 2 ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--startup] [--runs N] [--cache DIR]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -36,6 +39,51 @@ else
 fi
 cli=$bin/quillmark-cli
 
+cores=$(nproc)
+probe=$bin/qm_bench_gui_probe
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+# Start-up to the first mapped window, against a bare Qt window, on a
+# virtual X display with no window manager: warm-up starts first (the first
+# start unpacks, the second checks and records the unpack folder), then
+# pairs in turn. Prints the medians and their ratio.
+startup_bench() {
+  local work=$1 pairs=$2
+  cat >"$work/startup.sh" <<EOF
+set -euo pipefail
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$work/xdg
+mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
+"$probe" startup Bare "$bin/qm_bench_bare_window" >/dev/null
+"$probe" startup Quillmark "$bin/quillmark" >/dev/null
+"$probe" startup Quillmark "$bin/quillmark" >/dev/null
+for ((i = 0; i < $pairs; ++i)); do
+  echo "bare \$("$probe" startup Bare "$bin/qm_bench_bare_window")"
+  echo "quillmark \$("$probe" startup Quillmark "$bin/quillmark")"
+done
+EOF
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/startup.sh" >"$work/startup.out" 2>"$work/startup.err" ||
+    { cat "$work/startup.err" >&2; exit 1; }
+  local bare quill
+  bare=$(awk '$1 == "bare" {print $2}' "$work/startup.out" | median)
+  quill=$(awk '$1 == "quillmark" {print $2}' "$work/startup.out" | median)
+  echo "start-up to first mapped window (Xvfb, $pairs pairs in turn; load $(cut -d' ' -f1-3 /proc/loadavg)):"
+  printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+}
+
+if ((startup_only)); then
+  if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
+    echo "start-up: cannot measure (needs xvfb-run and the probe, built with libxdamage-dev)" >&2
+    exit 1
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  echo "Quillmark start-up bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
+  startup_bench "$work" $((runs * 2))
+  exit 0
+fi
+
 tree=$cache/tree-$files
 mkdir -p "$cache"
 python3 tools/bench/make_tree.py "$tree" "$files"
@@ -44,16 +92,13 @@ flat=$tree/Flat/History
 work=$(mktemp -d "$cache/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # Wall seconds and peak RSS (KiB) of a command, its output discarded.
 timed() {
   local out=$1
   shift
   /usr/bin/time -f "%e %M" -o "$out" "$@" >/dev/null
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 
-cores=$(nproc)
 pin=$((cores - 1))
 echo "Quillmark bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
 echo "tree: $history, $files files; flat: $flat, $((files / 5)) files; $(du -sh "$tree" | cut -f1) on disk"
@@ -147,7 +192,6 @@ printf '  deletion alone %6.2f s  xargs rm -f %6.2f s  ratio %sx (%d runs)\n' "$
 echo
 
 # The window, on a virtual X display with no window manager.
-probe=$bin/qm_bench_gui_probe
 if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
   echo "window: skipped (needs xvfb-run and the probe, built with libxdamage-dev)"
   exit 0
@@ -157,12 +201,6 @@ set -euo pipefail
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/xdg
 mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
-"$probe" startup Bare "$bin/qm_bench_bare_window" >/dev/null
-"$probe" startup Quillmark "$bin/quillmark" >/dev/null
-for ((i = 0; i < $runs * 2; ++i)); do
-  echo "bare \$("$probe" startup Bare "$bin/qm_bench_bare_window")"
-  echo "quillmark \$("$probe" startup Quillmark "$bin/quillmark")"
-done
 for folder in "$history" "$flat"; do
   "$bin/quillmark" >/dev/null 2>&1 &
   pid=\$!
@@ -177,10 +215,7 @@ done
 EOF
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" >"$work/window.out" 2>"$work/window.err" ||
   { cat "$work/window.err" >&2; exit 1; }
-bare=$(awk '$1 == "bare" {print $2}' "$work/window.out" | median)
-quill=$(awk '$1 == "quillmark" {print $2}' "$work/window.out" | median)
-echo "start-up to first mapped window (Xvfb, $((runs * 2)) pairs):"
-printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+startup_bench "$work" $((runs * 2))
 echo "window during a dropped run (Xvfb; probe answered every 10 ms):"
 awk '$1 == "drop" {printf "  %-60s longest stall %s ms (%s ms after the drop), run %s ms, run end -> last paint %s ms\n", $2, $6, $12, $8, $10}' "$work/window.out"
 # Peak RSS of the window through a run of the tree.
