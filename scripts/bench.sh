@@ -44,10 +44,10 @@ probe=$bin/qm_bench_gui_probe
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 
-# Start-up to the first mapped window, against a bare Qt window, on a
-# virtual X display with no window manager: warm-up starts first (the first
-# start unpacks, the second checks and records the unpack folder), then
-# pairs in turn. Prints the medians and their ratio.
+# Start-up to the first mapped window and to its first paint, against a
+# bare Qt window, on a virtual X display with no window manager: warm-up
+# starts first (the first start unpacks, the second checks and records the
+# unpack folder), then pairs in turn. Prints the medians and their ratios.
 startup_bench() {
   local work=$1 pairs=$2
   cat >"$work/startup.sh" <<EOF
@@ -65,11 +65,16 @@ done
 EOF
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/startup.sh" >"$work/startup.out" 2>"$work/startup.err" ||
     { cat "$work/startup.err" >&2; exit 1; }
-  local bare quill
+  local bare quill bare_paint quill_paint
   bare=$(awk '$1 == "bare" {print $2}' "$work/startup.out" | median)
   quill=$(awk '$1 == "quillmark" {print $2}' "$work/startup.out" | median)
+  bare_paint=$(awk '$1 == "bare" {print $3}' "$work/startup.out" | median)
+  quill_paint=$(awk '$1 == "quillmark" {print $3}' "$work/startup.out" | median)
   echo "start-up to first mapped window (Xvfb, $pairs pairs in turn; load $(cut -d' ' -f1-3 /proc/loadavg)):"
   printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+  echo "start-up to the window's first paint:"
+  printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill_paint" "$bare_paint" \
+    "$(ratio "$quill_paint" "$bare_paint")"
 }
 
 if ((startup_only)); then
