@@ -112,7 +112,7 @@ static int startup(Display* display, const char* title, char** program) {
   }
   Window window = 0;
   double mapped = 0, painted = 0;
-  while (!painted && now_ms() - started < 30000) {
+  while (painted == 0 && now_ms() - started < 30000) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
@@ -126,7 +126,7 @@ static int startup(Display* display, const char* title, char** program) {
     }
   }
   XSetErrorHandler(previous);
-  if (!painted) {
+  if (painted == 0) {
     kill(child, SIGKILL);
     waitpid(child, NULL, 0);
     fprintf(stderr, "gui_probe: no window titled %s was mapped and painted\n", title);
