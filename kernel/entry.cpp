@@ -8,6 +8,7 @@
 #include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
 #include "kernel/support_loader.h"
+#include "platform/large_blocks.h"
 #include "platform/out_of_memory.h"
 #include "runtime/runtime_abi.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 void kernelEntry(uintptr_t imageAddress) {
   qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
+  qm::platform::returnLargeBlocksWhenFreed();
   static int argc = 1;
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};

@@ -10,6 +10,8 @@
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
 #include "kernel/support_loader.h"
+#include "platform/large_blocks.h"
+#include "platform/path_form.h"
 
 using qm::kernel::HeadlessView;
 using qm::kernel::Runtime;
@@ -37,6 +39,7 @@ bool onWindow(qm_host* host, const std::function<void()>& task) {
 
 qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callbacks, char* error,
                        size_t errorSize) {
+  qm::platform::returnLargeBlocksWhenFreed();
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
     if (error != nullptr && errorSize > 0)
@@ -63,7 +66,8 @@ qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callback
 int qm_host_drop(qm_host* host, uint32_t unit, const char* path) {
   // A path without an exact form is dropped all the same, as a path that no
   // text can name: the program refuses it.
-  const auto text = qm::kernel::exactTextFromUtf8(path == nullptr ? "" : path);
+  const auto text =
+      qm::kernel::exactTextFromUtf8(qm::platform::programPathForm(path == nullptr ? "" : path));
   const char* dropped = text ? text->c_str() : nullptr;
   int delivered = 0;
   onWindow(host, [&] {

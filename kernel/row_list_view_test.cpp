@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
+#include <functional>
 
 namespace qm::kernel {
 namespace {
@@ -93,6 +94,42 @@ TEST_F(RowListViewTest, TheUserSelectsByPointerAndKeys) {
   EXPECT_EQ(view().currentIndex().row(), 49);
   EXPECT_TRUE(view().viewport()->rect().contains(view().visualRect(view().currentIndex())));
   EXPECT_EQ(view().selectionModel()->selectedIndexes().size(), 1);
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(RowListViewTest, TheScrollBarRepaintsOnlyWhenItsLookChanges) {
+  QScrollBar* bar = view().verticalScrollBar();
+  PaintCounter counter(bar);
+  auto paintsAfter = [&](const std::function<void()>& change) {
+    counter.paints = 0;
+    change();
+    QApplication::processEvents();
+    return counter.paints;
+  };
+  // A short list that grows: the slider shortens.
+  EXPECT_GT(paintsAfter([&] { model.append(20); }), 0);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_GT(paintsAfter([&] { model.append(20); }), 0);
+  // A long list that grows: the slider stays as it is, at its least length.
+  paintsAfter([&] { model.append(100000); });
+  EXPECT_EQ(paintsAfter([&] { model.append(1000); }), 0);
+  EXPECT_EQ(paintsAfter([&] { model.append(1000); }), 0);
+  // Scrolled, and at the end, it shows each change again.
+  EXPECT_GT(paintsAfter([&] { bar->setValue(bar->maximum()); }), 0);
+  EXPECT_GT(paintsAfter([&] { model.append(1000); }), 0);
+  EXPECT_EQ(bar->maximum(), 103040 * rowHeight() - view().viewport()->height());
 }
 
 }  // namespace

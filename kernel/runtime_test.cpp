@@ -1,5 +1,6 @@
 #include "kernel/runtime.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -260,8 +261,11 @@ TEST_F(RuntimeTest, AnUnknownCommandEndsTheRunWithAMessage) {
 }
 
 TEST(HeapTest, AnAllocationThatFailsEndsTheProcess) {
+  // The sanitizers' allocator says it in its own words. (Windows' death
+  // tests know only simple regular expressions: no alternatives.)
   EXPECT_DEATH(heapAllocate(SIZE_MAX / 2),
-               "Quillmark: Insufficient memory! \\(a block of|exceeds maximum supported size");
+               ::testing::AnyOf(::testing::HasSubstr("Quillmark: Insufficient memory! (a block of"),
+                                ::testing::HasSubstr("exceeds maximum supported size")));
 }
 
 TEST_F(RuntimeTest, PrepareArrayGivesAnEmptyArrayThatResizeMayGrow) {

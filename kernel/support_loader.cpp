@@ -1,11 +1,5 @@
 #include "kernel/support_loader.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "platform/ascii.h"
@@ -23,36 +17,7 @@ std::string normalIdentifier(std::string_view identifier) {
   return normal;
 }
 
-// The folder's path as the system knows it now, through its descriptor;
-// `named` when the system does not tell.
-std::string currentPath(int fd, const std::string& named) {
-  std::vector<char> buffer(4096);
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return named;
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
-}
-
 }  // namespace
-
-ModuleFolder ModuleFolder::open(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const std::string openError = fd.valid() ? "" : std::strerror(errno);
-  return ModuleFolder(path, std::move(fd), openError);
-}
-
-std::string ModuleFolder::path() const {
-  return fd_.valid() ? currentPath(fd_.get(), path_) : path_;
-}
-
-ModuleFolder kernelFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 || info.dli_fname == nullptr)
-    return ModuleFolder::open(".");
-  const std::string path = info.dli_fname;
-  const std::size_t slash = path.rfind('/');
-  return ModuleFolder::open(slash == std::string::npos ? "." : path.substr(0, slash));
-}
 
 bool sameIdentifier(std::string_view a, std::string_view b) {
   return normalIdentifier(a) == normalIdentifier(b);
@@ -69,10 +34,9 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& fold
     const std::string fileName = entry.fileName + ".qml";
     if (!isPlainFileName(entry.fileName) || !isPlainFileName(fileName))
       return Error{"The support library name \"" + entry.fileName + "\" is not a plain file name."};
-    const std::string path = folder.path() + "/" + fileName;
-    auto loaded = folder.descriptor() < 0
-                      ? Result<DynamicLibrary>(Error{folder.openError()})
-                      : DynamicLibrary::loadFromFolder(folder.descriptor(), fileName);
+    const std::string path = folder.path() + kFolderSeparator + fileName;
+    auto loaded = !folder.isOpen() ? Result<DynamicLibrary>(Error{folder.openError()})
+                                   : DynamicLibrary::loadFromFolder(folder.native(), fileName);
     if (!loaded) {
       if (isOutOfMemory(loaded.error())) return Error{"Insufficient memory!"};
       return Error{"The support library \"" + entry.fileName + "\" could not be loaded from " +

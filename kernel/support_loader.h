@@ -3,11 +3,13 @@
 // qm_support_library; its identifier (without braces, ignoring letter case)
 // and major version must be the table's.
 //
-// The folder is opened once and every module is loaded through that
-// descriptor (platform/dynamic_library.h), so a folder swapped on its path
-// after the kernel was loaded is never followed. A host that holds the
+// The folder is opened once and every module is loaded through that open
+// folder (platform/dynamic_library.h), so a folder swapped on its path after
+// the kernel was loaded is never followed. On Linux a host that holds the
 // folder (the launcher) loads the kernel as /proc/self/fd/<n>/krnln.fnr and
-// keeps <n> open; the kernel's own folder is then that held descriptor.
+// keeps <n> open; the kernel's own folder is then that held descriptor. On
+// Windows the folder is held open without delete sharing, so that no one can
+// rename or replace it while the kernel loads from it.
 #pragma once
 
 #include <string>
@@ -16,7 +18,7 @@
 #include "kernel/program.h"
 #include "kernel/runtime.h"
 #include "platform/result.h"
-#include "platform/unique_fd.h"
+#include "platform/native_types.h"
 
 namespace qm::kernel {
 
@@ -30,17 +32,18 @@ class ModuleFolder {
   // Where the folder is now, for messages ("/run/user/1000/E_N3A2F", never
   // the descriptor's /proc name).
   std::string path() const;
-  // -1 when the folder could not be opened.
-  int descriptor() const { return fd_.get(); }
+  bool isOpen() const { return folder_.valid(); }
+  // REQUIRES: isOpen().
+  NativeFolder native() const { return folder_.get(); }
   // Why it could not be opened.
   const std::string& openError() const { return openError_; }
 
  private:
-  ModuleFolder(std::string path, UniqueFd fd, std::string openError)
-      : path_(std::move(path)), fd_(std::move(fd)), openError_(std::move(openError)) {}
+  ModuleFolder(std::string path, OwnedFolder folder, std::string openError)
+      : path_(std::move(path)), folder_(std::move(folder)), openError_(std::move(openError)) {}
 
   std::string path_;  // as it was named
-  UniqueFd fd_;
+  OwnedFolder folder_;
   std::string openError_;
 };
 

@@ -1,19 +1,15 @@
 #include "kernel/support_loader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-
+#include "kernel/testing/support_folder.h"
 #include "kernel/testing/test_window.h"
-#include "platform/testing/temp_folder.h"
+#include "platform/native_types.h"
 
 namespace qm::kernel {
 namespace {
 
-std::string binFolder() {
-  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
-}
+using testing::binFolder;
 
 TEST(SupportLoaderTest, IdentifiersCompareWithoutBracesAndCase) {
   EXPECT_TRUE(
@@ -33,7 +29,7 @@ TEST(SupportLoaderTest, LoadsEveryLibraryButTheKernel) {
 }
 
 TEST(SupportLoaderTest, RefusesWithAClearMessage) {
-  const std::string folder = binFolder();
+  const std::string folder = binFolder() + kFolderSeparator;
   struct Case {
     const char* name;
     LibraryEntry entry;
@@ -42,10 +38,10 @@ TEST(SupportLoaderTest, RefusesWithAClearMessage) {
   const Case cases[] = {
       {"missing module",
        {"ENothing", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0},
-       "The support library \"ENothing\" could not be loaded from " + folder + "/ENothing.qml"},
+       "The support library \"ENothing\" could not be loaded from " + folder + "ENothing.qml"},
       {"another library's identifier",
        {"EThread", "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0},
-       folder + "/EThread.qml is not the support library \"EThread\" this program needs: its "
+       folder + "EThread.qml is not the support library \"EThread\" this program needs: its "
                 "identifier is 5F99C1642A2F4e03850721B4F5D7C3F8, the program needs "
                 "27bb20fdd3e145e4bee3db39ddd6e64c."},
       {"a name that leaves the folder",
@@ -53,10 +49,10 @@ TEST(SupportLoaderTest, RefusesWithAClearMessage) {
        "The support library name \"../bin/EThread\" is not a plain file name."},
       {"a later interface version",
        {"EFuture", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0},
-       folder + "/EFuture.qml describes itself in interface version 2; this kernel reads version 1."},
+       folder + "EFuture.qml describes itself in interface version 2; this kernel reads version 1."},
       {"another major version",
        {"iext", "27BB20FDD3E145E4BEE3DB39DDD6E64C", 1, 5},
-       folder + "/iext.qml has version 2.0; this program needs version 1.5."},
+       folder + "iext.qml has version 2.0; this program needs version 1.5."},
   };
   for (const Case& c : cases) {
     const std::vector<LibraryEntry> table = {{"krnln", "d09f2340818511d396f6aaf844c7e325", 5, 7},
@@ -66,34 +62,6 @@ TEST(SupportLoaderTest, RefusesWithAClearMessage) {
     EXPECT_EQ(modules.error().message.rfind(c.message, 0), 0u)
         << c.name << ": " << modules.error().message;
   }
-}
-
-// The folder is held from the moment it is named: moved away, its modules
-// still load from it, and the messages name where it is now. A FIFO under a
-// module's name is refused without waiting for a writer.
-TEST(SupportLoaderTest, LoadsThroughTheHeldFolderAndRefusesAFifo) {
-  platform::testing::TempFolder scratch;
-  scratch.folder("modules");
-  for (const char* name : {"EThread.qml", "edroptarget.qml", "iext.qml"}) {
-    std::filesystem::copy_file(binFolder() + "/" + name, scratch / ("modules/" + std::string(name)));
-  }
-  const ModuleFolder folder = ModuleFolder::open(scratch / "modules");
-  std::filesystem::rename(scratch / "modules", scratch / "moved");
-  scratch.folder("modules");
-
-  testing::TestCode code;
-  Program program = testing::testProgram(code);
-  auto modules = loadSupportLibraries(folder, program.libraries, Runtime::services());
-  ASSERT_TRUE(modules) << modules.error().message;
-  EXPECT_NE((*modules)[1].library, nullptr);
-
-  ASSERT_EQ(::mkfifo((scratch / "moved/ENothing.qml").c_str(), 0600), 0);
-  const std::vector<LibraryEntry> table = {{"krnln", "d09f2340818511d396f6aaf844c7e325", 5, 7},
-                                           {"ENothing", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0}};
-  auto refused = loadSupportLibraries(folder, table, Runtime::services());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "The support library \"ENothing\" could not be loaded from " +
-                                         scratch / "moved/ENothing.qml" + ": not a regular file.");
 }
 
 }  // namespace

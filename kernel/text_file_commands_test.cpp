@@ -41,7 +41,7 @@ class FileCommandsTest : public ::testing::Test {
 TEST_F(FileCommandsTest, ExistsSizeAndDelete) {
   write(folder / "a.txt", 3000);
   // 文件.txt in GB18030: the kernel converts every path for the file system.
-  write(folder / "文件.txt", 1);
+  write(folder / fs::path(u8"文件.txt"), 1);
   const std::string plain = (folder / "a.txt").string();
   const std::string chinese = folder.string() + "/\xCE\xC4\xBC\xFE.txt";
   const std::string missing = (folder / "none").string();
@@ -54,7 +54,7 @@ TEST_F(FileCommandsTest, ExistsSizeAndDelete) {
   EXPECT_EQ(static_cast<int64_t>(command(QM_CMD_FILE_SIZE, {missing})), -1);
 
   command(QM_CMD_DELETE_FILE, {chinese});
-  EXPECT_FALSE(fs::exists(folder / "文件.txt"));
+  EXPECT_FALSE(fs::exists(folder / fs::path(u8"文件.txt")));
   EXPECT_EQ(command(QM_CMD_DELETE_FILE_UNDER, {folder.string(), "a.txt"}),
             static_cast<uint64_t>(QM_DELETE_DONE));
   EXPECT_EQ(command(QM_CMD_DELETE_FILE_UNDER, {folder.string(), "a.txt"}),

@@ -1,26 +1,18 @@
 #include "platform/directory_search.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <utility>
 
 #include "platform/ascii.h"
 #include "platform/code_page.h"
+#include "platform/directory_listing.h"
+#include "platform/native_types.h"
 #include "platform/wildcard.h"
 
 namespace qm::platform {
 namespace {
 
 thread_local std::uint64_t threadSkippedNames = 0;
-
-bool isDotEntry(const char* name) {
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
 
 }  // namespace
 
@@ -42,24 +34,6 @@ bool comesBeforeInFolder(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-namespace {
-
-bool isWanted(int folder, const dirent& entry, EntryKind kind) {
-  unsigned char type = entry.d_type;
-  if (type == DT_UNKNOWN) {
-    struct stat status;
-    if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-  }
-  return (type == DT_DIR) == (kind == EntryKind::Directories);
-}
-
-struct CloseDirectory {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
-}  // namespace
-
 DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind kind) {
   DirectorySearch search;
   auto utf8Path = gb18030ToUtf8(patternPath);
@@ -67,27 +41,29 @@ DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind k
   const std::string_view path = *utf8Path;
   // The folder is everything before the last "/" ("/" itself for a file-system
   // root); with no "/" at all the pattern applies to the working folder.
-  const std::size_t slash = path.rfind('/');
-  const std::string folder(
+  // Windows takes a backslash as well, and "C:" alone would be the working
+  // folder of drive C, not its root.
+  const std::size_t slash = path.find_last_of(kPathSeparators);
+  std::string folder(
       slash == std::string_view::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1)));
+  if (folder.ends_with(':')) folder += kFolderSeparator;
   const WildcardPattern pattern(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  std::unique_ptr<DIR, CloseDirectory> directory(opendir(folder.c_str()));
-  if (!directory) return search;
+  std::vector<std::string> listed;
+  if (!listFolderNames(folder, kind, listed)) return search;
 
   struct Entry {
     std::string utf8;
     std::string name;  // GB18030
   };
   std::vector<Entry> entries;
-  while (const dirent* entry = readdir(directory.get())) {
-    if (isDotEntry(entry->d_name) || !isWanted(dirfd(directory.get()), *entry, kind)) continue;
-    auto name = utf8ToGb18030(entry->d_name);
+  for (std::string& utf8 : listed) {
+    auto name = utf8ToGb18030(utf8);
     if (!name.ok()) {
       ++search.skippedNames_;
       ++threadSkippedNames;
       continue;
     }
-    if (pattern.matches(entry->d_name)) entries.push_back({entry->d_name, std::move(name).value()});
+    if (pattern.matches(utf8)) entries.push_back({std::move(utf8), std::move(name).value()});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return comesBeforeInFolder(a.utf8, b.utf8);

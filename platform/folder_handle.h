@@ -6,7 +6,8 @@
 // be the folder that its parent's listing named (same identity). So neither a
 // folder renamed or swapped for a link on the way, nor a path too long for the
 // system, can take a scan or a deletion anywhere else. File names here are
-// the file system's own bytes (UTF-8 on Linux).
+// the file system's own bytes on Linux (UTF-8 as a rule), and UTF-8 from the
+// system's UTF-16 on Windows.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@
 namespace qm::platform {
 
 // What makes a folder or file the one that was listed: its device and its
-// number on that device.
+// number on that device (on Windows the volume's serial number and the file
+// number, the file id the folder's listing gives).
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

@@ -23,6 +23,10 @@ using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
 using NativeFolder = void*;
 using OwnedFolder = UniqueHandle;
+// Between a folder and a name in the paths the program shows; every
+// character that separates the parts of a path.
+inline constexpr char kFolderSeparator[] = "\\";
+inline constexpr char kPathSeparators[] = "\\/";
 
 // Where the private base folder is made; fromProcess() reads the real
 // environment.
@@ -37,6 +41,8 @@ struct TemporaryEnvironment {
 using UserId = uid_t;
 using NativeFolder = int;
 using OwnedFolder = UniqueFd;
+inline constexpr char kFolderSeparator[] = "/";
+inline constexpr char kPathSeparators[] = "/";
 
 // Where the private base folder is looked for; fromProcess() reads the real
 // environment.

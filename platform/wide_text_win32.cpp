@@ -30,6 +30,39 @@ std::string fromWide(std::wstring_view text) {
   return narrow;
 }
 
+std::string fileNameFromWide(std::wstring_view name) {
+  std::string utf8;
+  utf8.reserve(name.size());
+  const auto put = [&utf8](unsigned value) { utf8.push_back(static_cast<char>(value)); };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    unsigned code = static_cast<unsigned>(name[i]);
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    if (high && i + 1 < name.size()) {
+      const unsigned low = static_cast<unsigned>(name[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (code < 0x80) {
+      put(code);
+    } else if (code < 0x800) {
+      put(0xC0 | (code >> 6));
+      put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      put(0xE0 | (code >> 12));
+      put(0x80 | ((code >> 6) & 0x3F));
+      put(0x80 | (code & 0x3F));
+    } else {
+      put(0xF0 | (code >> 18));
+      put(0x80 | ((code >> 12) & 0x3F));
+      put(0x80 | ((code >> 6) & 0x3F));
+      put(0x80 | (code & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 std::string systemErrorText(unsigned long error) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(

@@ -2,10 +2,12 @@
 # Whole-process bench of Quillmark against the system's own tools, on a
 # backup-shaped History tree of sparse files (tools/bench/make_tree.py).
 #
-#   scripts/bench.sh [--quick] [--startup] [--runs N] [--cache DIR]
+#   scripts/bench.sh [--quick] [--window] [--startup] [--runs N] [--cache DIR]
 #
-# --quick uses 100,000 files instead of 1,000,000. --startup measures only
-# the start-up to the first mapped window (no tree needed), 2 x N pairs. The tree is generated once
+# --quick uses 100,000 files instead of 1,000,000. --window measures the
+# window alone (start-up and dropped runs), not the scan and deletion.
+# --startup measures only the start-up to the first mapped window and to its
+# first paint (no tree needed), 2 x N pairs. The tree is generated once
 # into the cache folder (default: ../<worktree>-bench-cache, outside the
 # repository; $QM_BENCH_CACHE overrides) and reused. Each comparison runs its
 # pair in turn, after one warm-up of each, and reports medians.
@@ -17,15 +19,17 @@ repo=$PWD
 
 files=1000000
 runs=5
+window_only=0
 startup_only=0
 cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
 while (($#)); do
   case $1 in
     --quick) files=100000; runs=3 ;;
+    --window) window_only=1 ;;
     --startup) startup_only=1 ;;
     --runs) runs=$2; shift ;;
     --cache) cache=$2; shift ;;
-    *) echo "usage: scripts/bench.sh [--quick] [--startup] [--runs N] [--cache DIR]" >&2; exit 2 ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--window] [--startup] [--runs N] [--cache DIR]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -38,7 +42,6 @@ else
   bin=$repo/build/default/bin
 fi
 cli=$bin/quillmark-cli
-
 cores=$(nproc)
 probe=$bin/qm_bench_gui_probe
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -110,6 +113,7 @@ echo "tree: $history, $files files; flat: $flat, $((files / 5)) files; $(du -sh 
 echo "runs: $runs pairs in turn after one warm-up each; medians"
 echo
 
+if ((window_only == 0)); then
 # Scan + classify, against find and du over the same tree.
 check_totals() {
   local folder=$1
@@ -195,6 +199,7 @@ dm=$(printf '%s\n' "${del[@]}" | median)
 rmm=$(printf '%s\n' "${rm_times[@]}" | median)
 printf '  deletion alone %6.2f s  xargs rm -f %6.2f s  ratio %sx (%d runs)\n' "$dm" "$rmm" "$(ratio "$dm" "$rmm")" "$deletion_runs"
 echo
+fi
 
 # The window, on a virtual X display with no window manager.
 if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
@@ -206,33 +211,36 @@ set -euo pipefail
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/xdg
 mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
+# Each run in a fresh window; the window's peak RSS read before it closes.
 for folder in "$history" "$flat"; do
-  "$bin/quillmark" >/dev/null 2>&1 &
-  pid=\$!
-  "$bin/window_probe" wait Quillmark 30 >/dev/null
-  # Inside the source list (client 8,21 to 324,301).
-  echo "drop \$folder \$("$probe" drop Quillmark \$pid 160 160 "\$folder")"
-  "$bin/window_probe" close Quillmark >/dev/null 2>&1 || true
-  for s in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-  kill \$pid 2>/dev/null || true
-  wait \$pid 2>/dev/null || true
+  for ((i = 0; i < $runs; ++i)); do
+    "$bin/quillmark" >/dev/null 2>&1 &
+    pid=\$!
+    "$bin/window_probe" wait Quillmark 30 >/dev/null
+    # Inside the source list (client 8,21 to 324,301).
+    result=\$("$probe" drop Quillmark \$pid 160 160 "\$folder")
+    echo "drop \$folder \$result peak_rss_kib \$(awk '\$1 == "VmHWM:" {print \$2}' /proc/\$pid/status)"
+    "$bin/window_probe" close Quillmark >/dev/null 2>&1 || true
+    for s in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+    kill \$pid 2>/dev/null || true
+    wait \$pid 2>/dev/null || true
+  done
 done
 EOF
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" >"$work/window.out" 2>"$work/window.err" ||
   { cat "$work/window.err" >&2; exit 1; }
 startup_bench "$work" $((runs * 2))
-echo "window during a dropped run (Xvfb; probe answered every 10 ms):"
-awk '$1 == "drop" {printf "  %-60s longest stall %s ms (%s ms after the drop), run %s ms, run end -> last paint %s ms\n", $2, $6, $12, $8, $10}' "$work/window.out"
-# Peak RSS of the window through a run of the tree.
-cat >"$work/rss.sh" <<EOF
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR=$work/xdg
-/usr/bin/time -f "%M" -o "$work/gui.rss" "$bin/quillmark" >/dev/null 2>&1 &
-for s in \$(seq 300); do "$bin/window_probe" wait Quillmark 1 >/dev/null && break; done
-pid=\$(pgrep -n -P \$! || echo \$!)
-"$probe" drop Quillmark \$pid 160 160 "$history" >/dev/null
-"$bin/window_probe" close Quillmark >/dev/null
-wait
-EOF
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/rss.sh" 2>>"$work/window.err" || true
-printf '  window peak RSS through the tree run: %d MiB\n' $(($(cat "$work/gui.rss" 2>/dev/null || echo 0) / 1024))
+# Fields of a drop line: "drop FOLDER probes N longest_stall_ms S run_ms R
+# run_end_to_last_damage_ms D longest_stall_at_ms A drop_to_finished_ms F
+# peak_rss_kib K".
+echo "window during a dropped run (Xvfb; medians of $runs runs, each in a fresh window):"
+echo "  stall: the longest answer to a _NET_WM_PING sent every 10 ms from the drop to"
+echo "  the run's end and last paint (one at a time, from an X client apart from the"
+echo "  drag source); drop: from the drop to the window's XdndFinished"
+for folder in "$history" "$flat"; do
+  field() { awk -v f="$folder" -v n="$1" '$1 == "drop" && $2 == f {print $n}' "$work/window.out"; }
+  worst=$(awk -v f="$folder" '$1 == "drop" && $2 == f && $6 + 0 >= w + 0 {w = $6; at = $12} END {print w " ms, " at " ms after the drop"}' "$work/window.out")
+  printf '  %s\n    longest stall %s ms (worst %s), drop %s ms, run %s ms, run end -> last paint %s ms, window peak RSS %d MiB\n' \
+    "$folder" "$(field 6 | median)" "$worst" \
+    "$(field 14 | median)" "$(field 8 | median)" "$(field 10 | median)" $(($(field 16 | median | cut -d. -f1) / 1024))
+done

@@ -8,9 +8,11 @@ namespace qm::support {
 
 // The bytes come from the URL's percent-encoded form: a text conversion
 // would turn a byte that is not UTF-8 into a replacement character, and so
-// name another folder.
+// name another folder. A drag without URLs gives none; asking first whether
+// it has any would read the names of all its formats from the display server
+// once more.
 QByteArray firstLocalPath(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return {};
+  if (mime == nullptr) return {};
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
     QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
@@ -25,11 +27,15 @@ QByteArray firstLocalPath(const QMimeData* mime) {
 
 bool DropFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    // A drag's data stays what it was when it entered; reading it from the
+    // drag's source at every move would cost round trips through the display
+    // server and that program each time.
     case QEvent::DragEnter:
+      carriesLocalPath_ = !firstLocalPath(static_cast<QDropEvent*>(event)->mimeData()).isEmpty();
+      [[fallthrough]];
     case QEvent::DragMove: {
-      auto* drag = static_cast<QDropEvent*>(event);
-      if (firstLocalPath(drag->mimeData()).isEmpty()) return false;
-      drag->acceptProposedAction();
+      if (!carriesLocalPath_) return false;
+      static_cast<QDropEvent*>(event)->acceptProposedAction();
       return true;
     }
     case QEvent::Drop: {

@@ -29,6 +29,7 @@ class DropFilter : public QObject {
   uint32_t window_;
   uint32_t unit_;
   DropHandler onDrop_;
+  bool carriesLocalPath_ = false;  // the drag over the widget, as it entered
 };
 
 }  // namespace qm::support

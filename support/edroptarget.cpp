@@ -3,15 +3,14 @@
 // that unit raises the drop object's event 3 with the first dropped path, in
 // the runtime's code page, or with an omitted argument when that path has no
 // form in it. Drops anywhere else raise nothing.
-#include <QAbstractScrollArea>
-#include <QByteArray>
-#include <QWidget>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "platform/mutex.h"
+#include "platform/path_form.h"
 #include "runtime/runtime_abi.h"
-#include "support/drop_filter.h"
+#include "support/drop_target_view.h"
 #include "support/library_identities.h"
 
 namespace {
@@ -41,15 +40,6 @@ int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   return 1;
 }
 
-// A path without an exact form in the runtime's code page (not UTF-8, or
-// holding a NUL byte) is delivered as such, never as an approximation that
-// could name another folder.
-void deliverDroppedPath(uint32_t window, uint32_t unit, const QByteArray& path) {
-  char* text = path.contains('\0') ? nullptr : kernel->text_from_utf8(path.constData());
-  deliverDrop(window, unit, text);
-  if (text != nullptr) kernel->free(text);
-}
-
 // Cells: the drop object (a unit reference) and the target's control handle.
 uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   if (count < 2) return 0;
@@ -61,14 +51,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
     qm::platform::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
-  if (auto* widget = static_cast<QWidget*>(kernel->unit_view(window, unit))) {
-    // A scroll area's drags arrive at its viewport.
-    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
-    QWidget* target = area != nullptr ? area->viewport() : widget;
-    widget->setAcceptDrops(true);
-    target->setAcceptDrops(true);
-    target->installEventFilter(new qm::support::DropFilter(window, unit, deliverDroppedPath, target));
-  }
+  if (void* view = kernel->unit_view(window, unit)) qm::support::watchForDrops(window, unit, view);
   return 1;
 }
 
@@ -101,6 +84,17 @@ const qm_support_library kLibrary = {
 };
 
 }  // namespace
+
+// A path without an exact form in the runtime's code page (not UTF-8, or
+// holding a NUL byte) is delivered as such, never as an approximation that
+// could name another folder.
+void qm::support::deliverDroppedPath(uint32_t window, uint32_t unit, std::string_view utf8Path) {
+  const std::string path = qm::platform::programPathForm(utf8Path);
+  char* text = utf8Path.find('\0') != std::string_view::npos ? nullptr
+                                                              : kernel->text_from_utf8(path.c_str());
+  deliverDrop(window, unit, text);
+  if (text != nullptr) kernel->free(text);
+}
 
 extern "C" QM_EXPORT const qm_support_library* describeDropLibrary(void) QM_SUPPORT_LIBRARY_EXPORT;
 

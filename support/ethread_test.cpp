@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kernel/support_loader.h"
+#include "kernel/testing/support_folder.h"
 #include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
@@ -31,8 +32,7 @@ class EThreadTest : public ::testing::Test {
     ran = false;
     runtime = std::make_unique<Runtime>(testing::testProgram(code));
     auto modules =
-        loadSupportLibraries(std::filesystem::canonical("/proc/self/exe").parent_path().string(),
-                             runtime->program().libraries, Runtime::services());
+        loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
   }

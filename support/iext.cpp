@@ -1,9 +1,8 @@
 // The interface extension library: provides the transparent label kind, a
 // text drawn straight on the window without a background of its own.
-#include <QLabel>
-
 #include "runtime/runtime_abi.h"
 #include "support/library_identities.h"
+#include "support/transparent_label_view.h"
 
 namespace {
 
@@ -15,12 +14,7 @@ uint64_t command(uint32_t, uint32_t, const qm_cell*) { return 0; }
 
 void* createView(uint32_t kind, void* parent, const qm_unit_view_info* info) {
   if (kind != kTransparentLabel) return nullptr;
-  auto* label = new QLabel(QString::fromUtf8(info->text), static_cast<QWidget*>(parent));
-  label->setAutoFillBackground(false);
-  label->setAttribute(Qt::WA_TranslucentBackground);
-  label->setGeometry(info->left, info->top, info->width, info->height);
-  label->setVisible(info->shown != 0);
-  return label;
+  return qm::support::createTransparentLabel(parent, info);
 }
 
 const uint32_t kUnitKinds[] = {kTransparentLabel, 0};

@@ -60,8 +60,8 @@ TEST_F(TextRulesTest, FileSizeKbRoundsUp) {
     const std::string path = fileOf(std::string("f").append(std::to_string(c.bytes)), c.bytes);
     EXPECT_EQ(fileSizeKb(path.c_str()), c.kilobytes);
   }
-  EXPECT_EQ(fileSizeKb((folder_ / "missing").c_str()), -1);
-  EXPECT_EQ(fileSizeKb(folder_.c_str()), -1) << "a folder is no file";
+  EXPECT_EQ(fileSizeKb((folder_ / "missing").string().c_str()), -1);
+  EXPECT_EQ(fileSizeKb(folder_.string().c_str()), -1) << "a folder is no file";
 }
 
 TEST_F(TextRulesTest, SizeReadOutLineShowsWholeMebibytes) {

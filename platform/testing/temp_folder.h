@@ -3,9 +3,9 @@
 // owner's rights away). Every layer's tests make their folders with it.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace qm::platform::testing {
@@ -15,8 +15,13 @@ class TempFolder {
   // With a `leaf`, the folder is a folder of that name inside the private
   // one, for tests where the folder's own name counts ("History").
   explicit TempFolder(const std::string& leaf = "") {
-    std::string templ = (std::filesystem::temp_directory_path() / "qm-test-XXXXXX").string();
-    root_ = mkdtemp(templ.data());
+    // A fresh name nobody had: create_directory is false for an existing one.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    do {
+      root_ = (base / ("qm-test-" + std::to_string(random()))).string();
+    } while (!std::filesystem::create_directory(root_));
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
     path_ = leaf.empty() ? root_ : root_ + "/" + leaf;
     if (!leaf.empty()) std::filesystem::create_directories(path_);
   }

@@ -9,16 +9,18 @@
  *
  *   gui_probe drop TITLE PID X Y PATH
  *       drops PATH onto the window titled TITLE of process PID at client
- *       position (X, Y), as a file manager would (XDND, text/uri-list), and
- *       watches the run it starts: a drag hovering over the window, moved
- *       every 10 ms, measures how long the window's event loop takes to
- *       answer each move (XdndStatus); the first thread the
- *       process starts after the drop under its own name is taken as the run, and its end as the
- *       run's end; the window's damage shows when it last painted. Ends once
- *       the window has not painted for 2 s after the run. Prints
+ *       position (X, Y), as a file manager would (XDND, text/uri-list, from a
+ *       connection of its own), and watches the run it starts from a second
+ *       connection: from the moment the drop is sent, a _NET_WM_PING every
+ *       10 ms, which the window's event loop answers, so that the time to each
+ *       answer is how long that loop was busy; the earliest thread the
+ *       process starts after the drop under its own name is taken as the run,
+ *       and its end as the run's end; the window's damage shows when it last painted.
+ *       Ends once the window has not painted for 2 s after the run. Prints
  *       "probes N longest_stall_ms S run_ms R run_end_to_last_damage_ms D
- *       longest_stall_at_ms A" (A: when that longest answer was asked, from
- *       the drop).
+ *       longest_stall_at_ms A drop_to_finished_ms F" (A: when that longest
+ *       answer was asked, from the drop; F: from the drop to the window's
+ *       XdndFinished, the drop's own handling).
  */
 #define _DEFAULT_SOURCE
 #include <X11/Xatom.h>
@@ -26,6 +28,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -184,6 +187,57 @@ static Time server_time(Display* display, Window window) {
   }
 }
 
+/* The drag source: a connection of its own that owns XdndSelection and
+ * answers the window's request for text/uri-list, so that its duties never
+ * hold up the watching connection. */
+struct drag {
+  Display* display;
+  Window source;
+  Time stamp;
+  Atom status, finished, uri_list;
+  char uri[4096];
+};
+
+/* Handles the drag source's events; returns the first XdndStatus or
+ * XdndFinished message type among them, else None. */
+static Atom serve_drag(struct drag* drag) {
+  Atom seen = None;
+  while (seen == None && XPending(drag->display)) {
+    XEvent event;
+    XNextEvent(drag->display, &event);
+    if (event.type == ClientMessage && (event.xclient.message_type == drag->status ||
+                                        event.xclient.message_type == drag->finished)) {
+      seen = event.xclient.message_type;
+    } else if (event.type == SelectionRequest) {
+      XSelectionRequestEvent* request = &event.xselectionrequest;
+      XEvent reply;
+      memset(&reply, 0, sizeof reply);
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request->requestor;
+      reply.xselection.selection = request->selection;
+      reply.xselection.target = request->target;
+      reply.xselection.time = request->time;
+      reply.xselection.property = None;
+      if (request->target == drag->uri_list) {
+        XChangeProperty(drag->display, request->requestor, request->property, drag->uri_list, 8,
+                        PropModeReplace, (unsigned char*)drag->uri, (int)strlen(drag->uri));
+        reply.xselection.property = request->property;
+      }
+      XSendEvent(drag->display, request->requestor, False, NoEventMask, &reply);
+      XFlush(drag->display);
+    }
+  }
+  return seen;
+}
+
+static void wait_for_events(Display* first, Display* second, double until) {
+  struct pollfd fds[2] = {{ConnectionNumber(first), POLLIN, 0},
+                          {ConnectionNumber(second), POLLIN, 0}};
+  double left = until - now_ms();
+  if (XPending(first) || XPending(second) || left <= 0) return;
+  poll(fds, 2, left < 1 ? 1 : (int)left);
+}
+
 static int drop(Display* display, const char* title, int pid, int x, int y, const char* path) {
   Window root = DefaultRootWindow(display);
   Window target = find_window(display, root, title);
@@ -196,94 +250,93 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     fprintf(stderr, "gui_probe: the display has no damage extension\n");
     return 1;
   }
+  struct drag drag;
+  drag.display = XOpenDisplay(NULL);
+  if (drag.display == NULL) {
+    fprintf(stderr, "gui_probe: no display for the drag source\n");
+    return 1;
+  }
+  /* The watching connection: the window's damage, and the answers to the
+   * pings, which Qt sends to the root window for its structure's watchers. */
   XDamageCreate(display, target, XDamageReportRawRectangles);
-  XSelectInput(display, root, SubstructureNotifyMask);
-  Window source = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-  XSelectInput(display, source, PropertyChangeMask);
-  Atom enter = XInternAtom(display, "XdndEnter", False);
-  Atom position = XInternAtom(display, "XdndPosition", False);
-  Atom status = XInternAtom(display, "XdndStatus", False);
-  Atom drop_atom = XInternAtom(display, "XdndDrop", False);
-  Atom finished = XInternAtom(display, "XdndFinished", False);
-  Atom selection = XInternAtom(display, "XdndSelection", False);
-  Atom copy = XInternAtom(display, "XdndActionCopy", False);
-  Atom uri_list = XInternAtom(display, "text/uri-list", False);
-  char uri[4096];
-  snprintf(uri, sizeof uri, "file://%s\r\n", path);
+  XSelectInput(display, root, StructureNotifyMask);
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  XSync(display, False);
+
+  Display* source_display = drag.display;
+  Window source_root = DefaultRootWindow(source_display);
+  drag.source = XCreateSimpleWindow(source_display, source_root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(source_display, drag.source, PropertyChangeMask);
+  Atom enter = XInternAtom(source_display, "XdndEnter", False);
+  Atom position = XInternAtom(source_display, "XdndPosition", False);
+  Atom drop_atom = XInternAtom(source_display, "XdndDrop", False);
+  Atom selection = XInternAtom(source_display, "XdndSelection", False);
+  Atom copy = XInternAtom(source_display, "XdndActionCopy", False);
+  drag.status = XInternAtom(source_display, "XdndStatus", False);
+  drag.finished = XInternAtom(source_display, "XdndFinished", False);
+  drag.uri_list = XInternAtom(source_display, "text/uri-list", False);
+  snprintf(drag.uri, sizeof drag.uri, "file://%s\r\n", path);
 
   long before[MAX_TASKS];
   int before_count = list_tasks(pid, before);
-  Time stamp = server_time(display, source);
-  XSetSelectionOwner(display, selection, source, stamp);
+  drag.stamp = server_time(source_display, drag.source);
+  XSetSelectionOwner(source_display, selection, drag.source, drag.stamp);
   int root_x, root_y;
   Window child;
-  XTranslateCoordinates(display, target, root, x, y, &root_x, &root_y, &child);
-  send_client_message(display, target, enter, (long)source, 5L << 24, (long)uri_list, 0, 0);
-  send_client_message(display, target, position, (long)source, 0, ((long)root_x << 16) | root_y,
-                      (long)stamp, (long)copy);
-  XFlush(display);
+  XTranslateCoordinates(source_display, target, source_root, x, y, &root_x, &root_y, &child);
+  send_client_message(source_display, target, enter, (long)drag.source, 5L << 24,
+                      (long)drag.uri_list, 0, 0);
+  send_client_message(source_display, target, position, (long)drag.source, 0,
+                      ((long)root_x << 16) | root_y, (long)drag.stamp, (long)copy);
+  XFlush(source_display);
 
-  /* After the drop is taken, the probe hovers a second drag over the list:
-   * the window's thread answers every XdndPosition with an XdndStatus, so
-   * the time to the answer is how long its event loop was busy. */
-  double dropped_at = 0, run_end = 0, last_damage = 0, longest = 0, longest_at = 0;
-  double asked_at = 0, next_ask = 0;
+  /* From the drop on, a _NET_WM_PING every 10 ms (the next one 10 ms after
+   * the last was asked, once it is answered): the window answers it from its
+   * event loop, so the time to the answer is how long that loop was busy. */
+  double dropped_at = 0, finished_at = 0, run_end = 0, last_damage = 0;
+  double longest = 0, longest_at = 0, asked_at = 0, next_ask = 0;
   long asked = 0;
-  int waiting = 0, hovering = 0, dropped = 0;
+  int waiting = 0, dropped = 0;
   long run_task = 0;
   double deadline = now_ms() + 600000;
   while (now_ms() < deadline) {
+    Atom seen = serve_drag(&drag);
+    double at = now_ms();
+    if (seen == drag.status && !dropped) {
+      send_client_message(source_display, target, drop_atom, (long)drag.source, 0,
+                          (long)drag.stamp, 0, 0);
+      XFlush(source_display);
+      dropped = 1;
+      dropped_at = at;
+      next_ask = at;
+    } else if (seen == drag.finished && finished_at == 0) {
+      finished_at = at;
+    }
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
-      double at = now_ms();
+      at = now_ms();
       if (event.type == damage_event + XDamageNotify) {
         last_damage = at;
-      } else if (event.type == ClientMessage && event.xclient.message_type == status) {
-        if (!dropped) {
-          send_client_message(display, target, drop_atom, (long)source, 0, (long)stamp, 0, 0);
-          dropped = 1;
-          dropped_at = at;
-        } else if (waiting) {
-          if (at - asked_at > longest) {
-            longest = at - asked_at;
-            longest_at = asked_at;
-          }
-          waiting = 0;
-          next_ask = asked_at + 10;
+      } else if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                 (Atom)event.xclient.data.l[0] == ping && event.xclient.data.l[1] == asked &&
+                 waiting) {
+        if (at - asked_at > longest) {
+          longest = at - asked_at;
+          longest_at = asked_at;
         }
-      } else if (event.type == ClientMessage && event.xclient.message_type == finished) {
-        send_client_message(display, target, enter, (long)source, 5L << 24, (long)uri_list, 0, 0);
-        hovering = 1;
-        next_ask = at;
-      } else if (event.type == SelectionRequest) {
-        XSelectionRequestEvent* request = &event.xselectionrequest;
-        XEvent reply;
-        memset(&reply, 0, sizeof reply);
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request->requestor;
-        reply.xselection.selection = request->selection;
-        reply.xselection.target = request->target;
-        reply.xselection.time = request->time;
-        reply.xselection.property = None;
-        if (request->target == uri_list) {
-          XChangeProperty(display, request->requestor, request->property, uri_list, 8,
-                          PropModeReplace, (unsigned char*)uri, (int)strlen(uri));
-          reply.xselection.property = request->property;
-        }
-        XSendEvent(display, request->requestor, False, NoEventMask, &reply);
+        waiting = 0;
+        next_ask = asked_at + 10;
       }
     }
-    double at = now_ms();
-    if (hovering && !waiting && at >= next_ask) {
-      /* One pixel to and fro, so that every position is news to the window. */
-      int shift = (int)(asked & 1);
-      send_client_message(display, target, position, (long)source, 0,
-                          ((long)(root_x + shift) << 16) | root_y, (long)stamp, (long)copy);
+    at = now_ms();
+    if (dropped && !waiting && at >= next_ask) {
+      ++asked;
+      send_client_message(display, target, protocols, (long)ping, asked, (long)target, 0, 0);
       XFlush(display);
       asked_at = at;
       waiting = 1;
-      ++asked;
     }
     if (waiting && at - asked_at > longest) {
       longest = at - asked_at;
@@ -299,7 +352,10 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
         for (int i = 0; i < count; ++i) {
           if (contains(before, before_count, tasks[i])) continue;
           task_name(pid, tasks[i], name, sizeof name);
-          if (strcmp(name, program_name) == 0) run_task = tasks[i];
+          /* The run starts its helpers, which may not have taken their own
+           * names yet: the run is the earliest. */
+          if (strcmp(name, program_name) == 0 && (run_task == 0 || tasks[i] < run_task))
+            run_task = tasks[i];
         }
       } else if (!contains(tasks, count, run_task)) {
         run_end = at;
@@ -307,19 +363,18 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     }
     if (run_end != 0 && !waiting && at - (last_damage > run_end ? last_damage : run_end) > 2000)
       break;
-    usleep(500);
+    /* Every millisecond at least, to see the run's thread end. */
+    wait_for_events(display, source_display, dropped && !waiting && next_ask < at + 1 ? next_ask : at + 1);
   }
-  send_client_message(display, target, XInternAtom(display, "XdndLeave", False), (long)source, 0,
-                      0, 0, 0);
-  XFlush(display);
+  XCloseDisplay(source_display);
   if (run_end == 0) {
     fprintf(stderr, "gui_probe: the run did not end\n");
     return 1;
   }
   printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
-         " longest_stall_at_ms %.1f\n",
+         " longest_stall_at_ms %.1f drop_to_finished_ms %.1f\n",
          asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
-         longest_at - dropped_at);
+         longest_at - dropped_at, finished_at > 0 ? finished_at - dropped_at : -1.0);
   return 0;
 }
 

@@ -1,12 +1,8 @@
 #include "tools/cli/kernel_module.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "platform/native_types.h"
 #include "platform/self_path.h"
-#include "platform/unique_fd.h"
+#include "tools/cli/module_folder.h"
 
 namespace qm::cli {
 
@@ -26,12 +22,12 @@ bool resolve(const DynamicLibrary& library, const char* name, Fn& fn) {
 Result<std::unique_ptr<KernelModule>> KernelModule::load() {
   const auto self = selfExecutablePath();
   if (!self) return Error{"cannot find the folder of quillmark-cli"};
-  const std::string folderPath = self->substr(0, self->rfind('/'));
-  const std::string path = folderPath + "/" + kKernelFileName;
+  const std::string folderPath = self->substr(0, self->find_last_of(kPathSeparators));
+  const std::string path = folderPath + kFolderSeparator + kKernelFileName;
   // The kernel finds its support modules beside itself, through this folder.
-  const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return Error{"cannot open " + folderPath + ": " + std::strerror(errno)};
-  auto library = DynamicLibrary::loadFromFolder(folder.get(), kKernelFileName);
+  auto folder = openModuleFolder(folderPath);
+  if (!folder) return Error{"cannot open " + folderPath + ": " + folder.error().message};
+  auto library = DynamicLibrary::loadFromFolder(folder->get(), kKernelFileName);
   if (!library) {
     if (isOutOfMemory(library.error())) return Error{"Insufficient memory!"};
     return Error{"cannot load the kernel module " + path + ": " + library.error().message};

@@ -8,6 +8,7 @@
 
 #include "app/definition/program_ids.h"
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/kernel_module.h"
 #include "tools/cli/output_format.h"
@@ -106,7 +107,9 @@ int run(const CliOptions& options) {
 
 int main(int argc, char** argv) {
   qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  // UTF-8 on Windows, whatever the console's code page.
+  const std::vector<std::string> given = qm::programArguments(argc, argv);
+  const std::vector<std::string_view> args(given.begin(), given.end());
   const auto options = qm::cli::parseCliOptions(args);
   if (!options) {
     std::fprintf(stderr, "%s\n", qm::cli::kUsage.data());

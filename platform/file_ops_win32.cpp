@@ -1,0 +1,97 @@
+#include <windows.h>
+#include <winternl.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/handle_files_win32.h"
+#include "platform/unique_handle.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm::platform {
+namespace {
+
+DeleteResult refused(std::string why) { return {DeleteOutcome::Failed, std::move(why)}; }
+
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', begin);
+    parts.push_back(path.substr(begin, slash == std::string_view::npos ? slash : slash - begin));
+    if (slash == std::string_view::npos) return parts;
+    begin = slash + 1;
+  }
+}
+
+// What is at path, the link itself for a symbolic link or junction; a file
+// is anything but a real folder.
+bool fileStatus(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return ::GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data) &&
+         !isRealFolder(data.dwFileAttributes);
+}
+
+// Opened for deletion, the link itself for a link; a real folder is refused.
+DeleteResult deleteOpened(UniqueHandle file, DWORD error) {
+  if (!file.valid()) return deleteFailure(error);
+  FileIdentity identity;
+  DWORD attributes = 0;
+  if (!describeOpen(file.get(), identity, attributes)) return deleteFailure(::GetLastError());
+  if (isRealFolder(attributes)) return refused("it is a folder");
+  return deleteOpenFile(file.get());
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return fileStatus(path, data);
+}
+
+std::int64_t fileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!fileStatus(path, data)) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                   data.nFileSizeLow);
+}
+
+DeleteResult deleteFile(const std::string& path) {
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+  const DWORD error = file.valid() ? ERROR_SUCCESS : ::GetLastError();
+  return deleteOpened(std::move(file), error);
+}
+
+DeleteResult removeFileUnder(const std::string& folder, const std::string& relativePath) {
+  const auto parts = components(relativePath);
+  for (const auto part : parts) {
+    if (part.empty() || part == "." || part == "..") {
+      return refused("the path \"" + relativePath + "\" is not a plain path inside the folder");
+    }
+  }
+  UniqueHandle directory(::CreateFileW(toWide(folder).c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!directory.valid()) return deleteFailure(::GetLastError());
+  DWORD error = ERROR_SUCCESS;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    UniqueHandle below = openInFolder(directory.get(), parts[i], FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                                      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (!below.valid()) return deleteFailure(error);
+    FileIdentity identity;
+    DWORD attributes = 0;
+    if (!describeOpen(below.get(), identity, attributes)) return deleteFailure(::GetLastError());
+    if (!isRealFolder(attributes)) return deleteFailure(ERROR_CANT_ACCESS_FILE);
+    directory = std::move(below);
+  }
+  UniqueHandle file = openInFolder(directory.get(), parts.back(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+  return deleteOpened(std::move(file), error);
+}
+
+}  // namespace qm::platform

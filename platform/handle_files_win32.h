@@ -1,0 +1,37 @@
+// What the Windows folder handles and file operations share: opening a name
+// relative to an open folder, and deleting an open file.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "platform/file_ops.h"
+#include "platform/folder_handle.h"
+#include "platform/unique_handle.h"
+
+namespace qm::platform {
+
+// Opens `name` in the open folder `folder` (NtCreateFile with the folder as
+// its root), never through a symbolic link or junction: with
+// FILE_OPEN_REPARSE_POINT in `options` the link itself is opened. `name` is
+// one plain name, or "." for the folder itself: one with a separator or a
+// ':' (a stream of a file) is refused. On failure the handle is invalid and `error` is a Win32 error
+// code.
+UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK access,
+                          unsigned long options, DWORD& error);
+
+// The volume and file index of an open file or folder, with its attributes.
+bool describeOpen(HANDLE handle, FileIdentity& identity, DWORD& attributes);
+
+bool isRealFolder(DWORD attributes);
+
+// Deletes the file open in `file` (opened with DELETE access) when its
+// handle closes: POSIX semantics where the system has them (the name is gone
+// at once even while others hold the file open), the classic disposition
+// otherwise.
+DeleteResult deleteOpenFile(HANDLE file);
+
+DeleteResult deleteFailure(DWORD error);
+
+}  // namespace qm::platform

@@ -1,0 +1,102 @@
+// quillmark-cli.exe on fixture folders under Windows (Wine in CI): the lists
+// it prints, the files it deletes, a folder name beyond the ANSI code page,
+// and either separator in PATH.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/child_process_win32.h"
+#include "platform/testing/temp_folder_win32.h"
+#include "platform/wide_text_win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qm::toWide;
+using qm::platform::testing::Win32TempFolder;
+
+struct Outcome {
+  std::vector<std::string> lines;  // without their CR LF
+  unsigned long status = ~0UL;
+};
+
+class CliWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 备份 (backup): a name no Western ANSI code page holds.
+    history_ = work_ / "\xE5\xA4\x87\xE4\xBB\xBD\\History";
+    fs::create_directories(fs::path(toWide(history_)));
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) {
+      std::ofstream(fs::path(toWide(history_ + "\\" + name))) << "x";
+    }
+  }
+
+  Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), QM_CLI_PATH);
+    const auto finished = qm::platform::testing::runToEnd(arguments, work_ / "output.txt");
+    Outcome outcome;
+    outcome.status = finished.status;
+    std::istringstream lines(finished.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.ends_with('\r')) line.pop_back();
+      outcome.lines.push_back(line);
+    }
+    return outcome;
+  }
+
+  bool exists(const std::string& name) const {
+    return fs::exists(fs::path(toWide(history_ + "\\" + name)));
+  }
+
+  Win32TempFolder work_;
+  std::string history_;
+};
+
+const std::vector<std::string> kListsAfterScan = {
+    "== source ==", "a.~(1).dat", "a.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat",
+    "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
+
+TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
+  const Outcome listed = run({history_});
+  EXPECT_EQ(listed.status, 0u);
+  EXPECT_EQ(listed.lines, kListsAfterScan);
+
+  const Outcome cancelled = run({"--delete-cancel", history_});
+  EXPECT_EQ(cancelled.status, 0u);
+  EXPECT_TRUE(exists("a.~(1).dat"));
+
+  const Outcome deleted = run({"--delete", history_});
+  EXPECT_EQ(deleted.status, 0u);
+  std::vector<std::string> expected = kListsAfterScan;
+  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！",
+                                   "== source ==", "== keep ==", "== delete =="});
+  EXPECT_EQ(deleted.lines, expected);
+  EXPECT_FALSE(exists("a.~(1).dat"));
+  EXPECT_TRUE(exists("a.~(2).dat"));
+}
+
+TEST_F(CliWin32Test, PathsPrintFoldersWithSlashesWhicheverSeparatorPathHas) {
+  std::string slashed = history_;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  for (const std::string& path : {history_, slashed}) {
+    SCOPED_TRACE(path);
+    const Outcome outcome = run({"--paths", path});
+    std::vector<std::string> expected = kListsAfterScan;
+    for (int index : {1, 2, 5, 8}) expected[index] = slashed + "/" + expected[index];
+    EXPECT_EQ(outcome.lines, expected);
+  }
+}
+
+TEST_F(CliWin32Test, WrongCommandLineGivesUsageAndStatus2) {
+  const Outcome outcome = run({"--bogus", history_});
+  EXPECT_EQ(outcome.status, 2u);
+  EXPECT_EQ(outcome.lines,
+            std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "platform/wide_text_win32.h"
+#include "tools/cli/module_folder.h"
+
+namespace qm::cli {
+
+Result<OwnedFolder> openModuleFolder(const std::string& path) {
+  UniqueHandle folder(::CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.valid()) return Error{systemErrorText(::GetLastError())};
+  return folder;
+}
+
+}  // namespace qm::cli
