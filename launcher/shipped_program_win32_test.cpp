@@ -89,13 +89,17 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
   EXPECT_EQ(contentOf(kernel), "another version");
 }
 
-// Without a kernel for Windows, quillmark.exe carries no payload yet: it
-// finds none and ends.
-TEST_F(ShippedProgramWin32Test, TheProgramWithoutItsRuntimeModulesSaysSo) {
+// quillmark.exe carries the Windows runtime: it unpacks its four modules and
+// the kernel starts; where there is no desktop (the tests run without a
+// display) the kernel says that it cannot make the window, and ends.
+TEST_F(ShippedProgramWin32Test, TheProgramUnpacksItsRuntimeAndTheKernelStarts) {
   const Finished finished = run(QM_PROGRAM);
   EXPECT_EQ(finished.status, 1u);
-  EXPECT_EQ(finished.output, "Error: Invalid data in the file!\r\n");
-  EXPECT_FALSE(fs::exists(scratch / "Quillmark"));
+  EXPECT_EQ(finished.output.rfind("Quillmark: The window could not be created: ", 0), 0u) << finished.output;
+  const auto folders = unpackedFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  for (const char* module : {"krnln.fnr", "edroptarget.qml", "EThread.qml", "iext.qml"})
+    EXPECT_TRUE(fs::is_regular_file(folders[0] + "\\" + module)) << module;
 }
 
 }  // namespace

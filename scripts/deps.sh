@@ -5,8 +5,8 @@
 #                                              its Chinese texts and buttons
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
-# tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources and
-# wine64.
+# tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
+# wine64 and the locale sources (the GUI test runs in zh_CN.UTF-8).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -20,7 +20,7 @@ packages=(
   libxdamage-dev time linux-perf valgrind python3
 )
 if [[ ${1:-} == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -14,18 +14,39 @@ mkdir -p build/windows
 wineserver=/usr/lib/wine/wineserver
 # -p keeps the server up until -k; one already serving this prefix is used.
 "$wineserver" -p 2>/dev/null || true
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# The tests that show windows (Wine's windows are X windows) get a virtual
+# display of their own, as QM_TEST_DISPLAY; the others run without one.
+. tools/xvfb/virtual_display.sh
+start_virtual_display
+windows_display=$DISPLAY
+unset DISPLAY
+trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true' EXIT
 # The first program of a server session starts Wine's own background
 # processes (making the prefix first when there is none). They must not
 # inherit the output of a program the build runs and waits on, or that wait
 # lasts as long as they do: so wineboot starts them here, quietly.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# Windows that no window manager manages: one that closes is gone at once,
+# where a managed one waits two seconds for a window manager to answer.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-ctest --preset windows -j "$(nproc)"
+QM_TEST_DISPLAY=$windows_display ctest --preset windows -j "$(nproc)"
 
 # The image generator under Wine writes the image the Linux one writes.
 if [[ -f build/default/app/program_image.c ]]; then
   cmp build/windows/app/program_image.c build/default/app/program_image.c
   echo "The Windows image generator wrote the same program_image.c as the Linux one."
 fi
+
+# The shipped quillmark.exe used as a user would (tools/xvfb/
+# windows_session_test.sh), driven by the Linux desktop tests' X11 tools,
+# in Chinese: the zh_CN.UTF-8 locale is generated into the build folder.
+if [[ ! -x build/default/bin/drag_source ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target window_probe drag_source screen_probe
+fi
+export LOCPATH=$PWD/build/windows/locale
+[[ -d $LOCPATH/zh_CN.UTF-8 ]] || { mkdir -p "$LOCPATH" && localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"; }
+tools/xvfb/windows_session_test.sh build/windows/bin/quillmark.exe build/default/bin/window_probe \
+  build/default/bin/drag_source build/default/bin/screen_probe build/windows/tools/xvfb/artifacts

@@ -1,0 +1,57 @@
+// The kernel module's exports on Windows: GetNewSock hands out the kernel
+// entry, which runs the program image with the Win32 view.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "kernel/fatal.h"
+#include "kernel/image_binding.h"
+#include "kernel/support_loader.h"
+#include "kernel/win32_view.h"
+#include "platform/out_of_memory.h"
+#include "platform/wide_text_win32.h"
+#include "runtime/runtime_abi.h"
+
+namespace {
+
+// The controls in the system's visual style: the executable's manifest asks
+// for version 6 of the common controls, whose standard classes are set up
+// here. Loaded for the window alone, never by a host without one.
+void initialiseCommonControls() {
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return;
+  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initialise = reinterpret_cast<Initialise>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
+  if (initialise != nullptr) initialise(&classes);
+}
+
+// No window exists yet: the box stands on its own.
+[[noreturn]] void endBeforeTheWindow(const std::string& message) {
+  ::MessageBoxW(nullptr, qm::toWide(message).c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
+  qm::kernel::endWithFatalError(message);
+}
+
+void kernelEntry(uintptr_t imageAddress) {
+  qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
+  initialiseCommonControls();
+  auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
+  if (!run) endBeforeTheWindow(run.error().message);
+  qm::kernel::Runtime& runtime = **run;
+  auto view = std::make_unique<qm::kernel::Win32View>(runtime);
+  if (view->window() == nullptr)
+    endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));
+  runtime.setView(std::move(view));
+  runtime.runEntryRoutine();
+  // An entry routine that returns without exit program ends the program all
+  // the same: the exit routines run, and the process ends before threads the
+  // program left running could outlive the runtime.
+  runtime.exitProgram(runtime.exitCode());
+}
+
+}  // namespace
+
+extern "C" QM_EXPORT uintptr_t GetNewSock(uint32_t interfaceNumber) {
+  if (interfaceNumber != QM_KERNEL_INTERFACE) return 0;
+  return reinterpret_cast<uintptr_t>(static_cast<qm_kernel_entry>(kernelEntry));
+}

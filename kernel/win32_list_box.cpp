@@ -1,0 +1,126 @@
+#include "kernel/win32_list_box.h"
+
+#include <windowsx.h>
+
+#include <string>
+
+#include "kernel/code_page.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm::kernel {
+namespace {
+
+constexpr int kTextMargin = 2;
+
+// The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
+int32_t modifierState(WPARAM keys) {
+  int32_t state = 0;
+  if (keys & MK_SHIFT) state |= 1;
+  if (keys & MK_CONTROL) state |= 2;
+  if (::GetKeyState(VK_MENU) < 0) state |= 4;
+  return state;
+}
+
+}  // namespace
+
+Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent,
+                           UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
+    : units_(units),
+      unit_(unit.id),
+      text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
+      back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
+      backBrush_(::CreateSolidBrush(back_)),
+      font_(font),
+      onRightRelease_(std::move(onRightRelease)) {
+  const DWORD style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
+                      LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | (unit.shown ? WS_VISIBLE : 0);
+  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, unit.rect.left, unit.rect.top,
+                            unit.rect.width, unit.rect.height, parent,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)),
+                            reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
+                            nullptr);
+  if (list_ == nullptr) return;
+  ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
+  // Subclassed through its window procedure, not the common controls'
+  // subclass calls: a kernel that a host without a window loads (the
+  // command-line runner) never loads the common controls.
+  ::SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  systemProcedure_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProcedure)));
+}
+
+Win32ListBox::~Win32ListBox() {
+  if (list_ != nullptr) {
+    ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
+    ::DestroyWindow(list_);
+  }
+  if (backBrush_ != nullptr) ::DeleteObject(backBrush_);
+}
+
+void Win32ListBox::refresh() {
+  const ListVersion now = units_.listVersion(unit_);
+  if (now == shown_ || list_ == nullptr) return;
+  if (now.generation != shown_.generation || now.size < shown_.size)
+    ::SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+  // A virtual list box keeps no per-item storage: the count is all it holds.
+  if (now.size > 0) ::SendMessageW(list_, LB_SETCOUNT, static_cast<WPARAM>(now.size), 0);
+  const bool firstRowIsNew = shown_.size == 0 || now.generation != shown_.generation;
+  shown_ = now;
+  if (firstRowIsNew) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+}
+
+std::wstring Win32ListBox::rowText(std::size_t row) const {
+  std::wstring text;
+  units_.readItem(unit_, row, [&](std::string_view itemText, std::string_view) {
+    text = toWide(utf8FromText(itemText));
+  });
+  return text;
+}
+
+int Win32ListBox::rowWidth(std::size_t row) const {
+  const std::wstring text = rowText(row);
+  if (text.empty()) return 0;
+  HDC dc = ::GetDC(list_);
+  HGDIOBJ old = ::SelectObject(dc, font_);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list_, dc);
+  return size.cx + 2 * kTextMargin;
+}
+
+void Win32ListBox::draw(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  // The items may have changed since the last refresh; a row that is gone
+  // draws empty until the next one.
+  const std::wstring text = item.itemID != static_cast<UINT>(-1) ? rowText(item.itemID) : std::wstring();
+  ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : text_);
+  ::SetBkColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHT) : back_);
+  RECT area = item.rcItem;
+  ::ExtTextOutW(item.hDC, area.left + kTextMargin, area.top, ETO_OPAQUE | ETO_CLIPPED, &area,
+                text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &area);
+}
+
+HBRUSH Win32ListBox::background(HDC dc) const {
+  ::SetTextColor(dc, text_);
+  ::SetBkColor(dc, back_);
+  return backBrush_;
+}
+
+// A right-button release raises the unit's pointer event and is not passed
+// on, so that the list opens no context menu of its own.
+LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_RBUTTONUP) {
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ClientToScreen(window, &screen);
+    if (list->onRightRelease_)
+      list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
+    return 0;
+  }
+  return ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
+}
+
+}  // namespace qm::kernel
