@@ -1,5 +1,6 @@
 #include "kernel/qt_application.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLibraryInfo>
@@ -40,6 +41,41 @@ bool needsNoGlyph(char32_t character) {
 bool fontDraws(const QString& family, char32_t character) {
   return QFontMetrics(QFont(family)).inFontUcs4(character);
 }
+
+void warnOfUndrawableCharacter(const QStringList& texts) {
+  const auto missing = firstUndrawableCharacter(texts);
+  if (!missing) return;
+  std::fprintf(stderr,
+               "Quillmark: no installed font can draw the window's texts (U+%04X "
+               "\"%s\" has none), so they show as empty boxes; on Debian: apt-get install %s\n",
+               static_cast<unsigned>(*missing),
+               QString::fromUcs4(&*missing, 1).toStdString().c_str(), kTextFontPackage);
+}
+
+// Watches the application's events for the first exposure of a window, runs
+// the font check there, before the exposure is handled (and painted), and
+// goes away.
+class FontCheckAtFirstExposure : public QObject {
+ public:
+  explicit FontCheckAtFirstExposure(QStringList texts)
+      : QObject(QCoreApplication::instance()), texts_(std::move(texts)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !checked_) {
+      checked_ = true;
+      QCoreApplication::instance()->removeEventFilter(this);
+      warnOfUndrawableCharacter(texts_);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QStringList texts_;
+  bool checked_ = false;
+};
 
 }  // namespace
 
@@ -95,13 +131,7 @@ std::optional<char32_t> firstUndrawableCharacter(const QStringList& texts) {
 }
 
 void warnWhenFontsCannotDraw(const WindowDescription& window) {
-  const auto missing = firstUndrawableCharacter(windowTexts(window));
-  if (!missing) return;
-  std::fprintf(stderr,
-               "Quillmark: no installed font can draw the window's texts (U+%04X "
-               "\"%s\" has none), so they show as empty boxes; on Debian: apt-get install %s\n",
-               static_cast<unsigned>(*missing),
-               QString::fromUcs4(&*missing, 1).toStdString().c_str(), kTextFontPackage);
+  new FontCheckAtFirstExposure(windowTexts(window));
 }
 
 }  // namespace qm::kernel

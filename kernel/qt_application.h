@@ -38,7 +38,11 @@ QStringList windowTexts(const WindowDescription& window);
 std::optional<char32_t> firstUndrawableCharacter(const QStringList& texts);
 
 // Says once on stderr, naming the font package to install, when the
-// installed fonts cannot draw every text of the window.
+// installed fonts cannot draw every text of the window. The check runs when
+// a window of the application is first exposed, right before its first
+// paint: the window is on screen without waiting for it, and the font
+// database and the fonts it needs are the ones that paint loads anyway.
+// The window's texts are taken now.
 void warnWhenFontsCannotDraw(const WindowDescription& window);
 
 }  // namespace qm::kernel

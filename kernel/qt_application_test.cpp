@@ -7,7 +7,10 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWidget>
 
+#include "kernel/code_page.h"
 #include "kernel/testing/test_window.h"
 
 namespace qm::kernel {
@@ -17,10 +20,12 @@ QApplication& application() {
   static int argc = 1;
   static char name[] = "kernel_qt_application_test";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
+  // Never destroyed: once a window has been shown, Qt's devices do not
+  // survive the application's destruction among the exit handlers.
+  static QApplication* const app = [] {
     auto started = openApplication(argc, argv);
     installQtTranslations(*started);
-    return started;
+    return started.release();
   }();
   return *app;
 }
@@ -56,6 +61,31 @@ TEST(QtApplicationTest, FontCheckFindsTheFirstCharacterNoFontDraws) {
     SCOPED_TRACE(c.texts.join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(firstUndrawableCharacter(c.texts), c.missing);
   }
+}
+
+// The check waits for the first window to be exposed, warns once then, and
+// stays quiet for every window after it.
+TEST(QtApplicationTest, FontCheckWarnsOnceWhenTheFirstWindowIsExposed) {
+  application();
+  WindowDescription window = testing::testWindow();
+  window.units.front().text = textFromUtf8("\xF4\x8F\xBF\xBD");  // U+10FFFD, which no font draws
+
+  ::testing::internal::CaptureStderr();
+  warnWhenFontsCannotDraw(window);
+  QCoreApplication::processEvents();
+  const std::string beforeExposure = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(beforeExposure, "");
+
+  ::testing::internal::CaptureStderr();
+  for (int shown = 0; shown < 2; ++shown) {
+    QWidget widget;
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  }
+  const std::string afterExposure = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(afterExposure,
+            "Quillmark: no installed font can draw the window's texts (U+10FFFD \"\xF4\x8F\xBF\xBD\" "
+            "has none), so they show as empty boxes; on Debian: apt-get install fonts-wqy-microhei\n");
 }
 
 }  // namespace

@@ -47,20 +47,27 @@ void QtView::loadWindow() {
   int clientWidth = 0;
   int clientHeight = 0;
   for (const UnitDescription& unit : definition.units) {
-    if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
-    buildUnit(unit);
-    if (!unit.shown) continue;
+    if (&unit == own || isKernelType(unit.type, kKindMenuItem) || !unit.shown) continue;
     clientWidth = std::max(clientWidth, unit.rect.left + unit.rect.width);
     clientHeight = std::max(clientHeight, unit.rect.top + unit.rect.height);
   }
-  buildMenus();
   if (own != nullptr) {
     widgets_[own->id] = window_.get();
     window_->move(own->rect.left, own->rect.top);
+    window_->setWindowTitle(displayText(runtime_.model().caption(own->id)));
   }
   window_->setFixedSize(clientWidth, clientHeight);
-  applyState();
+  // The window goes on screen first, its controls are made right after, all
+  // before its first paint: the first control's text wakes Qt's
+  // accessibility bridge, whose connection to the session bus need not hold
+  // up the window's appearance.
   window_->show();
+  for (const UnitDescription& unit : definition.units) {
+    if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
+    buildUnit(unit);
+  }
+  buildMenus();
+  applyState();
   refreshTimer_.start();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
 }

@@ -120,9 +120,10 @@ void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 QModelIndex RowListView::indexAt(const QPoint& point) const {
-  if (point.y() < 0) return {};
+  const int rows = rowCount();
+  if (point.y() < 0 || rows == 0) return {};  // an empty list is not measured
   const int row = rowAt(point.y());
-  if (row < 0 || row >= rowCount()) return {};
+  if (row < 0 || row >= rows) return {};
   return model()->index(row, 0, rootIndex());
 }
 
@@ -194,6 +195,15 @@ QRegion RowListView::visualRegionForSelection(const QItemSelection& selection) c
 }
 
 void RowListView::updateGeometries() {
+  // An empty list has nothing to scroll. It is not measured either: a row's
+  // height needs the fonts, which would then be loaded before the window is
+  // first shown instead of for its first paint.
+  if (rowCount() == 0) {
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+    return;
+  }
   const int height = rowHeight();
   const QSize view = viewport()->size();
   QScrollBar* vertical = verticalScrollBar();

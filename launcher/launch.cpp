@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "launcher/launch_messages.h"
 #include "launcher/payload_reader.h"
+#include "launcher/verified_modules.h"
+#include "launcher/verified_modules_format.h"
 #include "platform/dynamic_library.h"
+#include "platform/file_identity.h"
 #include "platform/message_box.h"
 #include "platform/module_file.h"
 #include "platform/self_path.h"
@@ -23,6 +27,85 @@ Error naming(const char* message, const std::string& path, const std::string& ca
   return Error{std::string(message) + " (" + path + ": " + cause + ")"};
 }
 
+// The unpack folder, holding this payload's modules, and the kernel's name.
+struct InstalledModules {
+  PrivateDirectory directory;
+  std::optional<std::string> kernelName;
+};
+
+DirectoryMessages unpackDirectoryMessages() {
+  return {messages::kCantCreateUnpackDirectory, messages::kUnpackDirectoryNotPrivate};
+}
+
+// The unpack folder when its verification record proves that it holds this
+// payload's modules as they were checked: nothing to inflate, compare or
+// write then.
+std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, const UserId& user,
+                                                const payload::PayloadBody& body,
+                                                const std::optional<FileIdentity>& executable) {
+  if (!executable) return std::nullopt;
+  auto directory = base.openChild(body.unpackDirectoryName(), user, unpackDirectoryMessages());
+  if (!directory) return std::nullopt;
+  const auto record = payload::readVerifiedRecord(*directory);
+  if (!record ||
+      !record->provesModulesOf(payload::PayloadOrigin::of(*executable, body), directory->descriptor())) {
+    return std::nullopt;
+  }
+  return InstalledModules{std::move(*directory), record->kernelName()};
+}
+
+// Inflates the payload and makes the unpack folder hold its modules: a file
+// already there is kept when it holds a module's bytes exactly, anything
+// else is written. When every module was kept, and neither it nor the
+// executable had changed in the clock tick in which the check started
+// (`checkStarted`, read before the payload), the folder gets a verification
+// record for the next start.
+Result<InstalledModules> installModules(const PrivateDirectory& base, const UserId& user,
+                                        payload::PayloadBody body,
+                                        const std::optional<FileIdentity>& executable,
+                                        std::int64_t checkStarted) {
+  const payload::PayloadOrigin origin =
+      payload::PayloadOrigin::of(executable.value_or(FileIdentity{}), body);
+  const auto unpacked = std::move(body).inflate();
+  if (!unpacked) return unpacked.error();
+
+  auto directory = base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
+  if (!directory) return directory.error();
+  // A start that ends in the middle leaves no record behind, so the next one
+  // checks everything, and removes the hidden files left, again.
+  removeModuleFile(*directory, payload::kVerifiedRecordName);
+  removeStaleScratchFiles(*directory);
+  bool verifiable = executable && changedBefore(*executable, checkStarted);
+  std::vector<payload::VerifiedModule> verified;
+  Status written = success();
+  unpacked->forEachModule([&](const payload::ModuleRecord& record) {
+    if (!written) return;
+    const std::string name(record.name);
+    const std::int64_t compareStarted = fileClockNow();
+    const auto before = identityOfEntry(directory->descriptor(), name);
+    if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
+      written = naming(messages::kModuleNotWritten, directory->pathOf(name),
+                       installed.error().message);
+      return;
+    }
+    // The same file as before the call: it was kept, its bytes equal.
+    const auto after = identityOfEntry(directory->descriptor(), name);
+    if (before && after && *before == *after && changedBefore(*after, compareStarted) &&
+        name != payload::kVerifiedRecordName) {
+      verified.push_back({name, *after});
+    } else {
+      verifiable = false;
+    }
+  });
+  if (!written) return written.error();
+  // Without a record the next start only does the whole check again.
+  if (verifiable) {
+    (void)installModuleFile(*directory, payload::kVerifiedRecordName,
+                            payload::VerifiedModules(origin, std::move(verified)).encode());
+  }
+  return InstalledModules{std::move(*directory), unpacked->kernelName()};
+}
+
 // Everything up to the kernel entry; the buffers live only in here, so they
 // are gone when the caller calls the entry or shows a failure.
 Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
@@ -30,8 +113,10 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   if (!path) return Error{messages::kCantOpenFile};
   const auto file = platform.openForReading(*path);
   if (!file) return Error{messages::kCantOpenFile};
+  const std::int64_t checkStarted = fileClockNow();
   auto payload = payload::readPayload(*file);
   if (!payload) return payload.error();
+  const auto executable = file->identity();
 
   const UserId user = platform.currentUser();
   const auto base = openPrivateTemporaryBase(
@@ -40,31 +125,22 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
       [&](const std::string& warning) { platform.warn(warning); });
   if (!base) return base.error();
 
-  const auto unpacked = payload::UnpackedPayload::decode(std::move(*payload));
-  if (!unpacked) return unpacked.error();
+  auto body = payload::PayloadBody::open(std::move(*payload));
+  if (!body) return body.error();
+  auto modules = verifiedModules(*base, user, *body, executable);
+  if (!modules) {
+    auto installed = installModules(*base, user, std::move(*body), executable, checkStarted);
+    if (!installed) return installed.error();
+    modules = std::move(*installed);
+  }
 
-  const auto directory =
-      base->createChild(unpacked->unpackDirectoryName(), user,
-                        {messages::kCantCreateUnpackDirectory, messages::kUnpackDirectoryNotPrivate});
-  if (!directory) return directory.error();
-  removeStaleScratchFiles(*directory);
-  Status written = success();
-  unpacked->forEachModule([&](const payload::ModuleRecord& record) {
-    if (!written) return;
-    const std::string name(record.name);
-    if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
-      written = naming(messages::kModuleNotWritten, directory->pathOf(name),
-                       installed.error().message);
-    }
-  });
-  if (!written) return written.error();
-
-  if (!unpacked->kernelName()) return Error{messages::kKernelNotFound};
-  const std::string& kernelName = *unpacked->kernelName();
-  auto kernel = DynamicLibrary::loadFromFolder(directory->descriptor(), kernelName);
+  if (!modules->kernelName) return Error{messages::kKernelNotFound};
+  const std::string& kernelName = *modules->kernelName;
+  const PrivateDirectory& directory = modules->directory;
+  auto kernel = DynamicLibrary::loadFromFolder(directory.descriptor(), kernelName);
   if (!kernel) {
     if (isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
-    return naming(messages::kKernelLoadFailed, directory->pathOf(kernelName),
+    return naming(messages::kKernelLoadFailed, directory.pathOf(kernelName),
                   kernel.error().message);
   }
   const auto getNewSock = reinterpret_cast<qm_get_new_sock>(kernel->find("GetNewSock"));

@@ -5,14 +5,24 @@
 // any file, in any folder, as any user, and see the message instead of a
 // dialog. The shipped executable uses SystemLauncherPlatform.
 //
-// Order of the work. Every check of the payload, down to the last module
-// record, passes before anything is written: a refused payload writes no
-// module and no unpack folder (only the private base folder, when it has to
-// be made, is made earlier, as the temporary directory is looked up). Then
-// the unpack folder is created (or an existing one used) and checked to be
-// private, hidden files that killed starts left there are removed, and every
-// module is written; the first that cannot be written ends the start with
-// the cause, so that no older copy that was not checked gets loaded. The
+// Order of the work. The trailer is checked and the payload read, the
+// private base folder found, the payload unscrambled and its header read.
+// When the unpack folder exists, is private and holds a verification record
+// (launcher/verified_modules_format.h) that was made for this very
+// executable file, unchanged since, and every module the record lists is
+// still the file that was checked then, the kernel is loaded from there:
+// nothing is inflated, compared or written. Otherwise every check of the
+// payload, down to the last module record, passes before anything is
+// written: a refused payload writes no module and no unpack folder (only the
+// private base folder, when it has to be made, is made earlier, as the
+// temporary directory is looked up). Then the unpack folder is created (or
+// an existing one used) and checked to be private, its record and the
+// hidden files that killed starts left there are removed, and every module
+// is kept when it holds the payload's bytes exactly or written; the first
+// that cannot be written ends the start with the cause, so that no older
+// copy that was not checked gets loaded. When every module was kept, and
+// no file had changed in the clock tick in which its check began, a new
+// record is written. The
 // kernel is loaded through the unpack folder's descriptor, which stays open
 // (and in the kernel's load name, /proc/self/fd/<n>/krnln.fnr) for the life
 // of the process: the kernel finds its support modules beside itself, in the

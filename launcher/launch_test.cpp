@@ -6,13 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "launcher/testing/child_process.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
+#include "launcher/verified_modules_format.h"
+#include "platform/file_identity.h"
+#include "platform/unique_fd.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/private_mount.h"
@@ -55,9 +62,27 @@ class FailingInputFile final : public InputFile {
   int readsLeft_;
 };
 
+// A file that reports the identity it is given.
+class IdentifiedInputFile final : public InputFile {
+ public:
+  IdentifiedInputFile(std::unique_ptr<InputFile> file, FileIdentity identity)
+      : file_(std::move(file)), identity_(identity) {}
+  std::optional<std::uint64_t> length() override { return file_->length(); }
+  bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
+    return file_->readAt(offset, destination);
+  }
+  std::optional<FileIdentity> identity() override { return identity_; }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  FileIdentity identity_;
+};
+
 class TestPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executable;
+  // The executable's identity as its file reports it, unless set here.
+  std::optional<FileIdentity> executableIdentity;
   TemporaryEnvironment environment;
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
@@ -69,6 +94,9 @@ class TestPlatform : public LauncherPlatform {
     auto file = openInputFile(path);
     if (!file) return nullptr;
     if (failingRead > 0) return std::make_unique<FailingInputFile>(std::move(*file), failingRead);
+    if (executableIdentity) {
+      return std::make_unique<IdentifiedInputFile>(std::move(*file), *executableIdentity);
+    }
     return std::move(*file);
   }
   TemporaryEnvironment temporaryEnvironment() override { return environment; }
@@ -158,6 +186,27 @@ class Sandbox {
     const std::uintptr_t address = received != nullptr ? received() : 0;
     ::dlclose(kernel);
     return address;
+  }
+
+  // Waits (a second at most) until the clock that change times come from
+  // has moved past the last change of every file in the sandbox, so that a
+  // start may record them as checked.
+  void waitUntilTheFilesAreOlderThanTheClock() const {
+    std::int64_t latest = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
+      struct stat status {};
+      if (::lstat(entry.path().c_str(), &status) == 0) {
+        latest = std::max(latest, status.st_ctim.tv_sec * 1'000'000'000 + status.st_ctim.tv_nsec);
+      }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (fileClockNow() <= latest && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  bool hasVerificationRecord() const {
+    return std::filesystem::exists(unpackDir() + "/" + payload::kVerifiedRecordName);
   }
 
   platform::testing::TempFolder scratch;
@@ -337,6 +386,96 @@ TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
   holder.writeLine("go");
   EXPECT_EQ(holder.readLine(), "2");
   EXPECT_EQ(holder.finish(), 0) << holder.errors();
+}
+
+// The second start finds every module holding the payload's bytes and notes
+// it; a third start of the same executable (the same file, unchanged) loads
+// the noted modules without inflating its payload: even a payload whose
+// stream is damaged starts, while it is the same file. Any other file is
+// checked in full.
+TEST_F(LaunchTest, AFolderCheckedInFullIsRecordedAndLoadedUncheckedByTheSameExecutable) {
+  platform.executableIdentity = FileIdentity{1, 2, 3, 4, 5};
+  auto executable = executableHolding(standardModules());
+  writeExecutable(executable);
+  ASSERT_EQ(launchOutcome(), "(started)");
+  EXPECT_FALSE(hasVerificationRecord()) << "written now, so not yet checked";
+  waitUntilTheFilesAreOlderThanTheClock();
+  ASSERT_EQ(launchOutcome(), "(started)");
+  ASSERT_TRUE(hasVerificationRecord());
+
+  // A byte within the stream, before its check value.
+  executable[executable.size() - 20] ^= std::byte{0xFF};
+  writeExecutable(executable);
+  EXPECT_EQ(launchOutcome(), "(started)");
+  platform.executableIdentity->changedNs += 1;
+  EXPECT_EQ(launchOutcome(), messages::kDecompressFailed);
+}
+
+// Each row changes one thing after a start recorded the checked folder; the
+// next start checks everything again, replaces what is not the payload's,
+// and loads the payload's kernel.
+TEST_F(LaunchTest, WhateverChangedSinceTheRecordIsCheckedAgainAndReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(LaunchTest&)> change;
+    std::vector<ModuleFile> expectedModules = Sandbox::standardModules();
+    std::string outcome = "(started)";
+    // Only a folder whose every module was kept is recorded again.
+    bool recordedAgain = false;
+  };
+  const auto rewrite = [](const std::string& path, std::size_t offset) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    const char byte = 'X';
+    ASSERT_EQ(::pwrite(fd.get(), &byte, 1, static_cast<off_t>(offset)), 1);
+  };
+  const Case cases[] = {
+      {.what = "kernel corrupted in place",
+       .change = [&](LaunchTest& t) { rewrite(t.unpackDir() + "/krnln.fnr", 4000); }},
+      {.what = "support module corrupted in place",
+       .change = [&](LaunchTest& t) { rewrite(t.unpackDir() + "/iext.qml", 0); }},
+      {.what = "support module removed",
+       .change = [](LaunchTest& t) { std::filesystem::remove(t.unpackDir() + "/EThread.qml"); }},
+      {.what = "kernel replaced by another kernel",
+       .change =
+           [](LaunchTest& t) {
+             payload::testing::writeFileBytes(t.unpackDir() + "/krnln.fnr.new", zeroSockKernel());
+             std::filesystem::rename(t.unpackDir() + "/krnln.fnr.new", t.unpackDir() + "/krnln.fnr");
+           }},
+      {.what = "record damaged",
+       .change =
+           [](LaunchTest& t) {
+             std::filesystem::resize_file(t.unpackDir() + "/" + payload::kVerifiedRecordName, 50);
+           },
+       .recordedAgain = true},
+      {.what = "an executable of another version in the same folder",
+       .change =
+           [](LaunchTest& t) {
+             t.writeExecutable(executableHolding({{"EThread.qml", bytesOf("thread library 2")},
+                                                  {"krnln.fnr", zeroSockKernel()},
+                                                  {"iext.qml", bytesOf("label library")}}));
+           },
+       .expectedModules = {{"EThread.qml", bytesOf("thread library 2")},
+                           {"krnln.fnr", zeroSockKernel()},
+                           {"iext.qml", bytesOf("label library")}},
+       .outcome = messages::kKernelInterfaceInvalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LaunchTest& sandbox = *this;
+    std::filesystem::remove_all(unpackDir());
+    writeExecutable(executableHolding(standardModules()));
+    ASSERT_EQ(launchOutcome(), "(started)");
+    waitUntilTheFilesAreOlderThanTheClock();
+    ASSERT_EQ(launchOutcome(), "(started)");
+    ASSERT_TRUE(hasVerificationRecord());
+
+    c.change(sandbox);
+    EXPECT_EQ(launchOutcome(), c.outcome);
+    for (const ModuleFile& module : c.expectedModules)
+      EXPECT_EQ(readFileBytes(unpackDir() + "/" + module.name), module.content) << module.name;
+    // What was written is not trusted before a later start has checked it.
+    EXPECT_EQ(hasVerificationRecord(), c.recordedAgain);
+  }
 }
 
 // Each row damages one thing of a good executable, built by our writer, or of

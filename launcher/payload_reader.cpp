@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "launcher/byte_reader.h"
@@ -11,6 +12,16 @@
 #include "launcher/scramble.h"
 
 namespace qm::payload {
+namespace {
+
+std::string unpackFolderName(const std::string& directoryName, std::uint32_t directoryId) {
+  if (!directoryName.empty()) return directoryName;
+  char name[16];
+  std::snprintf(name, sizeof name, "E_N%X", static_cast<unsigned>(directoryId));
+  return name;
+}
+
+}  // namespace
 
 ModuleRecordWalker::ModuleRecordWalker(std::span<const std::byte> data) : data_(data) {}
 
@@ -57,7 +68,7 @@ Result<ByteBuffer> readPayload(InputFile& file) {
   return std::move(*payload);
 }
 
-Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
+Result<PayloadBody> PayloadBody::open(ByteBuffer payload) {
   // A payload too short for its header has no room for the name's NUL either.
   ByteReader headerReader(payload.bytes());
   const auto header = headerReader.read<PayloadHeader>();
@@ -77,19 +88,35 @@ Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
   if (packedHeader->magic != kPackedBlockMagic) return Error{messages::kInvalidData};
   const auto unpackedSize = static_cast<std::int32_t>(packedHeader->unpackedSize);
   if (unpackedSize <= 0) return Error{messages::kInvalidData};
-
-  auto unpacked = ByteBuffer::allocate(static_cast<std::size_t>(unpackedSize));
-  if (!unpacked) return Error{messages::kInsufficientMemory};
   const auto stream = *body.readBytes(body.remaining());
-  uLongf produced = static_cast<uLongf>(unpackedSize);
+  std::string name(*directoryName);
+  return PayloadBody(std::move(payload), header->directoryId, std::move(name),
+                     static_cast<std::uint32_t>(unpackedSize), stream);
+}
+
+std::uint32_t PayloadBody::streamCheck() const {
+  std::uint32_t check = 0;
+  for (const std::byte byte : stream_.last(std::min<std::size_t>(stream_.size(), 4)))
+    check = (check << 8) | static_cast<std::uint32_t>(byte);
+  return check;
+}
+
+std::string PayloadBody::unpackDirectoryName() const {
+  return unpackFolderName(directoryName_, directoryId_);
+}
+
+Result<UnpackedPayload> PayloadBody::inflate() && {
+  auto unpacked = ByteBuffer::allocate(unpackedSize_);
+  if (!unpacked) return Error{messages::kInsufficientMemory};
+  uLongf produced = static_cast<uLongf>(unpackedSize_);
   if (::uncompress(reinterpret_cast<Bytef*>(unpacked->bytes().data()), &produced,
-                   reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size())) !=
+                   reinterpret_cast<const Bytef*>(stream_.data()), static_cast<uLong>(stream_.size())) !=
       Z_OK) {
     return Error{messages::kDecompressFailed};
   }
-  const std::string name(*directoryName);
   // Done with the payload: only the unpacked data lives on.
-  { ByteBuffer released = std::move(payload); }
+  { ByteBuffer released = std::move(payload_); }
+  stream_ = {};
 
   // Every record is checked before anything is written.
   const auto data = unpacked->bytes().first(static_cast<std::size_t>(produced));
@@ -99,15 +126,18 @@ Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
     if (!record) return record.error();
     if (isKernelName(record->name)) kernelName = std::string(record->name);
   }
-  return UnpackedPayload(header->directoryId, name, std::move(*unpacked),
+  return UnpackedPayload(directoryId_, std::move(directoryName_), std::move(*unpacked),
                          static_cast<std::size_t>(produced), std::move(kernelName));
 }
 
+Result<UnpackedPayload> UnpackedPayload::decode(ByteBuffer payload) {
+  auto body = PayloadBody::open(std::move(payload));
+  if (!body) return body.error();
+  return std::move(*body).inflate();
+}
+
 std::string UnpackedPayload::unpackDirectoryName() const {
-  if (!directoryName_.empty()) return directoryName_;
-  char name[16];
-  std::snprintf(name, sizeof name, "E_N%X", static_cast<unsigned>(directoryId_));
-  return name;
+  return unpackFolderName(directoryName_, directoryId_);
 }
 
 void UnpackedPayload::forEachModule(const std::function<void(const ModuleRecord&)>& visit) const {

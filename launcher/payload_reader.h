@@ -2,12 +2,14 @@
 // launcher makes them, each failure carrying the message the user sees.
 //
 //   readPayload            trailer and payload bytes from the file
-//   UnpackedPayload::decode  unscrambling, directory name, packed block
-//                          header, inflation, and a walk over every module
-//                          record that refuses any bad one
+//   PayloadBody::open      unscrambling, directory name, packed block header
+//   PayloadBody::inflate   inflation, and a walk over every module record
+//                          that refuses any bad one
+//   UnpackedPayload::decode  the last two in one
 //
-// The launcher looks up the temporary folder between the two, so that its
-// failures come in the same order as the checks.
+// The launcher looks up the temporary folder between the first two, so that
+// its failures come in the same order as the checks, and inflates only when
+// the unpack folder does not already hold this payload's modules.
 #pragma once
 
 #include <cstddef>
@@ -47,11 +49,50 @@ class ModuleRecordWalker {
 // Checks the file's length and trailer and reads the payload bytes.
 Result<ByteBuffer> readPayload(InputFile& file);
 
+class UnpackedPayload;
+
+// A payload unscrambled, with its directory name and packed block header
+// read; its stream not yet inflated.
+class PayloadBody {
+ public:
+  // Unscrambles `payload` in place and reads its directory name and packed
+  // block header.
+  static Result<PayloadBody> open(ByteBuffer payload);
+
+  std::uint32_t directoryId() const { return directoryId_; }
+  // The name of the folder to unpack into: the directory name, or "E_N" and
+  // the directory ID in upper-case hex.
+  std::string unpackDirectoryName() const;
+  // The payload's size, as its trailer gives it.
+  std::uint32_t payloadSize() const { return static_cast<std::uint32_t>(payload_.size()); }
+  std::uint32_t unpackedSize() const { return unpackedSize_; }
+  // The stream's last four bytes: in a sound stream, the check value of all
+  // the unpacked data (zlib's Adler-32).
+  std::uint32_t streamCheck() const;
+
+  // Inflates the stream and walks the records; the payload's buffer is
+  // released as soon as the inflation is done.
+  Result<UnpackedPayload> inflate() &&;
+
+ private:
+  PayloadBody(ByteBuffer payload, std::uint32_t directoryId, std::string directoryName,
+              std::uint32_t unpackedSize, std::span<const std::byte> stream)
+      : payload_(std::move(payload)),
+        directoryId_(directoryId),
+        directoryName_(std::move(directoryName)),
+        unpackedSize_(unpackedSize),
+        stream_(stream) {}
+
+  ByteBuffer payload_;
+  std::uint32_t directoryId_;
+  std::string directoryName_;
+  std::uint32_t unpackedSize_;
+  std::span<const std::byte> stream_;  // within payload_
+};
+
 class UnpackedPayload {
  public:
-  // Unscrambles `payload` in place, reads its directory name and packed block,
-  // inflates it and walks the records. The payload's buffer is released as
-  // soon as the inflation is done.
+  // PayloadBody::open, then inflate.
   static Result<UnpackedPayload> decode(ByteBuffer payload);
 
   std::uint32_t directoryId() const { return directoryId_; }
@@ -70,6 +111,7 @@ class UnpackedPayload {
   void forEachModule(const std::function<void(const ModuleRecord&)>& visit) const;
 
  private:
+  friend class PayloadBody;
   UnpackedPayload(std::uint32_t directoryId, std::string directoryName, ByteBuffer unpacked,
                   std::size_t unpackedLength, std::optional<std::string> kernelName)
       : directoryId_(directoryId),

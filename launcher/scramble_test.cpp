@@ -24,6 +24,18 @@ TEST(Scramble, BodyByteAtOffsetJTakesKeyByteAtEightPlusJPlusOneModFour) {
   EXPECT_TRUE(std::equal(payload.begin(), payload.begin() + 12, untouched.begin()));
 }
 
+// Every length, so that every body byte is seen at every place within the
+// words the body is combined in, the last partial one included.
+TEST(Scramble, EveryBodyByteOfEveryLengthTakesItsKeyByte) {
+  const std::uint8_t key[4] = {0xA0, 0xA1, 0xA2, 0xA3};
+  for (std::size_t size = 12; size <= 45; ++size) {
+    auto payload = plainPayload(size);
+    scramble(payload);
+    for (std::size_t j = 12; j < size; ++j)
+      EXPECT_EQ(payload[j], std::byte{key[(j + 1) % 4]}) << "size " << size << " offset " << j;
+  }
+}
+
 TEST(Scramble, IsItsOwnInverse) {
   auto payload = plainPayload(1031);
   for (std::size_t i = 12; i < payload.size(); ++i) payload[i] = std::byte(static_cast<std::uint8_t>(i * 7));

@@ -30,8 +30,11 @@ namespace qm {
 
 class DynamicLibrary {
  public:
-  // Loads the file `name` of the open folder `folderFd`, resolving every
-  // symbol now. The error carries the system's own text (the loader's or
+  // Loads the file `name` of the open folder `folderFd`. Each library binds
+  // its functions as it was linked to: our modules are linked to bind every
+  // one at the load (-z now), so that a missing one fails the load; the
+  // system's libraries they bring in bind as in any program that links
+  // them. The error carries the system's own text (the loader's or
   // strerror's), without the load path; when memory ran out it starts with
   // "out of memory: " (isOutOfMemory()).
   // REQUIRES: `name` is one plain file name.

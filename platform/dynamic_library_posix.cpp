@@ -65,7 +65,9 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd, con
   UniqueFd folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
   if (!folder.valid()) return Error{std::strerror(errno)};
   std::string loadName = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + name;
-  void* handle = ::dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NOW would force immediate binding on every library the load brings
+  // in, not only on this one, which the library's own link decides.
+  void* handle = ::dlopen(loadName.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) return Error{classified(loaderFailure(loadName), folderFd)};
   return DynamicLibrary(handle, std::move(folder), std::move(loadName));
 }
@@ -81,7 +83,7 @@ void DynamicLibrary::unload() {
   ::dlclose(std::exchange(handle_, nullptr));
   // A library that cannot be unloaded (marked so, or still used by another
   // one) stays listed under its name: the descriptor in that name stays too.
-  if (void* still = ::dlopen(loadName_.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+  if (void* still = ::dlopen(loadName_.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
     ::dlclose(still);
     [[maybe_unused]] const int kept = folder_.release();
   }

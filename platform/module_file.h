@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/private_temp_dir.h"
 #include "platform/result.h"
@@ -33,6 +34,17 @@ namespace qm {
 // REQUIRES: `name` is one plain file name.
 Status installModuleFile(const PrivateDirectory& directory, const std::string& name,
                          std::span<const std::byte> content);
+
+// The whole content of the regular file `name` in `directory` when it is no
+// longer than `maximumSize`; nothing otherwise, or when it cannot be read.
+// It is opened as installModuleFile() opens an existing file. Windows, where
+// the launcher keeps no record of checked modules, reads none.
+std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory& directory,
+                                                     const std::string& name,
+                                                     std::uint64_t maximumSize);
+
+// Removes the file `name` from `directory`, if it is there.
+void removeModuleFile(const PrivateDirectory& directory, const std::string& name);
 
 // Removes the hidden files that installModuleFile() left in `directory` when
 // its process was killed in the middle: those of processes no longer running.

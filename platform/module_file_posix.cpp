@@ -91,6 +91,32 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
   return written;
 }
 
+std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory& directory,
+                                                     const std::string& name,
+                                                     std::uint64_t maximumSize) {
+  UniqueFd fd(::openat(directory.descriptor(), name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+      static_cast<std::uint64_t>(status.st_size) > maximumSize) {
+    return std::nullopt;
+  }
+  std::vector<std::byte> content(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;
+    filled += static_cast<std::size_t>(count);
+  }
+  return content;
+}
+
+void removeModuleFile(const PrivateDirectory& directory, const std::string& name) {
+  ::unlinkat(directory.descriptor(), name.c_str(), 0);
+}
+
 void removeStaleScratchFiles(const PrivateDirectory& directory) {
   const int listingFd = ::openat(directory.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listingFd < 0) return;

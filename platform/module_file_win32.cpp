@@ -102,6 +102,17 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
   return written;
 }
 
+// Windows reports no file identities, so no record of checked modules is
+// ever written there to be read back.
+std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory&, const std::string&,
+                                                     std::uint64_t) {
+  return std::nullopt;
+}
+
+void removeModuleFile(const PrivateDirectory& directory, const std::string& name) {
+  ::DeleteFileW(pathIn(directory, name).c_str());
+}
+
 void removeStaleScratchFiles(const PrivateDirectory& directory) {
   WIN32_FIND_DATAW entry{};
   const std::wstring pattern = pathIn(directory, ".qm-unpack-*");

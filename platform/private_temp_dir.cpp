@@ -21,4 +21,9 @@ Result<PrivateDirectory> PrivateDirectory::open(const std::string& path, const U
   return toResult(openChecked(path, owner), messages);
 }
 
+Result<PrivateDirectory> PrivateDirectory::openChild(const std::string& name, const UserId& owner,
+                                                     const DirectoryMessages& messages) const {
+  return toResult(openIn(fd_.get(), name, pathOf(name), owner), messages);
+}
+
 }  // namespace qm

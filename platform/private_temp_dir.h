@@ -61,6 +61,12 @@ class PrivateDirectory {
   Result<PrivateDirectory> createChild(const std::string& name, const UserId& owner,
                                        const DirectoryMessages& messages) const;
 
+  // Opens the existing directory `name` inside this one and checks it as
+  // open() does; nothing is created.
+  // REQUIRES: `name` is one plain file name.
+  Result<PrivateDirectory> openChild(const std::string& name, const UserId& owner,
+                                     const DirectoryMessages& messages) const;
+
   const std::string& path() const { return path_; }
   // The path of the entry `name` in this directory, with the system's
   // separator.

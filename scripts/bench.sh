@@ -2,10 +2,12 @@
 # Whole-process bench of Quillmark against the system's own tools, on a
 # backup-shaped History tree of sparse files (tools/bench/make_tree.py).
 #
-#   scripts/bench.sh [--quick] [--window] [--runs N] [--cache DIR]
+#   scripts/bench.sh [--quick] [--window] [--startup] [--runs N] [--cache DIR]
 #
 # --quick uses 100,000 files instead of 1,000,000. --window measures the
-# window alone (start-up and dropped runs), not the scan and deletion. The tree is generated once
+# window alone (start-up and dropped runs), not the scan and deletion.
+# --startup measures only the start-up to the first mapped window and to its
+# first paint (no tree needed), 2 x N pairs. The tree is generated once
 # into the cache folder (default: ../<worktree>-bench-cache, outside the
 # repository; $QM_BENCH_CACHE overrides) and reused. Each comparison runs its
 # pair in turn, after one warm-up of each, and reports medians.
@@ -18,14 +20,16 @@ repo=$PWD
 files=1000000
 runs=5
 window_only=0
+startup_only=0
 cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
 while (($#)); do
   case $1 in
     --quick) files=100000; runs=3 ;;
     --window) window_only=1 ;;
+    --startup) startup_only=1 ;;
     --runs) runs=$2; shift ;;
     --cache) cache=$2; shift ;;
-    *) echo "usage: scripts/bench.sh [--quick] [--window] [--runs N] [--cache DIR]" >&2; exit 2 ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--window] [--startup] [--runs N] [--cache DIR]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -38,6 +42,55 @@ else
   bin=$repo/build/default/bin
 fi
 cli=$bin/quillmark-cli
+cores=$(nproc)
+probe=$bin/qm_bench_gui_probe
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+# Start-up to the first mapped window and to its first paint, against a
+# bare Qt window, on a virtual X display with no window manager: warm-up
+# starts first (the first start unpacks, the second checks and records the
+# unpack folder), then pairs in turn. Prints the medians and their ratios.
+startup_bench() {
+  local work=$1 pairs=$2
+  cat >"$work/startup.sh" <<EOF
+set -euo pipefail
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$work/xdg
+mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
+"$probe" startup Bare "$bin/qm_bench_bare_window" >/dev/null
+"$probe" startup Quillmark "$bin/quillmark" >/dev/null
+"$probe" startup Quillmark "$bin/quillmark" >/dev/null
+for ((i = 0; i < $pairs; ++i)); do
+  echo "bare \$("$probe" startup Bare "$bin/qm_bench_bare_window")"
+  echo "quillmark \$("$probe" startup Quillmark "$bin/quillmark")"
+done
+EOF
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/startup.sh" >"$work/startup.out" 2>"$work/startup.err" ||
+    { cat "$work/startup.err" >&2; exit 1; }
+  local bare quill bare_paint quill_paint
+  bare=$(awk '$1 == "bare" {print $2}' "$work/startup.out" | median)
+  quill=$(awk '$1 == "quillmark" {print $2}' "$work/startup.out" | median)
+  bare_paint=$(awk '$1 == "bare" {print $3}' "$work/startup.out" | median)
+  quill_paint=$(awk '$1 == "quillmark" {print $3}' "$work/startup.out" | median)
+  echo "start-up to first mapped window (Xvfb, $pairs pairs in turn; load $(cut -d' ' -f1-3 /proc/loadavg)):"
+  printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+  echo "start-up to the window's first paint:"
+  printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill_paint" "$bare_paint" \
+    "$(ratio "$quill_paint" "$bare_paint")"
+}
+
+if ((startup_only)); then
+  if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
+    echo "start-up: cannot measure (needs xvfb-run and the probe, built with libxdamage-dev)" >&2
+    exit 1
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  echo "Quillmark start-up bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
+  startup_bench "$work" $((runs * 2))
+  exit 0
+fi
 
 tree=$cache/tree-$files
 mkdir -p "$cache"
@@ -47,16 +100,13 @@ flat=$tree/Flat/History
 work=$(mktemp -d "$cache/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # Wall seconds and peak RSS (KiB) of a command, its output discarded.
 timed() {
   local out=$1
   shift
   /usr/bin/time -f "%e %M" -o "$out" "$@" >/dev/null
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 
-cores=$(nproc)
 pin=$((cores - 1))
 echo "Quillmark bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
 echo "tree: $history, $files files; flat: $flat, $((files / 5)) files; $(du -sh "$tree" | cut -f1) on disk"
@@ -152,7 +202,6 @@ echo
 fi
 
 # The window, on a virtual X display with no window manager.
-probe=$bin/qm_bench_gui_probe
 if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
   echo "window: skipped (needs xvfb-run and the probe, built with libxdamage-dev)"
   exit 0
@@ -162,12 +211,6 @@ set -euo pipefail
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/xdg
 mkdir -p -m 700 "\$XDG_RUNTIME_DIR"
-"$probe" startup Bare "$bin/qm_bench_bare_window" >/dev/null
-"$probe" startup Quillmark "$bin/quillmark" >/dev/null
-for ((i = 0; i < $runs * 2; ++i)); do
-  echo "bare \$("$probe" startup Bare "$bin/qm_bench_bare_window")"
-  echo "quillmark \$("$probe" startup Quillmark "$bin/quillmark")"
-done
 # Each run in a fresh window; the window's peak RSS read before it closes.
 for folder in "$history" "$flat"; do
   for ((i = 0; i < $runs; ++i)); do
@@ -186,10 +229,7 @@ done
 EOF
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" >"$work/window.out" 2>"$work/window.err" ||
   { cat "$work/window.err" >&2; exit 1; }
-bare=$(awk '$1 == "bare" {print $2}' "$work/window.out" | median)
-quill=$(awk '$1 == "quillmark" {print $2}' "$work/window.out" | median)
-echo "start-up to first mapped window (Xvfb, $((runs * 2)) pairs):"
-printf '  quillmark %.1f ms  bare Qt window %.1f ms  ratio %sx\n' "$quill" "$bare" "$(ratio "$quill" "$bare")"
+startup_bench "$work" $((runs * 2))
 # Fields of a drop line: "drop FOLDER probes N longest_stall_ms S run_ms R
 # run_end_to_last_damage_ms D longest_stall_at_ms A drop_to_finished_ms F
 # peak_rss_kib K".

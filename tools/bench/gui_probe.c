@@ -2,8 +2,10 @@
  *
  *   gui_probe startup TITLE PROGRAM [ARGS...]
  *       starts PROGRAM, prints the milliseconds from the start to the mapping
- *       of its window titled TITLE, then closes that window (WM_DELETE_WINDOW)
- *       and waits for the program to end.
+ *       of its window titled TITLE and to the window's first paint (its first
+ *       damage; every top-level window the program creates is watched from
+ *       its creation on), "MAP PAINT", then closes that window
+ *       (WM_DELETE_WINDOW) and waits for the program to end.
  *
  *   gui_probe drop TITLE PID X Y PATH
  *       drops PATH onto the window titled TITLE of process PID at client
@@ -88,7 +90,20 @@ static void send_client_message(Display* display, Window to, Atom type, long l0,
   XSendEvent(display, to, False, NoEventMask, &event);
 }
 
+/* A window may be gone before its damage is watched. */
+static int ignore_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
 static int startup(Display* display, const char* title, char** program) {
+  int damage_event, damage_error;
+  if (!XDamageQueryExtension(display, &damage_event, &damage_error)) {
+    fprintf(stderr, "gui_probe: no DAMAGE extension\n");
+    return 1;
+  }
+  XErrorHandler previous = XSetErrorHandler(ignore_error);
   Window root = DefaultRootWindow(display);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
@@ -99,20 +114,28 @@ static int startup(Display* display, const char* title, char** program) {
     _exit(127);
   }
   Window window = 0;
-  while (!window && now_ms() - started < 30000) {
+  double mapped = 0, painted = 0;
+  while (painted == 0 && now_ms() - started < 30000) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify && title_matches(display, event.xmap.window, title))
+    if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+      XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+    } else if (event.type == MapNotify && !window && title_matches(display, event.xmap.window, title)) {
       window = event.xmap.window;
+      mapped = now_ms();
+    } else if (event.type == damage_event + XDamageNotify && window &&
+               ((XDamageNotifyEvent*)&event)->drawable == window) {
+      painted = now_ms();
+    }
   }
-  double mapped = now_ms();
-  if (!window) {
+  XSetErrorHandler(previous);
+  if (painted == 0) {
     kill(child, SIGKILL);
     waitpid(child, NULL, 0);
-    fprintf(stderr, "gui_probe: no window titled %s\n", title);
+    fprintf(stderr, "gui_probe: no window titled %s was mapped and painted\n", title);
     return 1;
   }
-  printf("%.1f\n", mapped - started);
+  printf("%.1f %.1f\n", mapped - started, painted - started);
   send_client_message(display, window, XInternAtom(display, "WM_PROTOCOLS", False),
                       (long)XInternAtom(display, "WM_DELETE_WINDOW", False), CurrentTime, 0, 0, 0);
   XFlush(display);

@@ -1,0 +1,14 @@
+// The POSIX side of file identities, for the other POSIX files of the
+// platform layer.
+#pragma once
+
+#include <sys/stat.h>
+
+#include "platform/file_identity.h"
+
+namespace qm {
+
+// The identity that `status` describes; nothing unless it is a regular file.
+std::optional<FileIdentity> identityOf(const struct stat& status);
+
+}  // namespace qm
