@@ -32,11 +32,7 @@ void kernelEntry(uintptr_t imageAddress) {
   qm::kernel::Runtime& runtime = **run;
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
-  runtime.runEntryRoutine();
-  // An entry routine that returns without exit program ends the program all
-  // the same: the exit routines run, and the process ends before threads the
-  // program left running could outlive the runtime.
-  runtime.exitProgram(runtime.exitCode());
+  runtime.runProgramToItsEnd();
 }
 
 }  // namespace

@@ -42,11 +42,7 @@ void kernelEntry(uintptr_t imageAddress) {
   if (view->window() == nullptr)
     endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
-  runtime.runEntryRoutine();
-  // An entry routine that returns without exit program ends the program all
-  // the same: the exit routines run, and the process ends before threads the
-  // program left running could outlive the runtime.
-  runtime.exitProgram(runtime.exitCode());
+  runtime.runProgramToItsEnd();
 }
 
 }  // namespace

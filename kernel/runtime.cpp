@@ -111,6 +111,11 @@ void Runtime::callRoutineCell(uintptr_t cell, uint32_t count, const qm_cell* arg
 
 void Runtime::runEntryRoutine() { callRoutineAt(program_.entryCodeOffset, 0, nullptr); }
 
+void Runtime::runProgramToItsEnd() {
+  runEntryRoutine();
+  exitProgram(exitCode());
+}
+
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
   const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;

@@ -64,6 +64,11 @@ class Runtime {
   void callRoutineAt(uint32_t codeOffset, uint32_t count, const qm_cell* args);
   static void callRoutineCell(uintptr_t cell, uint32_t count, const qm_cell* args);
   void runEntryRoutine();
+  // The program run by the kernel entry: the entry routine, then exit program
+  // even when the routine returns without it, so that the exit routines run
+  // and the process ends before threads the program left running could
+  // outlive the runtime.
+  void runProgramToItsEnd();
 
   // Calls the handler bound to `event` of `unit`, on the window's thread.
   // From another thread the cells (and the texts they point to) are copied
