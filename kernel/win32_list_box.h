@@ -2,7 +2,8 @@
 // LBS_OWNERDRAWFIXED). The window system keeps only the item count; the
 // items stay in the unit model and each row is drawn from there when it is on
 // screen, so a list of a million items costs no per-item window memory and
-// appending costs only the new rows.
+// appending costs only the new rows. The row under the pointer shows its
+// item's folder as its tool tip (item_folder_text.h), as in the Qt view.
 #pragma once
 
 #include <windows.h>
@@ -47,9 +48,21 @@ class Win32ListBox {
   std::wstring rowText(std::size_t row) const;
   COLORREF textColour() const { return text_; }
   COLORREF backColour() const { return back_; }
+  // The tool tip control of the rows; null where the system has no tool
+  // tips to give (the common controls are not loaded).
+  HWND toolTip() const { return tip_; }
 
  private:
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
   int rowWidth(std::size_t row) const;
+  void createToolTip(HWND parent);
+  // The shown row at a point of the client area, kNoRow for none.
+  std::size_t rowAt(int x, int y) const;
+  // The pointer is over `row` (or over no row): the tool tip's text follows.
+  void hover(std::size_t row);
+  void showToolTipText();
+  void relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
   // The list box's own procedure, which every message but the right-button
   // release goes on to.
   static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -64,6 +77,8 @@ class Win32ListBox {
   HFONT font_ = nullptr;
   RightRelease onRightRelease_;
   ListVersion shown_;
+  HWND tip_ = nullptr;
+  std::size_t hoveredRow_ = kNoRow;
 };
 
 }  // namespace qm::kernel

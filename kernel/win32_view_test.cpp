@@ -1,5 +1,6 @@
 #include "kernel/win32_view.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "kernel/support_loader.h"
@@ -104,6 +106,7 @@ class Win32ViewTest : public ::testing::Test {
         loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
+    Win32View::loadCommonControls();
     auto win32View = std::make_unique<Win32View>(*runtime);
     view = win32View.get();
     if (view->window() == nullptr) GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
@@ -507,6 +510,77 @@ TEST_F(DropTest, DropsElsewhereOrBeforeRegistrationRaiseNothing) {
   drop(testing::kRightList, {L"C:\\u\\History"});
   EXPECT_EQ(::GetWindowLongPtrW(control(testing::kRightList), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// What the list's tool tip says after the pointer has moved to (x, y) in it.
+std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
+  ::SendMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  wchar_t text[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = list.handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(list.handle());
+  tool.lpszText = text;
+  ::SendMessageW(list.toolTip(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// The row under the pointer shows its item's folder, relative to the
+// dropped folder, as its tool tip, as the Qt window's rows do; a read-out
+// line and the empty space below the rows show none.
+TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\文件\\History"});
+  const std::string history = "C:/u/\xCE\xC4\xBC\xFE/History/";
+  struct Item {
+    uint32_t list;
+    std::string name;
+    std::string folder;  // empty: no data, as a read-out line
+    std::wstring toolTip;
+  };
+  const Item items[] = {
+      {testing::kLeftList, "p.~(1).d", history, L"."},
+      {testing::kLeftList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kLeftList, "total:1M", "", L""},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
+  };
+  for (const Item& item : items) {
+    addItems(item.list, {item.name.c_str()});
+    if (item.folder.empty()) continue;
+    const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
+    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
+                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+  }
+  view->refresh();
+  std::map<uint32_t, int> rows;
+  for (const Item& item : items) {
+    const Win32ListBox& shown = *view->list(item.list);
+    ASSERT_NE(shown.toolTip(), nullptr) << "no tool tip control";
+    const int row = rows[item.list]++;
+    RECT place{};
+    ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+    EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2), item.toolTip)
+        << item.folder;
+  }
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  RECT inside{};
+  ::GetClientRect(source.handle(), &inside);
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, inside.bottom - 2), L"") << "below the last row";
+
+  // A new list under a pointer that stays where it is: the tip follows.
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  addItems(testing::kLeftList, {"r"});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
+                                      addressCell(QM_TAG_TEXT, (history + "c/").c_str())});
+  view->refresh();
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L"c");
 }
 
 }  // namespace
