@@ -583,5 +583,40 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L"c");
 }
 
+// The tip itself shows when the pointer rests on a row, over the window
+// while it is active. The display is shared with the other window tests,
+// which may take the activation or the pointer for a moment: the pointer is
+// put back on the row until the tip shows.
+TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\History"});
+  addItems(testing::kLeftList, {"x"});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
+                                      addressCell(QM_TAG_TEXT, "C:/u/History/a/\xCE\xC4\xBC\xFE/")});
+  view->refresh();
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  ASSERT_NE(source.toolTip(), nullptr);
+  ::SendMessageW(source.toolTip(), TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(10, 0));
+  ::SetWindowPos(view->window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  POINT onRow{first.left + 10, (first.top + first.bottom) / 2};
+  ::ClientToScreen(source.handle(), &onRow);
+  auto placed = std::chrono::steady_clock::time_point();
+  int moves = 0;
+  const bool shown = pumpUntil([&] {
+    if (::IsWindowVisible(source.toolTip())) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - placed > std::chrono::milliseconds(250)) {
+      ::SetForegroundWindow(view->window());
+      ::SetCursorPos(onRow.x + (moves++ % 2), onRow.y);  // a move each time, not the same place
+      placed = now;
+    }
+    return false;
+  });
+  ASSERT_TRUE(shown) << "no tool tip over the row";
+  EXPECT_EQ(textOf(source.toolTip()), L"a/文件");
+}
+
 }  // namespace
 }  // namespace qm::kernel
