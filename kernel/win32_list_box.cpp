@@ -85,11 +85,7 @@ void Win32ListBox::refresh() {
   const bool firstRowIsNew = shown_.size == 0 || now.generation != shown_.generation;
   shown_ = now;
   if (firstRowIsNew) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
-  // The item under a pointer that stays where it is may have changed.
-  if (hoveredRow_ != kNoRow) {
-    if (hoveredRow_ >= shown_.size) hoveredRow_ = kNoRow;
-    showToolTipText();
-  }
+  followPointer(true);
 }
 
 // The tool tip class is the common controls', which the kernel loads for a
@@ -121,15 +117,17 @@ std::size_t Win32ListBox::rowAt(int x, int y) const {
   return row < shown_.size ? row : kNoRow;
 }
 
-void Win32ListBox::hover(std::size_t row) {
-  if (row == hoveredRow_) return;
+void Win32ListBox::followPointer(bool itemsChanged) {
+  if (tip_ == nullptr || !pointer_) return;
+  const std::size_t row = rowAt(pointer_->x, pointer_->y);
+  if (row == hoveredRow_ && !itemsChanged) return;
   hoveredRow_ = row;
   showToolTipText();
 }
 
 void Win32ListBox::showToolTipText() {
-  if (tip_ == nullptr) return;
-  std::wstring text = hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
+  std::wstring text =
+      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
   TOOLINFOW tool = listTool(list_, text.data());
   ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   // A row without a folder shows no tip, rather than the last row's.
@@ -141,7 +139,8 @@ void Win32ListBox::showToolTipText() {
 void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE:
-      hover(rowAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      pointer_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      followPointer(false);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -215,7 +214,10 @@ LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM w
       list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
     return 0;
   }
-  return ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
+  const LRESULT result = ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
+  // Scrolling brings another row under a pointer that stays where it is.
+  if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || message == WM_KEYDOWN) list->followPointer(false);
+  return result;
 }
 
 }  // namespace qm::kernel

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "kernel/unit_model.h"
@@ -59,8 +60,10 @@ class Win32ListBox {
   void createToolTip(HWND parent);
   // The shown row at a point of the client area, kNoRow for none.
   std::size_t rowAt(int x, int y) const;
-  // The pointer is over `row` (or over no row): the tool tip's text follows.
-  void hover(std::size_t row);
+  // The tool tip's text follows the row under the pointer's last place in
+  // the list, which the pointer, scrolling and (with `itemsChanged`) the
+  // items change.
+  void followPointer(bool itemsChanged);
   void showToolTipText();
   void relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
   // The list box's own procedure, which every message but the right-button
@@ -78,6 +81,7 @@ class Win32ListBox {
   RightRelease onRightRelease_;
   ListVersion shown_;
   HWND tip_ = nullptr;
+  std::optional<POINT> pointer_;  // where the pointer last moved in the list
   std::size_t hoveredRow_ = kNoRow;
 };
 

@@ -512,9 +512,8 @@ TEST_F(DropTest, DropsElsewhereOrBeforeRegistrationRaiseNothing) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
-// What the list's tool tip says after the pointer has moved to (x, y) in it.
-std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
-  ::SendMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+// What the list's tool tip says.
+std::wstring toolTipOf(const Win32ListBox& list) {
   wchar_t text[1024] = {};
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -524,6 +523,11 @@ std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
   tool.lpszText = text;
   ::SendMessageW(list.toolTip(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
   return text;
+}
+
+std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
+  ::SendMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  return toolTipOf(list);
 }
 
 // The row under the pointer shows its item's folder, relative to the
@@ -562,7 +566,8 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
     ASSERT_NE(shown.toolTip(), nullptr) << "no tool tip control";
     const int row = rows[item.list]++;
     RECT place{};
-    ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+    ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&place));
     EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2), item.toolTip)
         << item.folder;
   }
@@ -571,16 +576,26 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   ::GetClientRect(source.handle(), &inside);
   EXPECT_EQ(toolTipAfterMovingTo(source, 4, inside.bottom - 2), L"") << "below the last row";
 
-  // A new list under a pointer that stays where it is: the tip follows.
+  // A pointer that stays where it is: new items and scrolling bring other
+  // rows under it, and the tip follows.
   RECT first{};
   ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
   EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
   command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
-  addItems(testing::kLeftList, {"r"});
-  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
-                                      addressCell(QM_TAG_TEXT, (history + "c/").c_str())});
+  for (int i = 0; i < 100; ++i) {
+    addItems(testing::kLeftList, {"r"});
+    command(QM_CMD_SET_LIST_ITEM_DATA,
+            {list(testing::kLeftList), integerCell(i),
+             addressCell(QM_TAG_TEXT, (history + "d" + std::to_string(i) + "/").c_str())});
+  }
   view->refresh();
-  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L"c");
+  EXPECT_EQ(toolTipOf(source), L"d0");
+  ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(toolTipOf(source), L"d1");
+  ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
+  const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
 }
 
 // The tip itself shows when the pointer rests on a row, over the window
