@@ -576,8 +576,8 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   ::GetClientRect(source.handle(), &inside);
   EXPECT_EQ(toolTipAfterMovingTo(source, 4, inside.bottom - 2), L"") << "below the last row";
 
-  // A pointer that stays where it is: new items and scrolling bring other
-  // rows under it, and the tip follows.
+  // A pointer that stays where it is: new items and scrolling (by the bar,
+  // the wheel, the keys) bring other rows under it, and the tip follows.
   RECT first{};
   ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
   EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
@@ -596,6 +596,9 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
   EXPECT_GT(top, 1);
   EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
+  ::SendMessageW(source.handle(), WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(toolTipOf(source), L"d0");
 }
 
 // The tip itself shows when the pointer rests on a row, over the window
