@@ -109,7 +109,13 @@ class Win32ViewTest : public ::testing::Test {
     Win32View::loadCommonControls();
     auto win32View = std::make_unique<Win32View>(*runtime);
     view = win32View.get();
-    if (view->window() == nullptr) GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
+    if (view->window() == nullptr) {
+      // A run that set a display aside for these tests (scripts/test_windows.sh)
+      // must get its windows: a skip there would hide every failure below.
+      ASSERT_EQ(::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0), 0u)
+          << "no window could be made on the display set aside for the window tests";
+      GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
+    }
     auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
     observedView = observed.get();
     runtime->setView(std::move(observed));
