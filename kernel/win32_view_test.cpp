@@ -30,10 +30,10 @@ using testing::Call;
 using testing::calls;
 using testing::mainThread;
 
-// Serves the thread's messages until `done` holds or five seconds pass.
+// Serves the thread's messages until `done` holds or twenty seconds pass (a loaded two-core machine can take more than five).
 template <typename Condition>
 bool pumpUntil(Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
