@@ -30,7 +30,8 @@ using testing::Call;
 using testing::calls;
 using testing::mainThread;
 
-// Serves the thread's messages until `done` holds or twenty seconds pass (a loaded two-core machine can take more than five).
+// Serves the thread's messages until `done` holds or twenty seconds pass (a
+// loaded two-core machine can take more than five).
 template <typename Condition>
 bool pumpUntil(Condition done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
