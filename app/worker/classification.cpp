@@ -69,23 +69,33 @@ int32_t tildeOf(const char* name) { return findSubText(name, constText(Cell::Con
 
 Text groupKeyAt(const char* name, int32_t tilde) { return leftText(name, tilde - 2); }
 
-std::optional<FileVersion> versionAt(const char* name, int32_t tilde) {
+// The markers around a version text, resolved once for a whole run.
+BetweenMarkers versionMarkers() {
+  return BetweenMarkers(constText(Cell::ConstOpenParen), constText(Cell::ConstCloseParen));
+}
+
+std::optional<FileVersion> versionAt(std::string_view name, int32_t tilde,
+                                     const BetweenMarkers& markers) {
   if (tilde < 1) return std::nullopt;
-  const std::string_view nameText(name);
-  const std::string_view openParen = constText(Cell::ConstOpenParen);
-  if (nameText.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
+  const std::string_view openParen = markers.left.view();
+  if (openParen.empty() || name.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
     return std::nullopt;
   }
-  const Text between =
-      textBetween(name, openParen.data(), constText(Cell::ConstCloseParen), tilde + 1, false);
-  return parseFileVersion(between.view());
+  // The "~" is a character of one byte, so a character starts right after it:
+  // the left marker found from there is the one just checked, and the
+  // version text starts behind it.
+  const auto from = tilde + 1 + static_cast<int32_t>(openParen.size());
+  return parseFileVersion(textUpToRightMarker(name, markers, from, false));
 }
 
 }  // namespace
 
 Text groupKeyOf(const char* name) { return groupKeyAt(name, tildeOf(name)); }
 
-std::optional<FileVersion> versionOf(const char* name) { return versionAt(name, tildeOf(name)); }
+std::optional<FileVersion> versionOf(const char* name) {
+  return versionAt(name != nullptr ? std::string_view(name) : std::string_view(), tildeOf(name),
+                   versionMarkers());
+}
 
 void classify() {
   appendReadOut(Cell::IdListSource, Cell::ConstTotalLabel);
@@ -93,6 +103,7 @@ void classify() {
   const int32_t files = listCount(Cell::IdListSource) - 1;
 
   Group group;
+  const BetweenMarkers markers = versionMarkers();
   for (int32_t index = 0; index < files; ++index) {
     const Text name = listItemText(Cell::IdListSource, index);
     const Text folder = listItemData(Cell::IdListSource, index);
@@ -109,7 +120,7 @@ void classify() {
     }
     group.items.append(name.view());
     // An empty key names no file, so nothing in such a name is a version.
-    group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.data(), tilde));
+    group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.view(), tilde, markers));
     setGroupCounter(groupCounter() + 1);
   }
   if (files > 0) closeGroup(group);
