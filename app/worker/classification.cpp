@@ -1,6 +1,7 @@
 #include "app/worker/classification.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/bound_cells.h"
@@ -32,8 +33,7 @@ struct Group {
 // REQUIRES: both texts end with their NUL, as text values do.
 void keepFile(std::string_view folder, std::string_view name) {
   addListItem(Cell::IdListKeep, name.data(), folder.data());
-  const Text path = joinTexts({folder, name});
-  addToSizeTotal(fileSizeKb(path.data()));
+  addToSizeTotal(fileSizeKbIn(folder, name));
 }
 
 void closeGroup(Group& group) {
@@ -105,22 +105,22 @@ void classify() {
   Group group;
   const BetweenMarkers markers = versionMarkers();
   for (int32_t index = 0; index < files; ++index) {
-    const Text name = listItemText(Cell::IdListSource, index);
-    const Text folder = listItemData(Cell::IdListSource, index);
+    Text name = listItemText(Cell::IdListSource, index);
+    Text folder = listItemData(Cell::IdListSource, index);
     const int32_t tilde = tildeOf(name.data());
     setGroupKey(groupKeyAt(name.data(), tilde));
     if (index == 0) {
       group.key = Text::copyOf(groupKey());
-      group.folder = Text::copyOf(folder.view());
+      group.folder = std::move(folder);
     } else if (!textEquals(groupKey(), group.key.view()) ||
                !textEquals(folder.view(), group.folder.view())) {
       closeGroup(group);
       group.key = Text::copyOf(groupKey());
-      group.folder = Text::copyOf(folder.view());
+      group.folder = std::move(folder);
     }
-    group.items.append(name.view());
     // An empty key names no file, so nothing in such a name is a version.
     group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.view(), tilde, markers));
+    group.items.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }
   if (files > 0) closeGroup(group);
@@ -144,8 +144,7 @@ void classify() {
       continue;
     }
     addListItem(Cell::IdListDelete, name.data(), folder.data());
-    const Text path = joinTexts({folder.view(), name.view()});
-    addToSizeTotal(fileSizeKb(path.data()));
+    addToSizeTotal(fileSizeKbIn(folder.view(), name.view()));
   }
   appendReadOut(Cell::IdListDelete, Cell::ConstDeleteLabel);
   endOfRunSteps();

@@ -49,9 +49,12 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
 
   uintptr_t handle = 0;
   const Text filePattern = joinTexts({prefix.view(), pattern != nullptr ? pattern : ""});
+  // The prefix stays as it is for the whole scan of this folder, and so does
+  // its address.
+  const auto prefixAddress = static_cast<int64_t>(textAddress(prefix, kFolderTextPlace));
   Text name = searchNext(&filePattern, kFilesMask, kFilesFlag, &handle);
   while (name.length() != 0) {
-    const qm_cell args[2] = {integerArg(static_cast<int64_t>(textAddress(prefix, kFolderTextPlace))),
+    const qm_cell args[2] = {integerArg(prefixAddress),
                              integerArg(static_cast<int64_t>(textAddress(name, kNameTextPlace)))};
     routine(2, args);
     name = searchNext(nullptr, kFilesMask, kFilesFlag, &handle);
@@ -71,19 +74,21 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
   runtimeService(QM_SERVICE_DIR_CLOSE, {handle});
 }
 
-void perFileHandler(const Text& folder, const Text& name) {
-  addListItem(Cell::IdListSource, name.data(), folder.data());
-  setWindowFolderText(folder.data());
-  const Text path = joinTexts({folder.view(), name.view()});
-  addToSizeTotal(fileSizeKb(path.data()));
-  ScanProgress::fileFound(folder.view());
+void perFileHandler(const char* folder, const char* name) {
+  addListItem(Cell::IdListSource, name, folder);
+  setWindowFolderText(folder);
+  const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
+  addToSizeTotal(fileSizeKbIn(folderText, name != nullptr ? std::string_view(name) : std::string_view()));
+  ScanProgress::fileFound(folderText);
 }
 
 }  // namespace qm::app
 
+// The scan's texts stay alive and unchanged while the handler runs, and the
+// handler keeps neither, so it reads them where they are.
 extern "C" void qm_app_per_file_entry(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
-  const Text folder = textFromAddress(count > 0 ? qm_cell_address(&args[0]) : 0);
-  const Text name = textFromAddress(count > 1 ? qm_cell_address(&args[1]) : 0);
+  const auto* folder = reinterpret_cast<const char*>(count > 0 ? qm_cell_address(&args[0]) : 0);
+  const auto* name = reinterpret_cast<const char*>(count > 1 ? qm_cell_address(&args[1]) : 0);
   perFileHandler(folder, name);
 }
