@@ -1,6 +1,8 @@
 #include "app/worker/folder_scan.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/bound_cells.h"
 #include "app/text/file_size.h"
@@ -34,9 +36,13 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
                                     {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
 }
 
-}  // namespace
+// The folder text that the per-file handler wrote last in this thread's
+// scan; none before the scan's first file. Only the handler writes the
+// folder text, and the files of one folder come one after the other, so it
+// is written once for each folder's run of files.
+thread_local std::optional<std::string> writtenFolderText;
 
-void folderScan(const char* folder, const char* pattern, Cell handler) {
+void scanFolder(const char* folder, const char* pattern, Cell handler) {
   const std::string_view separator = constText(Cell::ConstSeparator);
   const Text last = rightText(folder, 1);
   const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
@@ -66,7 +72,7 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
     const Text first = leftText(name.data(), 1);
     if (!textEquals(first.view(), constText(Cell::ConstDot))) {
       const Text subFolder = joinTexts({prefix.view(), name.view()});
-      folderScan(subFolder.data(), pattern, handler);
+      scanFolder(subFolder.data(), pattern, handler);
     }
     name = searchNext(nullptr, kFoldersMask, kFoldersFlag, &handle);
     processPendingEvents();
@@ -74,10 +80,20 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
   runtimeService(QM_SERVICE_DIR_CLOSE, {handle});
 }
 
+}  // namespace
+
+void folderScan(const char* folder, const char* pattern, Cell handler) {
+  writtenFolderText.reset();
+  scanFolder(folder, pattern, handler);
+}
+
 void perFileHandler(const char* folder, const char* name) {
   addListItem(Cell::IdListSource, name, folder);
-  setWindowFolderText(folder);
   const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
+  if (!writtenFolderText || *writtenFolderText != folderText) {
+    setWindowFolderText(folder);
+    writtenFolderText.emplace(folderText);
+  }
   addToSizeTotal(fileSizeKbIn(folderText, name != nullptr ? std::string_view(name) : std::string_view()));
   ScanProgress::fileFound(folderText);
 }
