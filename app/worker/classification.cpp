@@ -67,7 +67,11 @@ namespace {
 // the version both start from it.
 int32_t tildeOf(const char* name) { return findSubText(name, constText(Cell::ConstTilde)); }
 
-Text groupKeyAt(const char* name, int32_t tilde) { return leftText(name, tilde - 2); }
+// The left part of the name before the byte in front of the "~", cut as the
+// left-text command cuts it, without a call for each name.
+Text groupKeyAt(std::string_view name, int32_t tilde) {
+  return Text::copyOf(name.substr(0, tilde > 2 ? static_cast<std::size_t>(tilde - 2) : 0));
+}
 
 // The markers around a version text, resolved once for a whole run.
 BetweenMarkers versionMarkers() {
@@ -90,7 +94,9 @@ std::optional<FileVersion> versionAt(std::string_view name, int32_t tilde,
 
 }  // namespace
 
-Text groupKeyOf(const char* name) { return groupKeyAt(name, tildeOf(name)); }
+Text groupKeyOf(const char* name) {
+  return groupKeyAt(name != nullptr ? std::string_view(name) : std::string_view(), tildeOf(name));
+}
 
 std::optional<FileVersion> versionOf(const char* name) {
   return versionAt(name != nullptr ? std::string_view(name) : std::string_view(), tildeOf(name),
@@ -108,7 +114,7 @@ void classify() {
     Text name = listItemText(Cell::IdListSource, index);
     Text folder = listItemData(Cell::IdListSource, index);
     const int32_t tilde = tildeOf(name.data());
-    setGroupKey(groupKeyAt(name.data(), tilde));
+    setGroupKey(groupKeyAt(name.view(), tilde));
     if (index == 0) {
       group.key = Text::copyOf(groupKey());
       group.folder = std::move(folder);
