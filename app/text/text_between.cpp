@@ -24,7 +24,8 @@ Text textBetween(const char* source, const BetweenMarkers& markers, int32_t star
   const int32_t found = findText(source, markers.left.data(), start, !caseFlag);
   if (found == -1) return Text::copyOf({});
   const int32_t from = found + static_cast<int32_t>(markers.left.length());
-  const std::string_view sourceText = source != nullptr ? std::string_view(source) : std::string_view();
+  const std::string_view sourceText =
+      source != nullptr ? std::string_view(source) : std::string_view();
   return Text::copyOf(textUpToRightMarker(sourceText, markers, from, caseFlag));
 }
 

@@ -82,7 +82,8 @@ std::optional<FileVersion> versionAt(std::string_view name, int32_t tilde,
                                      const BetweenMarkers& markers) {
   if (tilde < 1) return std::nullopt;
   const std::string_view openParen = markers.left.view();
-  if (openParen.empty() || name.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
+  if (openParen.empty() ||
+      name.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
     return std::nullopt;
   }
   // The "~" is a character of one byte, so a character starts right after it:
@@ -125,7 +126,8 @@ void classify() {
       group.folder = std::move(folder);
     }
     // An empty key names no file, so nothing in such a name is a version.
-    group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.view(), tilde, markers));
+    group.versions.push_back(groupKey().empty() ? std::nullopt
+                                                : versionAt(name.view(), tilde, markers));
     group.items.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }

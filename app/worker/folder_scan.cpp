@@ -89,12 +89,14 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
 
 void perFileHandler(const char* folder, const char* name) {
   addListItem(Cell::IdListSource, name, folder);
-  const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
+  const std::string_view folderText =
+      folder != nullptr ? std::string_view(folder) : std::string_view();
+  const std::string_view nameText = name != nullptr ? std::string_view(name) : std::string_view();
   if (!writtenFolderText || *writtenFolderText != folderText) {
     setWindowFolderText(folder);
     writtenFolderText.emplace(folderText);
   }
-  addToSizeTotal(fileSizeKbIn(folderText, name != nullptr ? std::string_view(name) : std::string_view()));
+  addToSizeTotal(fileSizeKbIn(folderText, nameText));
   ScanProgress::fileFound(folderText);
 }
 
