@@ -5,25 +5,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "launcher/byte_appender.h"
 #include "launcher/scramble.h"
 
 namespace qm::payload {
 namespace {
 
-void appendBytes(std::vector<std::byte>& out, const void* data, std::size_t size) {
-  if (size == 0) return;
-  const std::size_t end = out.size();
-  out.resize(end + size);
-  std::memcpy(out.data() + end, data, size);
-}
-
-template <class T>
-void appendStruct(std::vector<std::byte>& out, const T& value) {
-  appendBytes(out, &value, sizeof value);
-}
-
 void appendText(std::vector<std::byte>& out, const std::string& text) {
-  appendBytes(out, text.data(), text.size());
+  appendChars(out, text);
   out.push_back(std::byte{0});
 }
 

@@ -1,7 +1,6 @@
 #include "launcher/verified_modules.h"
 
-#include <cstring>
-
+#include "launcher/byte_appender.h"
 #include "launcher/byte_reader.h"
 #include "launcher/module_name.h"
 #include "launcher/payload_reader.h"
@@ -17,12 +16,6 @@ StoredIdentity stored(const FileIdentity& identity) {
 
 FileIdentity loaded(const StoredIdentity& identity) {
   return {identity.device, identity.file, identity.size, identity.modifiedNs, identity.changedNs};
-}
-
-template <class T>
-void append(std::vector<std::byte>& bytes, const T& value) {
-  const auto* first = reinterpret_cast<const std::byte*>(&value);
-  bytes.insert(bytes.end(), first, first + sizeof value);
 }
 
 }  // namespace
@@ -55,14 +48,13 @@ Result<VerifiedModules> VerifiedModules::parse(std::span<const std::byte> bytes)
 
 std::vector<std::byte> VerifiedModules::encode() const {
   std::vector<std::byte> bytes;
-  append(bytes, VerifiedHeader{kVerifiedMagic, kVerifiedVersion, stored(origin_.executable),
+  appendStruct(bytes, VerifiedHeader{kVerifiedMagic, kVerifiedVersion, stored(origin_.executable),
                                origin_.payloadSize, origin_.directoryId, origin_.unpackedSize,
                                origin_.streamCheck, static_cast<std::uint32_t>(modules_.size())});
   for (const VerifiedModule& module : modules_) {
-    append(bytes, VerifiedModuleHeader{stored(module.identity),
+    appendStruct(bytes, VerifiedModuleHeader{stored(module.identity),
                                           static_cast<std::uint32_t>(module.name.size())});
-    const auto* name = reinterpret_cast<const std::byte*>(module.name.data());
-    bytes.insert(bytes.end(), name, name + module.name.size());
+    appendChars(bytes, module.name);
   }
   return bytes;
 }
