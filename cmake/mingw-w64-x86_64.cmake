@@ -23,8 +23,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
 
 # The build's own Wine prefix, so that nothing of a user's ~/.wine is used or
-# changed; Wine's debug channels stay quiet.
+# changed; Wine's debug channels stay quiet. Each program ends its run when
+# it exits, not when every holder of its output has let go (wine_run.sh).
 # Debian's wine64 package keeps its programs in /usr/lib/wine.
 find_program(QM_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${QM_WINE64})
+    /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+    ${CMAKE_CURRENT_LIST_DIR}/../platform/testing/wine_run.sh ${QM_WINE64})

@@ -1,7 +1,6 @@
 // The kernel module's exports on Windows: GetNewSock hands out the kernel
 // entry, which runs the program image with the Win32 view.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "kernel/fatal.h"
 #include "kernel/image_binding.h"
@@ -13,19 +12,6 @@
 
 namespace {
 
-// The controls in the system's visual style: the executable's manifest asks
-// for version 6 of the common controls, whose standard classes are set up
-// here. Loaded for the window alone, never by a host without one.
-void initialiseCommonControls() {
-  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
-  if (controls == nullptr) return;
-  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  auto initialise = reinterpret_cast<Initialise>(
-      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
-  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
-  if (initialise != nullptr) initialise(&classes);
-}
-
 // No window exists yet: the box stands on its own.
 [[noreturn]] void endBeforeTheWindow(const std::string& message) {
   ::MessageBoxW(nullptr, qm::toWide(message).c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
@@ -34,7 +20,7 @@ void initialiseCommonControls() {
 
 void kernelEntry(uintptr_t imageAddress) {
   qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
-  initialiseCommonControls();
+  qm::kernel::Win32View::loadCommonControls();
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;

@@ -1,23 +1,9 @@
 #include "kernel/list_model.h"
 
 #include "kernel/code_page.h"
+#include "kernel/item_folder_text.h"
 
 namespace qm::kernel {
-
-std::string folderRelativeTo(std::string_view folder, std::string_view dropped) {
-  auto withoutSeparator = [](std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return path;
-  };
-  folder = withoutSeparator(folder);
-  dropped = withoutSeparator(dropped);
-  if (dropped.empty()) return std::string(folder);
-  if (folder == dropped) return ".";
-  const std::size_t base = dropped == "/" ? 1 : dropped.size() + 1;
-  if (folder.size() > base && folder.substr(0, dropped.size()) == dropped && folder[base - 1] == '/')
-    return std::string(folder.substr(base));
-  return std::string(folder);
-}
 
 ListModel::ListModel(const UnitModel& units, uint32_t list, QObject* parent)
     : QAbstractListModel(parent), units_(units), list_(list) {}
@@ -42,10 +28,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::toolTip(std::size_t row) const {
-  std::string folder;
-  units_.readItem(list_, row, [&](std::string_view, std::string_view data) { folder = data; });
-  if (folder.empty()) return {};  // a read-out line, or an item without a folder
-  return QString::fromStdString(utf8FromText(folderRelativeTo(folder, units_.droppedFolder())));
+  const std::string text = itemFolderText(units_, list_, row);
+  if (text.empty()) return {};
+  return QString::fromStdString(text);
 }
 
 void ListModel::refresh() {

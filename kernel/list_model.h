@@ -1,5 +1,5 @@
 // A list box's items as Qt sees them: the item's text, and its folder as the
-// tool tip. The items stay in the unit model; this
+// tool tip (item_folder_text.h). The items stay in the unit model; this
 // model only tracks how many of them the view has been told about, so a list
 // of a million items costs the view nothing but the rows on screen.
 #pragma once
@@ -9,11 +9,6 @@
 #include "kernel/unit_model.h"
 
 namespace qm::kernel {
-
-// How an item's folder (its data, a path ending in the separator) reads in its
-// tool tip: relative to the dropped folder, "." for the dropped folder itself;
-// a folder outside it reads in full. Texts in GB18030.
-std::string folderRelativeTo(std::string_view folder, std::string_view dropped);
 
 class ListModel : public QAbstractListModel {
  public:

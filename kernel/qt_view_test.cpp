@@ -385,17 +385,5 @@ TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
   }
 }
 
-TEST(FolderRelativeTo, ReadsUnderTheDroppedFolderOrInFull) {
-  struct Case {
-    std::string_view folder, dropped, shown;
-  };
-  const Case cases[] = {
-      {"/h/History/", "/h/History", "."},       {"/h/History/", "/h/History/", "."},
-      {"/h/History/a/b/", "/h/History", "a/b"}, {"/h/HistoryOld/a/", "/h/History", "/h/HistoryOld/a"},
-      {"/h/a/", "", "/h/a"},                    {"/a/", "/", "a"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(folderRelativeTo(c.folder, c.dropped), c.shown) << c.folder;
-}
-
 }  // namespace
 }  // namespace qm::kernel

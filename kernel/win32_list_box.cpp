@@ -1,10 +1,12 @@
 #include "kernel/win32_list_box.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <string>
 
 #include "kernel/code_page.h"
+#include "kernel/item_folder_text.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -19,6 +21,19 @@ int32_t modifierState(WPARAM keys) {
   if (keys & MK_CONTROL) state |= 2;
   if (::GetKeyState(VK_MENU) < 0) state |= 4;
   return state;
+}
+
+// The one tool of a list's tool tip: the whole list, named by its handle. Of
+// the size of the common controls' version 5 structure, which every version
+// takes.
+TOOLINFOW listTool(HWND list, wchar_t* text) {
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = list;
+  tool.uId = reinterpret_cast<UINT_PTR>(list);
+  tool.lpszText = text;
+  return tool;
 }
 
 }  // namespace
@@ -48,9 +63,11 @@ Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, 
   ::SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   systemProcedure_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProcedure)));
+  createToolTip(parent);
 }
 
 Win32ListBox::~Win32ListBox() {
+  if (tip_ != nullptr) ::DestroyWindow(tip_);
   if (list_ != nullptr) {
     ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
     ::DestroyWindow(list_);
@@ -68,6 +85,82 @@ void Win32ListBox::refresh() {
   const bool firstRowIsNew = shown_.size == 0 || now.generation != shown_.generation;
   shown_ = now;
   if (firstRowIsNew) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+  followPointer(true);
+}
+
+// The tool tip class is the common controls', which the kernel loads for a
+// window only (entry_win32.cpp); where it is missing, the rows show no tool
+// tip and the list is otherwise the same.
+void Win32ListBox::createToolTip(HWND parent) {
+  tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                           reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  if (tip_ == nullptr) return;
+  wchar_t none[] = L"";
+  TOOLINFOW tool = listTool(list_, none);
+  if (::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
+    ::DestroyWindow(tip_);
+    tip_ = nullptr;
+  }
+}
+
+std::size_t Win32ListBox::rowAt(int x, int y) const {
+  RECT client{};
+  ::GetClientRect(list_, &client);
+  if (x < 0 || y < 0 || x >= client.right || y >= client.bottom) return kNoRow;
+  // From the top row and the row height, not LB_ITEMFROMPOINT, whose answer
+  // holds only 16 bits of the row.
+  const LRESULT top = ::SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+  const LRESULT height = ::SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
+  if (top < 0 || height <= 0) return kNoRow;
+  const std::size_t row = static_cast<std::size_t>(top) + static_cast<std::size_t>(y / height);
+  return row < shown_.size ? row : kNoRow;
+}
+
+void Win32ListBox::followPointer(bool itemsChanged) {
+  if (tip_ == nullptr || !pointer_) return;
+  const std::size_t row = rowAt(pointer_->x, pointer_->y);
+  if (row == hoveredRow_ && !itemsChanged) return;
+  hoveredRow_ = row;
+  showToolTipText();
+}
+
+void Win32ListBox::showToolTipText() {
+  std::wstring text =
+      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
+  TOOLINFOW tool = listTool(list_, text.data());
+  ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  // A row without a folder shows no tip, rather than the last row's.
+  if (text.empty()) ::SendMessageW(tip_, TTM_POP, 0, 0);
+}
+
+// The tool tip learns where the pointer is from the list's own mouse
+// messages, handed on here, rather than by subclassing the list itself.
+void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+      pointer_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      followPointer(false);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      break;
+    default:
+      return;
+  }
+  MSG relayed{};
+  relayed.hwnd = list_;
+  relayed.message = message;
+  relayed.wParam = wParam;
+  relayed.lParam = lParam;
+  relayed.time = static_cast<DWORD>(::GetMessageTime());
+  relayed.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ClientToScreen(list_, &relayed.pt);
+  ::SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 std::wstring Win32ListBox::rowText(std::size_t row) const {
@@ -113,6 +206,7 @@ HBRUSH Win32ListBox::background(HDC dc) const {
 // on, so that the list opens no context menu of its own.
 LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (list->tip_ != nullptr) list->relayToToolTip(message, wParam, lParam);
   if (message == WM_RBUTTONUP) {
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ClientToScreen(window, &screen);
@@ -120,7 +214,10 @@ LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM w
       list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
     return 0;
   }
-  return ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
+  const LRESULT result = ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
+  // Scrolling brings another row under a pointer that stays where it is.
+  if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || message == WM_KEYDOWN) list->followPointer(false);
+  return result;
 }
 
 }  // namespace qm::kernel

@@ -2,13 +2,15 @@
 // LBS_OWNERDRAWFIXED). The window system keeps only the item count; the
 // items stay in the unit model and each row is drawn from there when it is on
 // screen, so a list of a million items costs no per-item window memory and
-// appending costs only the new rows.
+// appending costs only the new rows. The row under the pointer shows its
+// item's folder as its tool tip (item_folder_text.h), as in the Qt view.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "kernel/unit_model.h"
@@ -47,9 +49,23 @@ class Win32ListBox {
   std::wstring rowText(std::size_t row) const;
   COLORREF textColour() const { return text_; }
   COLORREF backColour() const { return back_; }
+  // The tool tip control of the rows; null where the system has no tool
+  // tips to give (the common controls are not loaded).
+  HWND toolTip() const { return tip_; }
 
  private:
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
   int rowWidth(std::size_t row) const;
+  void createToolTip(HWND parent);
+  // The shown row at a point of the client area, kNoRow for none.
+  std::size_t rowAt(int x, int y) const;
+  // The tool tip's text follows the row under the pointer's last place in
+  // the list, which the pointer, scrolling and (with `itemsChanged`) the
+  // items change.
+  void followPointer(bool itemsChanged);
+  void showToolTipText();
+  void relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
   // The list box's own procedure, which every message but the right-button
   // release goes on to.
   static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -64,6 +80,9 @@ class Win32ListBox {
   HFONT font_ = nullptr;
   RightRelease onRightRelease_;
   ListVersion shown_;
+  HWND tip_ = nullptr;
+  std::optional<POINT> pointer_;  // where the pointer last moved in the list
+  std::size_t hoveredRow_ = kNoRow;
 };
 
 }  // namespace qm::kernel

@@ -1,5 +1,7 @@
 #include "kernel/win32_view.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <future>
 
@@ -62,6 +64,17 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }
 
 }  // namespace
+
+void Win32View::loadCommonControls() {
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return;
+  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initialise = reinterpret_cast<Initialise>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
+  // The standard classes, and the tool tip class (with the tab control's).
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+  if (initialise != nullptr) initialise(&classes);
+}
 
 Win32View::Win32View(Runtime& runtime, Exit exit)
     : runtime_(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {

@@ -34,6 +34,12 @@ class Win32View : public View {
   explicit Win32View(Runtime& runtime, Exit exit = Exit::EndProcess);
   ~Win32View() override;
 
+  // Loads the common controls, whose version 6 (which the executable's
+  // manifest asks for) draws the controls in the system's visual style and
+  // which give the lists their tool tips. For the window alone: a host
+  // without one never loads them. Called before the first view is made.
+  static void loadCommonControls();
+
   void loadWindow() override;
   void runMessageLoop() override EXCLUDES(tasksMutex_);
   void post(std::function<void()> task) override EXCLUDES(tasksMutex_);

@@ -1,5 +1,6 @@
 #include "kernel/win32_view.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "kernel/support_loader.h"
@@ -28,10 +30,10 @@ using testing::Call;
 using testing::calls;
 using testing::mainThread;
 
-// Serves the thread's messages until `done` holds or five seconds pass.
+// Serves the thread's messages until `done` holds or twenty seconds pass (a loaded two-core machine can take more than five).
 template <typename Condition>
 bool pumpUntil(Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -104,9 +106,16 @@ class Win32ViewTest : public ::testing::Test {
         loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
+    Win32View::loadCommonControls();
     auto win32View = std::make_unique<Win32View>(*runtime);
     view = win32View.get();
-    if (view->window() == nullptr) GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
+    if (view->window() == nullptr) {
+      // A run that set a display aside for these tests (scripts/test_windows.sh)
+      // must get its windows: a skip there would hide every failure below.
+      ASSERT_EQ(::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0), 0u)
+          << "no window could be made on the display set aside for the window tests";
+      GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
+    }
     auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
     observedView = observed.get();
     runtime->setView(std::move(observed));
@@ -507,6 +516,130 @@ TEST_F(DropTest, DropsElsewhereOrBeforeRegistrationRaiseNothing) {
   drop(testing::kRightList, {L"C:\\u\\History"});
   EXPECT_EQ(::GetWindowLongPtrW(control(testing::kRightList), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// What the list's tool tip says.
+std::wstring toolTipOf(const Win32ListBox& list) {
+  wchar_t text[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = list.handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(list.handle());
+  tool.lpszText = text;
+  ::SendMessageW(list.toolTip(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
+  ::SendMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  return toolTipOf(list);
+}
+
+// The row under the pointer shows its item's folder, relative to the
+// dropped folder, as its tool tip, as the Qt window's rows do; a read-out
+// line and the empty space below the rows show none.
+TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\文件\\History"});
+  const std::string history = "C:/u/\xCE\xC4\xBC\xFE/History/";
+  struct Item {
+    uint32_t list;
+    std::string name;
+    std::string folder;  // empty: no data, as a read-out line
+    std::wstring toolTip;
+  };
+  const Item items[] = {
+      {testing::kLeftList, "p.~(1).d", history, L"."},
+      {testing::kLeftList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kLeftList, "total:1M", "", L""},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
+  };
+  for (const Item& item : items) {
+    addItems(item.list, {item.name.c_str()});
+    if (item.folder.empty()) continue;
+    const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
+    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
+                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+  }
+  view->refresh();
+  std::map<uint32_t, int> rows;
+  for (const Item& item : items) {
+    const Win32ListBox& shown = *view->list(item.list);
+    ASSERT_NE(shown.toolTip(), nullptr) << "no tool tip control";
+    const int row = rows[item.list]++;
+    RECT place{};
+    ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&place));
+    EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2), item.toolTip)
+        << item.folder;
+  }
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  RECT inside{};
+  ::GetClientRect(source.handle(), &inside);
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, inside.bottom - 2), L"") << "below the last row";
+
+  // A pointer that stays where it is: new items and scrolling (by the bar,
+  // the wheel, the keys) bring other rows under it, and the tip follows.
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  for (int i = 0; i < 100; ++i) {
+    addItems(testing::kLeftList, {"r"});
+    command(QM_CMD_SET_LIST_ITEM_DATA,
+            {list(testing::kLeftList), integerCell(i),
+             addressCell(QM_TAG_TEXT, (history + "d" + std::to_string(i) + "/").c_str())});
+  }
+  view->refresh();
+  EXPECT_EQ(toolTipOf(source), L"d0");
+  ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(toolTipOf(source), L"d1");
+  ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
+  const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
+  ::SendMessageW(source.handle(), WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(toolTipOf(source), L"d0");
+}
+
+// The tip itself shows when the pointer rests on a row, over the window
+// while it is active. The display is shared with the other window tests,
+// which may take the activation or the pointer for a moment: the pointer is
+// put back on the row until the tip shows.
+TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\History"});
+  addItems(testing::kLeftList, {"x"});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
+                                      addressCell(QM_TAG_TEXT, "C:/u/History/a/\xCE\xC4\xBC\xFE/")});
+  view->refresh();
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  ASSERT_NE(source.toolTip(), nullptr);
+  ::SendMessageW(source.toolTip(), TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(10, 0));
+  ::SetWindowPos(view->window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  POINT onRow{first.left + 10, (first.top + first.bottom) / 2};
+  ::ClientToScreen(source.handle(), &onRow);
+  auto placed = std::chrono::steady_clock::time_point();
+  int moves = 0;
+  const bool shown = pumpUntil([&] {
+    if (::IsWindowVisible(source.toolTip())) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - placed > std::chrono::milliseconds(250)) {
+      ::SetForegroundWindow(view->window());
+      ::SetCursorPos(onRow.x + (moves++ % 2), onRow.y);  // a move each time, not the same place
+      placed = now;
+    }
+    return false;
+  });
+  ASSERT_TRUE(shown) << "no tool tip over the row";
+  EXPECT_EQ(textOf(source.toolTip()), L"a/文件");
 }
 
 }  // namespace

@@ -12,20 +12,35 @@ scripts/deps.sh windows
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all
 mkdir -p build/windows
 wineserver=/usr/lib/wine/wineserver
-# -p keeps the server up until -k; one already serving this prefix is used.
-"$wineserver" -p 2>/dev/null || true
+# A fresh server: one left from an earlier run (or one that lost its
+# background processes) is ended first, and waited for. -p keeps the new one
+# up until -k.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p
 # The tests that show windows (Wine's windows are X windows) get a virtual
 # display of their own, as QM_TEST_DISPLAY; the others run without one.
 . tools/xvfb/virtual_display.sh
 start_virtual_display
 windows_display=$DISPLAY
 unset DISPLAY
-trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true' EXIT
+trap 'stop_virtual_display; "$wineserver" -k 2>/dev/null || true; rm -f "${desktop_holder_input:-}"' EXIT
 # The first program of a server session starts Wine's own background
 # processes (making the prefix first when there is none). They must not
 # inherit the output of a program the build runs and waits on, or that wait
 # lasts as long as they do: so wineboot starts them here, quietly.
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+#
+# The desktop (explorer.exe) is made by the first program that needs it, with
+# that program's display, and ends soon after its last user: one made by a
+# test without a display would refuse the window tests' windows while it
+# lasts. So the desktop is made here on the window tests' display and held
+# for the whole run by a program that stays on it: a cmd.exe that waits for
+# input that never comes (the server's end at exit ends it).
+DISPLAY=$windows_display /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+desktop_holder_input=$(mktemp -u)
+mkfifo "$desktop_holder_input"
+exec 7<>"$desktop_holder_input"
+DISPLAY=$windows_display /usr/lib/wine/wine64 cmd.exe <"$desktop_holder_input" >/dev/null 2>&1 &
 # Windows that no window manager manages: one that closes is gone at once,
 # where a managed one waits two seconds for a window manager to answer.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -38,7 +38,10 @@ class CliWin32Test : public ::testing::Test {
 
   Outcome run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), QM_CLI_PATH);
-    const auto finished = qm::platform::testing::runToEnd(arguments, work_ / "output.txt");
+    // A file per run: the last run's file may still be held open a moment
+    // after its program has been seen to end.
+    const auto finished =
+        qm::platform::testing::runToEnd(arguments, work_ / ("output-" + std::to_string(runs_++) + ".txt"));
     Outcome outcome;
     outcome.status = finished.status;
     std::istringstream lines(finished.output);
@@ -55,6 +58,7 @@ class CliWin32Test : public ::testing::Test {
 
   Win32TempFolder work_;
   std::string history_;
+  int runs_ = 0;
 };
 
 const std::vector<std::string> kListsAfterScan = {
