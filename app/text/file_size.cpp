@@ -1,14 +1,25 @@
 #include "app/text/file_size.h"
 
+#include <string>
+
 #include "app/bound_cells.h"
 
 namespace qm::app {
 
 int64_t fileSizeKb(const char* path) {
-  if (integerResult(kernelCommand(QM_CMD_FILE_EXISTS, {textArg(path)})) == 0) return -1;
+  // The size command answers -1 exactly where the exists command answers no
+  // file, so its one answer tells both.
   const auto bytes = static_cast<int64_t>(kernelCommand(QM_CMD_FILE_SIZE, {textArg(path)}));
   if (bytes < 0) return -1;
   return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+}
+
+int64_t fileSizeKbIn(std::string_view folder, std::string_view name) {
+  // One buffer per thread, reused from file to file.
+  thread_local std::string path;
+  path.assign(folder);
+  path.append(name);
+  return fileSizeKb(path.c_str());
 }
 
 int64_t wholeMebibytes(int64_t kilobytes) {

@@ -52,10 +52,12 @@ char* TextArray::slot(uint32_t zeroBasedIndex) const {
   return element;
 }
 
-void TextArray::append(std::string_view text) {
+void TextArray::append(std::string_view text) { append(Text::copyOf(text)); }
+
+void TextArray::append(Text text) {
   const uint32_t count = size();
   block_ = resizeMemory(block_, kHeaderSize + kElementSize * (count + 1));
-  char* element = Text::copyOf(text).release();
+  char* element = text.release();
   std::memcpy(static_cast<char*>(block_) + kHeaderSize + kElementSize * count, &element,
               sizeof element);
   setSize(count + 1);

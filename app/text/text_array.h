@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/bound_cells.h"
+#include "app/text/text.h"
 
 namespace qm::app {
 
@@ -23,6 +24,8 @@ class TextArray {
   uint32_t size() const;
   // Appends a copy of `text`.
   void append(std::string_view text);
+  // Appends `text` itself: the array takes it over.
+  void append(Text text);
   // REQUIRES: 1 <= index <= size(), else the run-time error report.
   std::string_view element(int32_t index, CodePlace place) const;
   // Releases every element; the array is one dimension of size 0 again.

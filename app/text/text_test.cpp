@@ -110,6 +110,27 @@ TEST_F(TextRulesTest, TextBetweenTable) {
     const std::string right = gbk(c.right);
     const Text between = textBetween(source.c_str(), left.c_str(), right.c_str(), 0, false);
     EXPECT_EQ(between.view(), gbk(c.result));
+    // Markers resolved once serve any number of calls alike.
+    const BetweenMarkers markers(left.c_str(), right.c_str());
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(textBetween(source.c_str(), markers, 0, false).view(), gbk(c.result));
+    }
+  }
+}
+
+TEST_F(TextRulesTest, TextUpToRightMarkerIsTheRestOfTextBetween) {
+  struct Case {
+    const char* source;
+    int32_t from;
+    const char* result;
+  };
+  const Case cases[] = {{"abc(12).zip", 5, "12"}, {"abc(12.zip", 5, ""},  {"a()b", 3, ""},
+                        {"((3))", 2, "(3"},        {"x(7)", 5, ""},        {"版本(3)", 6, "3"}};
+  const BetweenMarkers markers("(", ")");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string source = gbk(c.source);
+    EXPECT_EQ(textUpToRightMarker(source, markers, c.from, false), gbk(c.result));
   }
 }
 

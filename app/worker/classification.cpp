@@ -1,6 +1,7 @@
 #include "app/worker/classification.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/bound_cells.h"
@@ -32,8 +33,7 @@ struct Group {
 // REQUIRES: both texts end with their NUL, as text values do.
 void keepFile(std::string_view folder, std::string_view name) {
   addListItem(Cell::IdListKeep, name.data(), folder.data());
-  const Text path = joinTexts({folder, name});
-  addToSizeTotal(fileSizeKb(path.data()));
+  addToSizeTotal(fileSizeKbIn(folder, name));
 }
 
 void closeGroup(Group& group) {
@@ -67,25 +67,42 @@ namespace {
 // the version both start from it.
 int32_t tildeOf(const char* name) { return findSubText(name, constText(Cell::ConstTilde)); }
 
-Text groupKeyAt(const char* name, int32_t tilde) { return leftText(name, tilde - 2); }
+// The left part of the name before the byte in front of the "~", cut as the
+// left-text command cuts it, without a call for each name.
+Text groupKeyAt(std::string_view name, int32_t tilde) {
+  return Text::copyOf(name.substr(0, tilde > 2 ? static_cast<std::size_t>(tilde - 2) : 0));
+}
 
-std::optional<FileVersion> versionAt(const char* name, int32_t tilde) {
+// The markers around a version text, resolved once for a whole run.
+BetweenMarkers versionMarkers() {
+  return BetweenMarkers(constText(Cell::ConstOpenParen), constText(Cell::ConstCloseParen));
+}
+
+std::optional<FileVersion> versionAt(std::string_view name, int32_t tilde,
+                                     const BetweenMarkers& markers) {
   if (tilde < 1) return std::nullopt;
-  const std::string_view nameText(name);
-  const std::string_view openParen = constText(Cell::ConstOpenParen);
-  if (nameText.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
+  const std::string_view openParen = markers.left.view();
+  if (openParen.empty() ||
+      name.substr(static_cast<std::size_t>(tilde), openParen.size()) != openParen) {
     return std::nullopt;
   }
-  const Text between =
-      textBetween(name, openParen.data(), constText(Cell::ConstCloseParen), tilde + 1, false);
-  return parseFileVersion(between.view());
+  // The "~" is a character of one byte, so a character starts right after it:
+  // the left marker found from there is the one just checked, and the
+  // version text starts behind it.
+  const auto from = tilde + 1 + static_cast<int32_t>(openParen.size());
+  return parseFileVersion(textUpToRightMarker(name, markers, from, false));
 }
 
 }  // namespace
 
-Text groupKeyOf(const char* name) { return groupKeyAt(name, tildeOf(name)); }
+Text groupKeyOf(const char* name) {
+  return groupKeyAt(name != nullptr ? std::string_view(name) : std::string_view(), tildeOf(name));
+}
 
-std::optional<FileVersion> versionOf(const char* name) { return versionAt(name, tildeOf(name)); }
+std::optional<FileVersion> versionOf(const char* name) {
+  return versionAt(name != nullptr ? std::string_view(name) : std::string_view(), tildeOf(name),
+                   versionMarkers());
+}
 
 void classify() {
   appendReadOut(Cell::IdListSource, Cell::ConstTotalLabel);
@@ -93,23 +110,25 @@ void classify() {
   const int32_t files = listCount(Cell::IdListSource) - 1;
 
   Group group;
+  const BetweenMarkers markers = versionMarkers();
   for (int32_t index = 0; index < files; ++index) {
-    const Text name = listItemText(Cell::IdListSource, index);
-    const Text folder = listItemData(Cell::IdListSource, index);
+    Text name = listItemText(Cell::IdListSource, index);
+    Text folder = listItemData(Cell::IdListSource, index);
     const int32_t tilde = tildeOf(name.data());
-    setGroupKey(groupKeyAt(name.data(), tilde));
+    setGroupKey(groupKeyAt(name.view(), tilde));
     if (index == 0) {
       group.key = Text::copyOf(groupKey());
-      group.folder = Text::copyOf(folder.view());
+      group.folder = std::move(folder);
     } else if (!textEquals(groupKey(), group.key.view()) ||
                !textEquals(folder.view(), group.folder.view())) {
       closeGroup(group);
       group.key = Text::copyOf(groupKey());
-      group.folder = Text::copyOf(folder.view());
+      group.folder = std::move(folder);
     }
-    group.items.append(name.view());
     // An empty key names no file, so nothing in such a name is a version.
-    group.versions.push_back(groupKey().empty() ? std::nullopt : versionAt(name.data(), tilde));
+    group.versions.push_back(groupKey().empty() ? std::nullopt
+                                                : versionAt(name.view(), tilde, markers));
+    group.items.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }
   if (files > 0) closeGroup(group);
@@ -133,8 +152,7 @@ void classify() {
       continue;
     }
     addListItem(Cell::IdListDelete, name.data(), folder.data());
-    const Text path = joinTexts({folder.view(), name.view()});
-    addToSizeTotal(fileSizeKb(path.data()));
+    addToSizeTotal(fileSizeKbIn(folder.view(), name.view()));
   }
   appendReadOut(Cell::IdListDelete, Cell::ConstDeleteLabel);
   endOfRunSteps();

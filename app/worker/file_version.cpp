@@ -45,26 +45,29 @@ bool isAboveZero(const FileVersion& version) {
 // with a lower run is not.
 std::vector<std::size_t> greatestVersions(const std::vector<std::optional<FileVersion>>& versions) {
   std::vector<std::size_t> alive;
+  alive.reserve(versions.size());
   for (std::size_t i = 0; i < versions.size(); ++i) {
     if (versions[i] && isAboveZero(*versions[i])) alive.push_back(i);
   }
   std::vector<std::size_t> greatest;
+  greatest.reserve(alive.size());
   for (std::size_t depth = 0; !alive.empty(); ++depth) {
     const std::string* top = nullptr;
     for (std::size_t i : alive) {
       const auto& runs = versions[i]->runs;
       if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth]))) top = &runs[depth];
     }
-    std::vector<std::size_t> next;
+    // The versions still on the path move to the front, in their order.
+    std::size_t onPath = 0;
     for (std::size_t i : alive) {
       const auto& runs = versions[i]->runs;
       if (runs.size() == depth) {
         greatest.push_back(i);
       } else if (runs[depth] == *top) {
-        next.push_back(i);
+        alive[onPath++] = i;
       }
     }
-    alive.swap(next);
+    alive.resize(onPath);
   }
   std::sort(greatest.begin(), greatest.end());
   return greatest;

@@ -1,6 +1,8 @@
 #include "app/worker/folder_scan.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/bound_cells.h"
 #include "app/text/file_size.h"
@@ -34,9 +36,13 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
                                     {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
 }
 
-}  // namespace
+// The folder text that the per-file handler wrote last in this thread's
+// scan; none before the scan's first file. Only the handler writes the
+// folder text, and the files of one folder come one after the other, so it
+// is written once for each folder's run of files.
+thread_local std::optional<std::string> writtenFolderText;
 
-void folderScan(const char* folder, const char* pattern, Cell handler) {
+void scanFolder(const char* folder, const char* pattern, Cell handler) {
   const std::string_view separator = constText(Cell::ConstSeparator);
   const Text last = rightText(folder, 1);
   const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
@@ -49,9 +55,12 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
 
   uintptr_t handle = 0;
   const Text filePattern = joinTexts({prefix.view(), pattern != nullptr ? pattern : ""});
+  // The prefix stays as it is for the whole scan of this folder, and so does
+  // its address.
+  const auto prefixAddress = static_cast<int64_t>(textAddress(prefix, kFolderTextPlace));
   Text name = searchNext(&filePattern, kFilesMask, kFilesFlag, &handle);
   while (name.length() != 0) {
-    const qm_cell args[2] = {integerArg(static_cast<int64_t>(textAddress(prefix, kFolderTextPlace))),
+    const qm_cell args[2] = {integerArg(prefixAddress),
                              integerArg(static_cast<int64_t>(textAddress(name, kNameTextPlace)))};
     routine(2, args);
     name = searchNext(nullptr, kFilesMask, kFilesFlag, &handle);
@@ -63,7 +72,7 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
     const Text first = leftText(name.data(), 1);
     if (!textEquals(first.view(), constText(Cell::ConstDot))) {
       const Text subFolder = joinTexts({prefix.view(), name.view()});
-      folderScan(subFolder.data(), pattern, handler);
+      scanFolder(subFolder.data(), pattern, handler);
     }
     name = searchNext(nullptr, kFoldersMask, kFoldersFlag, &handle);
     processPendingEvents();
@@ -71,19 +80,33 @@ void folderScan(const char* folder, const char* pattern, Cell handler) {
   runtimeService(QM_SERVICE_DIR_CLOSE, {handle});
 }
 
-void perFileHandler(const Text& folder, const Text& name) {
-  addListItem(Cell::IdListSource, name.data(), folder.data());
-  setWindowFolderText(folder.data());
-  const Text path = joinTexts({folder.view(), name.view()});
-  addToSizeTotal(fileSizeKb(path.data()));
-  ScanProgress::fileFound(folder.view());
+}  // namespace
+
+void folderScan(const char* folder, const char* pattern, Cell handler) {
+  writtenFolderText.reset();
+  scanFolder(folder, pattern, handler);
+}
+
+void perFileHandler(const char* folder, const char* name) {
+  addListItem(Cell::IdListSource, name, folder);
+  const std::string_view folderText =
+      folder != nullptr ? std::string_view(folder) : std::string_view();
+  const std::string_view nameText = name != nullptr ? std::string_view(name) : std::string_view();
+  if (!writtenFolderText || *writtenFolderText != folderText) {
+    setWindowFolderText(folder);
+    writtenFolderText.emplace(folderText);
+  }
+  addToSizeTotal(fileSizeKbIn(folderText, nameText));
+  ScanProgress::fileFound(folderText);
 }
 
 }  // namespace qm::app
 
+// The scan's texts stay alive and unchanged while the handler runs, and the
+// handler keeps neither, so it reads them where they are.
 extern "C" void qm_app_per_file_entry(uint32_t count, const qm_cell* args) {
   using namespace qm::app;
-  const Text folder = textFromAddress(count > 0 ? qm_cell_address(&args[0]) : 0);
-  const Text name = textFromAddress(count > 1 ? qm_cell_address(&args[1]) : 0);
+  const auto* folder = reinterpret_cast<const char*>(count > 0 ? qm_cell_address(&args[0]) : 0);
+  const auto* name = reinterpret_cast<const char*>(count > 1 ? qm_cell_address(&args[1]) : 0);
   perFileHandler(folder, name);
 }

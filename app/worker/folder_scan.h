@@ -16,8 +16,9 @@ namespace qm::app {
 void folderScan(const char* folder, const char* pattern, Cell handler);
 
 // The per-file handler: lists `name` in the source list with `folder` beside
-// it, writes the folder to the window's folder text and adds the file's size
-// to sizeTotal.
-void perFileHandler(const Text& folder, const Text& name);
+// it, writes the folder to the window's folder text (unless the scan's
+// previous file already wrote that folder) and adds the file's size to
+// sizeTotal. Null texts count as empty; neither is kept.
+void perFileHandler(const char* folder, const char* name);
 
 }  // namespace qm::app

@@ -297,6 +297,24 @@ TEST_F(WorkerTest, ANewAcceptedDropStartsFromEmptyLists) {
   EXPECT_EQ(deletions(), (Texts{"待删除大小:0M"}));
 }
 
+TEST_F(WorkerTest, EveryRunLeavesTheFolderTextAtItsLastFilesFolder) {
+  TempFolder first("T1");
+  first.file("History/a.txt");
+  first.file("History/S/b.txt");
+  TempFolder second("T2");
+  second.file("History/c.txt");
+  const auto folderText = [&] {
+    return program().textProperty(QM_UNIT_WINDOW, QM_PROP_WINDOW_FOLDER_TEXT);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    program().dropAndWait((first.path() / "History").string());
+    EXPECT_EQ(folderText(), first.prefix("History/S"));
+    program().dropAndWait((second.path() / "History").string());
+    EXPECT_EQ(folderText(), second.prefix("History"));
+  }
+}
+
 TEST_F(WorkerTest, WhileARunIsActiveNothingElseTouchesItsListsAndTheLatestDropWaits) {
   TempFolder work("G");
   work.folder("Refused");
