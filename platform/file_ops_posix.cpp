@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
 namespace qm::platform {
@@ -21,17 +22,6 @@ DeleteResult failure(int error) {
 }
 
 DeleteResult refused(std::string why) { return {DeleteOutcome::Failed, std::move(why)}; }
-
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', begin);
-    parts.push_back(path.substr(begin, slash == std::string_view::npos ? slash : slash - begin));
-    if (slash == std::string_view::npos) return parts;
-    begin = slash + 1;
-  }
-}
 
 bool nonDirectoryStatus(const std::string& path, struct stat& status) {
   return lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
@@ -56,7 +46,7 @@ DeleteResult deleteFile(const std::string& path) {
 }
 
 DeleteResult removeFileUnder(const std::string& folder, const std::string& relativePath) {
-  const auto parts = components(relativePath);
+  const auto parts = pathParts(relativePath);
   for (const auto part : parts) {
     if (part.empty() || part == "." || part == "..") {
       return refused("the path \"" + relativePath + "\" is not a plain path inside the folder");

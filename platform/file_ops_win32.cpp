@@ -7,6 +7,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/handle_files_win32.h"
+#include "platform/path_parts.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
@@ -14,17 +15,6 @@ namespace qm::platform {
 namespace {
 
 DeleteResult refused(std::string why) { return {DeleteOutcome::Failed, std::move(why)}; }
-
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', begin);
-    parts.push_back(path.substr(begin, slash == std::string_view::npos ? slash : slash - begin));
-    if (slash == std::string_view::npos) return parts;
-    begin = slash + 1;
-  }
-}
 
 // What is at path, the link itself for a symbolic link or junction; a file
 // is anything but a real folder.
@@ -68,7 +58,7 @@ DeleteResult deleteFile(const std::string& path) {
 }
 
 DeleteResult removeFileUnder(const std::string& folder, const std::string& relativePath) {
-  const auto parts = components(relativePath);
+  const auto parts = pathParts(relativePath);
   for (const auto part : parts) {
     if (part.empty() || part == "." || part == "..") {
       return refused("the path \"" + relativePath + "\" is not a plain path inside the folder");
