@@ -30,6 +30,7 @@ for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
 done
 
 . "$(dirname "$0")/virtual_display.sh"
+. "$(dirname "$0")/delete_step.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && { echo "quillmark's stderr:" >&2; cat "$work/stderr" >&2; }
@@ -172,22 +173,7 @@ step "delete"
 drag_to $(at 160 150) copy
 lists_fill
 end_drag_source
-xdotool mousemove $(at 341 499) click 1
-read -r confirm bx by bw bh < <("$probe" where 提示 20) || fail "no confirmation appeared"
-"$screen" grab "$artifacts/confirmation.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
-"$probe" focus 提示
-xdotool key Return
-read -r _ bx by bw bh < <("$probe" where 提示 20 "$confirm") || fail "no completion box appeared"
-"$screen" grab "$artifacts/done.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
-for gone in "plan.~(1).dat" "plan.~(3).dat"; do
-  [ ! -e "$history/$gone" ] || fail "$gone was not deleted"
-done
-for kept in "plan.~(12).dat" "note.~(5).dat"; do
-  [ -e "$history/$kept" ] || fail "$kept was deleted"
-done
-"$probe" focus 提示
-xdotool key Return
-"$probe" wait-gone 提示 20 || fail "the completion box stayed"
+confirm_deletion
 lists_empty
 
 step "close"

@@ -31,6 +31,7 @@ for tool in Xvfb xdotool "$wine"; do
 done
 
 . "$(dirname "$0")/virtual_display.sh"
+. "$(dirname "$0")/delete_step.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && { echo "quillmark.exe's stderr:" >&2; tail -20 "$work/stderr" >&2; }
@@ -65,6 +66,7 @@ cx=$((wx + border)) cy=$((wy + wh - client_height - border))
 at() { echo $((cx + $1)) $((cy + $2)); }
 wait_pixels() { "$screen" wait "$@" 2>/dev/null >/dev/null; }
 grab() { "$screen" grab "$artifacts/$1" "$wx" "$wy" "$ww" "$wh" 2>/dev/null || fail "no screenshot $1"; }
+grab_delete_screen() { grab delete.png; }
 
 for patch in "$(at 20 200) 280 80 ececec" "$(at 350 200) 300 80 ececec" "$(at 20 400) 600 60 000000"; do
   read -r px py pw ph colour <<<"$patch"
@@ -137,22 +139,8 @@ step "drop again"
 drop_history
 
 step "delete"
-xdotool mousemove $(at 341 499) click 1
-read -r confirm bx by bw bh < <("$probe" where 提示 20) || { grab delete.png; fail "no confirmation appeared"; }
-"$screen" grab "$artifacts/confirmation.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
-"$probe" focus 提示
-xdotool key Return
-read -r _ bx by bw bh < <("$probe" where 提示 20 "$confirm") || fail "no completion box appeared"
-"$screen" grab "$artifacts/done.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
-for gone in "plan.~(1).dat" "plan.~(3).dat"; do
-  [ ! -e "$history/$gone" ] || fail "$gone was not deleted"
-done
-for kept in "plan.~(12).dat" "note.~(5).dat"; do
-  [ -e "$history/$kept" ] || fail "$kept was deleted"
-done
-"$probe" focus 提示
-xdotool key Return
-"$probe" wait-gone 提示 20 || fail "the completion box stayed"
+on_no_confirmation=grab_delete_screen
+confirm_deletion
 wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || fail "the source list did not empty"
 
 step "close"

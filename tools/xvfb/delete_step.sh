@@ -1,0 +1,25 @@
+# Sourced by the desktop session tests, Linux and Windows alike, once the lists
+# hold the test History folder: clicks the delete button, answers the
+# confirmation with Return, checks that exactly the delete list went, and
+# closes the completion box. Uses the caller's $probe, $screen, $artifacts,
+# $history and fail; `on_no_confirmation` (optional) runs before the failure
+# when no confirmation appears.
+confirm_deletion() {
+  xdotool mousemove $(at 341 499) click 1
+  read -r confirm bx by bw bh < <("$probe" where 提示 20) ||
+    { "${on_no_confirmation:-true}"; fail "no confirmation appeared"; }
+  "$screen" grab "$artifacts/confirmation.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
+  "$probe" focus 提示
+  xdotool key Return
+  read -r _ bx by bw bh < <("$probe" where 提示 20 "$confirm") || fail "no completion box appeared"
+  "$screen" grab "$artifacts/done.png" "$bx" "$by" "$bw" "$bh" 2>/dev/null || true
+  for gone in "plan.~(1).dat" "plan.~(3).dat"; do
+    [ ! -e "$history/$gone" ] || fail "$gone was not deleted"
+  done
+  for kept in "plan.~(12).dat" "note.~(5).dat"; do
+    [ -e "$history/$kept" ] || fail "$kept was deleted"
+  done
+  "$probe" focus 提示
+  xdotool key Return
+  "$probe" wait-gone 提示 20 || fail "the completion box stayed"
+}
