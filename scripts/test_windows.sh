@@ -17,6 +17,9 @@ wineserver=/usr/lib/wine/wineserver
 # up until -k.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
+# The server runs in the prefix folder: a fresh build has none yet (wineboot
+# fills the empty folder below).
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 # The tests that show windows (Wine's windows are X windows) get a virtual
 # display of their own, as QM_TEST_DISPLAY; the others run without one.
