@@ -27,6 +27,21 @@ std::vector<std::byte> cursorPointerData(uint32_t cursor) {
   return std::move(out).take();
 }
 
+UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left, int32_t top,
+                         int32_t width, int32_t height, uint32_t cursor, uint32_t flags,
+                         std::vector<EventBinding> events, KindData kindData) {
+  Control body;
+  body.left = left;
+  body.top = top;
+  body.width = width;
+  body.height = height;
+  body.pointerData = cursorPointerData(cursor);
+  body.flags = flags;
+  body.events = std::move(events);
+  body.kindData = std::move(kindData);
+  return {id, typeCode, std::move(name), "", std::move(body)};
+}
+
 const UnitRecord* WindowDefinition::find(uint32_t unitId) const {
   auto found = std::find_if(units.begin(), units.end(), [&](const UnitRecord& u) { return u.id == unitId; });
   return found == units.end() ? nullptr : &*found;

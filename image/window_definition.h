@@ -89,6 +89,13 @@ struct Control {
 // The pointer data for a standard cursor.
 std::vector<std::byte> cursorPointerData(uint32_t cursor);
 
+struct UnitRecord;
+// A control's unit record: its rectangle, standard cursor, flags, events and
+// kind data.
+UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left, int32_t top,
+                         int32_t width, int32_t height, uint32_t cursor, uint32_t flags,
+                         std::vector<EventBinding> events, KindData kindData);
+
 struct UnitRecord {
   uint32_t id = 0;
   uint32_t typeCode = 0;  // QM_TYPE_*: high half library (from 1), low half kind

@@ -19,24 +19,9 @@ constexpr uint32_t kBlue = 0x00FF0000;
 constexpr uint32_t kRed = 0x000000FF;
 constexpr uint32_t kGreen = 0x0000FF00;
 
-UnitRecord control(uint32_t id, uint32_t typeCode, std::string name, int32_t left, int32_t top, int32_t width,
-                   int32_t height, uint32_t cursor, uint32_t flags, std::vector<EventBinding> events,
-                   KindData kindData) {
-  Control body;
-  body.left = left;
-  body.top = top;
-  body.width = width;
-  body.height = height;
-  body.pointerData = cursorPointerData(cursor);
-  body.flags = flags;
-  body.events = std::move(events);
-  body.kindData = std::move(kindData);
-  return {id, typeCode, std::move(name), "", std::move(body)};
-}
-
 UnitRecord label(uint32_t id, std::string name, int32_t left, int32_t top, int32_t width, int32_t height,
                  std::string text) {
-  return control(id, QM_TYPE_TRANSPARENT_LABEL, std::move(name), left, top, width, height, ff::kCursorDefault,
+  return controlRecord(id, QM_TYPE_TRANSPARENT_LABEL, std::move(name), left, top, width, height, ff::kCursorDefault,
                  ff::kFlagShown, {}, LabelData{{1, 0, 0, 0, 1, 0, 0}, std::move(text)});
 }
 
@@ -44,7 +29,7 @@ UnitRecord listBox(uint32_t id, std::string name, int32_t left, int32_t top, int
                    uint32_t secondWord, uint32_t firstColour, uint32_t secondColour,
                    std::vector<EventBinding> events) {
   ListBoxData data{{3, secondWord, 0, 0, 3, firstColour, secondColour, 0, 0xFFFFFFFFu, 0, 0, 0, 0, 0}};
-  return control(id, QM_TYPE_LIST_BOX, std::move(name), left, top, width, height, ff::kCursorHand,
+  return controlRecord(id, QM_TYPE_LIST_BOX, std::move(name), left, top, width, height, ff::kCursorHand,
                  ff::kFlagShown, std::move(events), data);
 }
 
@@ -58,7 +43,7 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
   auto& units = definition.units;
 
   WindowData window{{6, 2, 1, 0xFF000000u, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1}, "Quillmark"};
-  units.push_back(control(QM_UNIT_WINDOW, QM_TYPE_WINDOW, "", 50, 50, 691, 547, ff::kCursorDefault,
+  units.push_back(controlRecord(QM_UNIT_WINDOW, QM_TYPE_WINDOW, "", 50, 50, 691, 547, ff::kCursorDefault,
                           ff::kFlagShown, {{kEventWindowStartUp, handlers.windowStartUp}}, window));
 
   units.push_back({QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM, "", "",
@@ -74,7 +59,7 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
                         "\xA8\x8B\xD4\xAD\xCE\xC4\xBC\xFE(\xBD\xAB \"History\" "
                         "\xCE\xC4\xBC\xFE\xBC\xD0\xCD\xCF\xC8\xEB\xC6\xE4\xD6\xD0)"));
 
-  units.push_back(control(QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "\xB0\xB4\xC5\xA5" "1", 5, 483, 672, 32,
+  units.push_back(controlRecord(QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "\xB0\xB4\xC5\xA5" "1", 5, 483, 672, 32,
                           ff::kCursorDefault, kButtonFlags, {{kEventButtonActivated, handlers.deletion}},
                           ButtonData{{1, 0, 1, 1, 0, 0}, "\xC9\xBE\xB3\xFD"}));
 
@@ -85,7 +70,7 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
   units.push_back(listBox(QM_UNIT_LIST_SOURCE, "\xC1\xD0\xB1\xED\xBF\xF2" "1", 8, 21, 316, 280, 5, kBlue,
                           kLightGrey, {{kEventContextMenu, handlers.contextMenu}}));
 
-  units.push_back(control(QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT, "\xCD\xCF\xB7\xC5\xB6\xD4\xCF\xF3" "1", 232,
+  units.push_back(controlRecord(QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT, "\xCD\xCF\xB7\xC5\xB6\xD4\xCF\xF3" "1", 232,
                           112, 26, 26, ff::kCursorDefault, kNoFlags, {{kEventDropped, handlers.drop}},
                           NoKindData{}));
   return definition;

@@ -9,16 +9,8 @@ namespace ff = form_format;
 
 UnitRecord control(uint32_t id, uint32_t typeCode, int32_t left, int32_t top, int32_t width, int32_t height,
                    uint32_t cursor, uint32_t flags, std::vector<qm::EventBinding> events, KindData kindData) {
-  Control body;
-  body.left = left;
-  body.top = top;
-  body.width = width;
-  body.height = height;
-  body.pointerData = cursorPointerData(cursor);
-  body.flags = flags;
-  body.events = std::move(events);
-  body.kindData = std::move(kindData);
-  return {id, typeCode, "", "", std::move(body)};
+  return controlRecord(id, typeCode, "", left, top, width, height, cursor, flags, std::move(events),
+                       std::move(kindData));
 }
 
 UnitRecord label(uint32_t id, int32_t left, int32_t top, int32_t width, int32_t height, std::string text) {

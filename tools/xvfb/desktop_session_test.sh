@@ -30,7 +30,7 @@ for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
 done
 
 . "$(dirname "$0")/virtual_display.sh"
-. "$(dirname "$0")/delete_step.sh"
+. "$(dirname "$0")/test_history.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && { echo "quillmark's stderr:" >&2; cat "$work/stderr" >&2; }
@@ -50,13 +50,7 @@ if [ "$manager" != none ]; then
   "$probe" wait-wm 20 || fail "$manager did not start"
 fi
 
-# The folder: two groups of versions, plan and note.
-history=$work/Work/History
-mkdir -p "$history"
-truncate -s 600K "$history/plan.~(1).dat"
-truncate -s 2048K "$history/plan.~(12).dat"
-truncate -s 500K "$history/plan.~(3).dat"
-truncate -s 1000K "$history/note.~(5).dat"
+make_test_history
 
 step "start"
 "$exe" >"$work/stdout" 2>"$work/stderr" &

@@ -31,7 +31,7 @@ for tool in Xvfb xdotool "$wine"; do
 done
 
 . "$(dirname "$0")/virtual_display.sh"
-. "$(dirname "$0")/delete_step.sh"
+. "$(dirname "$0")/test_history.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && { echo "quillmark.exe's stderr:" >&2; tail -20 "$work/stderr" >&2; }
@@ -44,12 +44,7 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 export LANG=zh_CN.UTF-8 WINEDEBUG=-all
 
-history=$work/Work/History
-mkdir -p "$history"
-truncate -s 600K "$history/plan.~(1).dat"
-truncate -s 2048K "$history/plan.~(12).dat"
-truncate -s 500K "$history/plan.~(3).dat"
-truncate -s 1000K "$history/note.~(5).dat"
+make_test_history
 
 step "start"
 "$wine" "$exe" >"$work/stdout" 2>"$work/stderr" &

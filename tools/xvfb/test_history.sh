@@ -1,9 +1,21 @@
-# Sourced by the desktop session tests, Linux and Windows alike, once the lists
-# hold the test History folder: clicks the delete button, answers the
-# confirmation with Return, checks that exactly the delete list went, and
-# closes the completion box. Uses the caller's $probe, $screen, $artifacts,
-# $history and fail; `on_no_confirmation` (optional) runs before the failure
-# when no confirmation appears.
+# Sourced by the desktop session tests, Linux and Windows alike: the History
+# folder they drop and what deleting its older versions must leave. Uses the
+# caller's $work, $probe, $screen, $artifacts, `at` and `fail`.
+
+# $history: two groups of versions, plan and note.
+make_test_history() {
+  history=$work/Work/History
+  mkdir -p "$history"
+  truncate -s 600K "$history/plan.~(1).dat"
+  truncate -s 2048K "$history/plan.~(12).dat"
+  truncate -s 500K "$history/plan.~(3).dat"
+  truncate -s 1000K "$history/note.~(5).dat"
+}
+
+# Once the lists hold the test History folder: clicks the delete button,
+# answers the confirmation with Return, checks that exactly the delete list
+# went, and closes the completion box. `on_no_confirmation` (optional) runs
+# before the failure when no confirmation appears.
 confirm_deletion() {
   xdotool mousemove $(at 341 499) click 1
   read -r confirm bx by bw bh < <("$probe" where 提示 20) ||
