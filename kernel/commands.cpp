@@ -25,7 +25,7 @@ std::optional<std::size_t> itemIndex(const Arguments& args, uint32_t cell) {
 }
 
 uint64_t messageBox(Runtime& runtime, const Arguments& args) {
-  Buttons buttons = args.integer(1) == 1 ? Buttons::OkCancel : Buttons::Ok;
+  Buttons buttons = args.integer(1) == QM_BUTTONS_OK_CANCEL ? Buttons::OkCancel : Buttons::Ok;
   Answer answer =
       runtime.view().messageBox(utf8FromText(args.text(0)), buttons, utf8FromText(args.text(2)));
   return integerResult(answer == Answer::Ok ? QM_ANSWER_OK : QM_ANSWER_CANCEL);

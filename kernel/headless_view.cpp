@@ -9,7 +9,7 @@ HeadlessView::HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks)
 
 void HeadlessView::loadWindow() {
   const UnitDescription* own = runtime_.model().window().windowUnit();
-  if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
   platform::MutexLock lock(queueMutex_);
   loaded_ = true;
   queueChanged_.notifyAll();
@@ -89,7 +89,7 @@ Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
   if (callbacks_.message_box == nullptr) return Answer::Ok;
   int answer = callbacks_.message_box(
       callbacks_.context, title.c_str(), text.c_str(),
-      buttons == Buttons::OkCancel ? QM_HOST_BUTTONS_OK_CANCEL : QM_HOST_BUTTONS_OK);
+      buttons == Buttons::OkCancel ? QM_BUTTONS_OK_CANCEL : QM_BUTTONS_OK);
   return answer == QM_ANSWER_OK ? Answer::Ok : Answer::Cancel;
 }
 

@@ -97,7 +97,7 @@ int qm_host_activate(qm_host* host, uint32_t button) {
   onWindow(host, [&] {
     if (!host->runtime->model().enabled(button)) return;
     activated = 1;
-    host->runtime->raiseEvent(button, 0, 0, nullptr);
+    host->runtime->raiseEvent(button, QM_EVENT_ACTIVATED, 0, nullptr);
   });
   return activated;
 }
@@ -106,7 +106,7 @@ void qm_host_right_release(qm_host* host, uint32_t list, int32_t x, int32_t y, i
   onWindow(host, [&] {
     const qm_cell args[3] = {qm::kernel::integerCell(x), qm::kernel::integerCell(y),
                              qm::kernel::integerCell(modifiers)};
-    host->runtime->raiseEvent(list, -5, 3, args);
+    host->runtime->raiseEvent(list, QM_EVENT_RIGHT_RELEASE, 3, args);
   });
 }
 

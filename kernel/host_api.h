@@ -28,12 +28,10 @@ extern "C" {
 
 typedef struct qm_host qm_host;
 
-enum { QM_HOST_BUTTONS_OK = 0, QM_HOST_BUTTONS_OK_CANCEL = 1 };
-
 typedef struct qm_host_callbacks {
   void* context;
-  /* A message box; returns QM_ANSWER_OK or QM_ANSWER_CANCEL. Null: every box
-   * is answered OK. */
+  /* A message box with QM_BUTTONS_OK or QM_BUTTONS_OK_CANCEL; returns
+   * QM_ANSWER_OK or QM_ANSWER_CANCEL. Null: every box is answered OK. */
   int (*message_box)(void* context, const char* title, const char* text, int buttons);
   /* The alert signal. May be null. */
   void (*alert)(void* context);

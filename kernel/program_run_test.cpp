@@ -254,7 +254,7 @@ TEST_F(ProgramRunTest, TheExitRoutinesRunAfterAWorkerThatOutlivesTheWindow) {
   auto code = testing::runWithQtView(
       reinterpret_cast<uintptr_t>(image.data()), [](Runtime& runtime, QtView& view) {
         const qm_cell path = addressCell(QM_TAG_TEXT, "/t/History");
-        runtime.raiseEvent(testing::kDropObject, 3, 1, &path);
+        runtime.raiseEvent(testing::kDropObject, QM_EVENT_DROPPED, 1, &path);
         view.window()->close();
       });
   ASSERT_TRUE(code) << code.error().message;

@@ -69,7 +69,7 @@ void QtView::loadWindow() {
   buildMenus();
   applyState();
   refreshTimer_.start();
-  if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
 }
 
 void QtView::buildUnit(const UnitDescription& unit) {
@@ -79,7 +79,7 @@ void QtView::buildUnit(const UnitDescription& unit) {
     auto* button = new QPushButton(displayText(unit.text), parent);
     uint32_t id = unit.id;
     QObject::connect(button, &QPushButton::clicked,
-                     [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
+                     [this, id] { runtime_.raiseEvent(id, QM_EVENT_ACTIVATED, 0, nullptr); });
     widget = button;
   } else if (isKernelType(unit.type, kKindListBox)) {
     auto* list = new RowListView(parent);

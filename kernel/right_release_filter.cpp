@@ -26,7 +26,7 @@ bool RightReleaseFilter::eventFilter(QObject* watched, QEvent* event) {
       releasedAt_ = mouse->globalPosition().toPoint();
       const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
                                integerCell(modifierState(mouse->modifiers()))};
-      runtime_.raiseEvent(unit_, -5, 3, args);
+      runtime_.raiseEvent(unit_, QM_EVENT_RIGHT_RELEASE, 3, args);
       return true;
     }
   }

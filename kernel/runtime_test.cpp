@@ -213,8 +213,8 @@ TEST_F(RuntimeTest, ToIntegerOfASubroutinePointerGivesTheCellsFunction) {
 
 TEST_F(RuntimeTest, EventsCallTheBoundRoutine) {
   const qm_cell args[3] = {integerCell(5), integerCell(6), integerCell(2)};
-  runtime->raiseEvent(testing::kLeftList, -5, 3, args);
-  runtime->raiseEvent(testing::kLeftList, 0, 0, nullptr);  // not bound
+  runtime->raiseEvent(testing::kLeftList, QM_EVENT_RIGHT_RELEASE, 3, args);
+  runtime->raiseEvent(testing::kLeftList, QM_EVENT_ACTIVATED, 0, nullptr);  // not bound
   ASSERT_EQ(seen.calls.size(), 1u);
   ASSERT_EQ(seen.calls[0].size(), 3u);
   EXPECT_EQ(seen.calls[0][0].low, 5u);
@@ -225,7 +225,7 @@ TEST_F(RuntimeTest, AnEventFromAnotherThreadIsQueuedWithItsOwnTextCopy) {
   std::thread other([this] {
     std::string path = "/tmp/History";
     qm_cell cell = addressCell(QM_TAG_TEXT, path.c_str());
-    runtime->raiseEvent(testing::kDropObject, 3, 1, &cell);
+    runtime->raiseEvent(testing::kDropObject, QM_EVENT_DROPPED, 1, &cell);
     path.assign(path.size(), 'x');
   });
   other.join();

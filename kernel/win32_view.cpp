@@ -140,7 +140,7 @@ void Win32View::loadWindow() {
   ::ShowWindow(window_, SW_SHOW);
   ::UpdateWindow(window_);
   ::SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
-  if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
 }
 
 void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
@@ -158,7 +158,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
         [this, id](int32_t x, int32_t y, int32_t modifiers, POINT screen) {
           releasedAt_ = screen;
           const qm_cell args[3] = {integerCell(x), integerCell(y), integerCell(modifiers)};
-          runtime_.raiseEvent(id, -5, 3, args);
+          runtime_.raiseEvent(id, QM_EVENT_RIGHT_RELEASE, 3, args);
         });
     control = list->handle();
     if (control == nullptr) return;
@@ -292,7 +292,7 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const UnitDescription* definition = runtime_.model().window().find(unit->second);
         if (definition != nullptr && isKernelType(definition->type, kKindButton) &&
             runtime_.model().enabled(unit->second))
-          runtime_.raiseEvent(unit->second, 0, 0, nullptr);
+          runtime_.raiseEvent(unit->second, QM_EVENT_ACTIVATED, 0, nullptr);
       }
       return 0;
     }

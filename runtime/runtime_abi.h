@@ -101,6 +101,17 @@ enum {
   QM_TYPE_TRANSPARENT_LABEL = 0x00030000u | QM_KIND_TRANSPARENT_LABEL
 };
 
+/* ---- Events (the event number of an event binding) -------------------- */
+
+enum {
+  QM_EVENT_WINDOW_START_UP = 0, /* window: shown with its units; no arguments */
+  QM_EVENT_ACTIVATED = 0,       /* button: pressed; no arguments */
+  QM_EVENT_DROPPED = 3,         /* drop object: something dropped; the first path */
+  QM_EVENT_RIGHT_RELEASE = -5   /* list box: right button released over it; x, y
+                                   (inside the unit) and the modifier state
+                                   (shift 1, control 2, alt 4) */
+};
+
 /* ---- Unit properties (slots 0x10 and 0x14) ----------------------------- */
 
 enum {
@@ -188,7 +199,8 @@ enum {
   QM_LEFT_OUT_UNREADABLE_FOLDERS = 2
 };
 
-/* Answers of QM_CMD_MESSAGE_BOX. */
+/* The buttons of QM_CMD_MESSAGE_BOX (its second argument), and its answers. */
+enum { QM_BUTTONS_OK = 0, QM_BUTTONS_OK_CANCEL = 1 };
 enum { QM_ANSWER_OK = 0, QM_ANSWER_CANCEL = 1 };
 
 /* The search handle variable of QM_SERVICE_DIR_SEARCH is pointer-sized

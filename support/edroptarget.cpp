@@ -16,7 +16,6 @@
 namespace {
 
 enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
-constexpr int32_t kDropEvent = 3;
 
 const qm_kernel_services* kernel = nullptr;
 
@@ -36,7 +35,7 @@ int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   const qm_cell argument = path != nullptr ? qm_cell{static_cast<uint32_t>(address),
                                                      static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
                                            : qm_cell{0, 0, QM_TAG_OMITTED};
-  kernel->raise_event(dropObject.first, dropObject.second, kDropEvent, 1, &argument);
+  kernel->raise_event(dropObject.first, dropObject.second, QM_EVENT_DROPPED, 1, &argument);
   return 1;
 }
 

@@ -44,7 +44,7 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
 
   WindowData window{{6, 2, 1, 0xFF000000u, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1}, "Quillmark"};
   units.push_back(controlRecord(QM_UNIT_WINDOW, QM_TYPE_WINDOW, "", 50, 50, 691, 547, ff::kCursorDefault,
-                          ff::kFlagShown, {{kEventWindowStartUp, handlers.windowStartUp}}, window));
+                          ff::kFlagShown, {{QM_EVENT_WINDOW_START_UP, handlers.windowStartUp}}, window));
 
   units.push_back({QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM, "", "",
                    MenuItem{0, ff::kMenuStateHidden, "\xD1\xA1\xCF\xEE" /* 选项 */, ff::kNoHandler}});
@@ -60,7 +60,7 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
                         "\xCE\xC4\xBC\xFE\xBC\xD0\xCD\xCF\xC8\xEB\xC6\xE4\xD6\xD0)"));
 
   units.push_back(controlRecord(QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "\xB0\xB4\xC5\xA5" "1", 5, 483, 672, 32,
-                          ff::kCursorDefault, kButtonFlags, {{kEventButtonActivated, handlers.deletion}},
+                          ff::kCursorDefault, kButtonFlags, {{QM_EVENT_ACTIVATED, handlers.deletion}},
                           ButtonData{{1, 0, 1, 1, 0, 0}, "\xC9\xBE\xB3\xFD"}));
 
   units.push_back(listBox(QM_UNIT_LIST_KEEP, "\xC1\xD0\xB1\xED\xBF\xF2" "3", 7, 321, 669, 158, 0, kGreen, kBlack,
@@ -68,10 +68,10 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
   units.push_back(listBox(QM_UNIT_LIST_DELETE, "\xC1\xD0\xB1\xED\xBF\xF2" "2", 337, 20, 341, 280, 5, kRed,
                           kLightGrey, {}));
   units.push_back(listBox(QM_UNIT_LIST_SOURCE, "\xC1\xD0\xB1\xED\xBF\xF2" "1", 8, 21, 316, 280, 5, kBlue,
-                          kLightGrey, {{kEventContextMenu, handlers.contextMenu}}));
+                          kLightGrey, {{QM_EVENT_RIGHT_RELEASE, handlers.contextMenu}}));
 
   units.push_back(controlRecord(QM_UNIT_DROP_OBJECT, QM_TYPE_DROP_OBJECT, "\xCD\xCF\xB7\xC5\xB6\xD4\xCF\xF3" "1", 232,
-                          112, 26, 26, ff::kCursorDefault, kNoFlags, {{kEventDropped, handlers.drop}},
+                          112, 26, 26, ff::kCursorDefault, kNoFlags, {{QM_EVENT_DROPPED, handlers.drop}},
                           NoKindData{}));
   return definition;
 }

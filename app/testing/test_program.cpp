@@ -59,7 +59,7 @@ int TestProgram::onMessageBox(void* context, const char* title, const char* text
     program.boxes_.wait(wait, [&] { return !program.holding_; });
     wait.release();
   }
-  if (buttons != QM_HOST_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
+  if (buttons != QM_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
   const int answer = program.answers_.front();
   program.answers_.pop_front();
   return answer;

@@ -50,11 +50,13 @@ RootPlace placeOfRoot(std::string_view root) {
 void deleteListedFiles() {
   if (listCount(Cell::IdListKeep) == 0) {
     alertSignal();
-    messageBox(constText(Cell::ConstDropFolderFirst), 0, constText(Cell::ConstNoticeTitle));
+    messageBox(constText(Cell::ConstDropFolderFirst), QM_BUTTONS_OK,
+               constText(Cell::ConstNoticeTitle));
     return;
   }
   alertSignal();
-  if (messageBox(constText(Cell::ConstConfirmDelete), 1, constText(Cell::ConstNoticeTitle)) != 0) {
+  if (messageBox(constText(Cell::ConstConfirmDelete), QM_BUTTONS_OK_CANCEL,
+                 constText(Cell::ConstNoticeTitle)) != QM_ANSWER_OK) {
     return;
   }
   const std::string root = runState().listsRoot();
@@ -80,7 +82,7 @@ void deleteListedFiles() {
     }
   }
   const Text message = completionMessage(failures, failedNames);
-  messageBox(message.data(), 0, constText(Cell::ConstNoticeTitle));
+  messageBox(message.data(), QM_BUTTONS_OK, constText(Cell::ConstNoticeTitle));
   clearList(Cell::IdListSource);
   clearList(Cell::IdListDelete);
   clearList(Cell::IdListKeep);

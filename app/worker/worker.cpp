@@ -50,13 +50,13 @@ void warnOfLeftOut() {
       joinTexts({constText(Cell::ConstSkippedPrefix), counts, constText(Cell::ConstLeftOutMiddle),
                  reasons, constText(Cell::ConstLeftOutEnd)});
   alertSignal();
-  messageBox(message.data(), 0, constText(Cell::ConstWarningTitle));
+  messageBox(message.data(), QM_BUTTONS_OK, constText(Cell::ConstWarningTitle));
 }
 
 // Nothing is scanned and the lists stay as they are.
 void refuseDrop(Cell message) {
   alertSignal();
-  messageBox(constText(message), 0, constText(Cell::ConstWarningTitle));
+  messageBox(constText(message), QM_BUTTONS_OK, constText(Cell::ConstWarningTitle));
   endOfRunSteps();
 }
 

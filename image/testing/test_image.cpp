@@ -19,7 +19,7 @@ WindowDefinition sampleWindowDefinition() {
   window.width = 300;
   window.height = 200;
   window.pointerData = cursorPointerData(form_format::kCursorDefault);
-  window.events = {{0, 0x20}};
+  window.events = {{QM_EVENT_WINDOW_START_UP, 0x20}};
   window.kindData = WindowData{{6, 2, 1}, "Sample"};
   definition.units.push_back({kSampleWindowUnit, QM_TYPE_WINDOW, "", "", window});
   definition.units.push_back(
@@ -32,7 +32,7 @@ WindowDefinition sampleWindowDefinition() {
   list.width = 100;
   list.height = 80;
   list.pointerData = cursorPointerData(form_format::kCursorHand);
-  list.events = {{-5, 0x30}};
+  list.events = {{QM_EVENT_RIGHT_RELEASE, 0x30}};
   list.kindData = ListBoxData{{3, 5, 0, 0, 3, 0x00FF0000, 0x00ECECEC, 0, 0xFFFFFFFF}};
   definition.units.push_back({kSampleList, QM_TYPE_LIST_BOX, "List1", "", list});
   return definition;

@@ -36,7 +36,7 @@ WindowDefinition testWindowDefinition(const TestHandlers& handlers) {
   definition.windowId = kWindow;
   auto& units = definition.units;
   units.push_back(control(kWindowUnit, QM_TYPE_WINDOW, 50, 50, 691, 547, ff::kCursorDefault, ff::kFlagShown,
-                          {{0, handlers.startUp}},
+                          {{QM_EVENT_WINDOW_START_UP, handlers.startUp}},
                           WindowData{{6, 2, 1, 0xFF000000u, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1}, "Test window"}));
   // "选项" and "清空", GB18030.
   units.push_back({kMenu, QM_TYPE_MENU_ITEM, "", "",
@@ -49,13 +49,13 @@ WindowDefinition testWindowDefinition(const TestHandlers& handlers) {
   units.push_back(label(kLeftLabel, 10, -3, 318, 24, "Left"));
   // "删除", GB18030.
   units.push_back(control(kButton, QM_TYPE_BUTTON, 5, 483, 672, 32, ff::kCursorDefault, ff::kFlagShown | 0x4,
-                          {{0, handlers.button}}, ButtonData{{1, 0, 1, 1, 0, 0}, "\xC9\xBE\xB3\xFD"}));
+                          {{QM_EVENT_ACTIVATED, handlers.button}}, ButtonData{{1, 0, 1, 1, 0, 0}, "\xC9\xBE\xB3\xFD"}));
   units.push_back(listBox(kBottomList, 7, 321, 669, 158, 0x0000FF00, 0x00000000, {}));
   units.push_back(listBox(kRightList, 337, 20, 341, 280, 0x000000FF, 0x00ECECEC, {}));
   units.push_back(
-      listBox(kLeftList, 8, 21, 316, 280, 0x00FF0000, 0x00ECECEC, {{-5, handlers.contextMenu}}));
+      listBox(kLeftList, 8, 21, 316, 280, 0x00FF0000, 0x00ECECEC, {{QM_EVENT_RIGHT_RELEASE, handlers.contextMenu}}));
   units.push_back(control(kDropObject, QM_TYPE_DROP_OBJECT, 232, 112, 26, 26, ff::kCursorDefault, 0,
-                          {{3, handlers.drop}}, NoKindData{}));
+                          {{QM_EVENT_DROPPED, handlers.drop}}, NoKindData{}));
   return definition;
 }
 

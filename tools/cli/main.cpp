@@ -28,7 +28,7 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
   const auto& session = *static_cast<const Session*>(context);
   std::printf("[%s] %s\n", escapedLine(title).c_str(), escapedLine(text).c_str());
   std::fflush(stdout);
-  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
+  if (buttons == QM_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
     return QM_ANSWER_CANCEL;
   }
   return QM_ANSWER_OK;
