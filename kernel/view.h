@@ -1,5 +1,5 @@
-// What the runtime asks of the window's presentation. Two views implement it:
-// the Qt widgets view and the headless view that a host drives.
+// What the runtime asks of the window's presentation. Three views implement it:
+// the Qt widgets view, the Win32 view and the headless view that a host drives.
 #pragma once
 
 #include <cstdint>
