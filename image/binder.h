@@ -15,7 +15,7 @@
 #include <span>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

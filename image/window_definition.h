@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/form_format.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

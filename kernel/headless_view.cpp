@@ -10,13 +10,13 @@ HeadlessView::HeadlessView(Runtime& runtime, const qm_host_callbacks& callbacks)
 void HeadlessView::loadWindow() {
   const UnitDescription* own = runtime_.model().window().windowUnit();
   if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
-  platform::MutexLock lock(queueMutex_);
+  MutexLock lock(queueMutex_);
   loaded_ = true;
   queueChanged_.notifyAll();
 }
 
 bool HeadlessView::windowLoaded() {
-  platform::MutexLock lock(queueMutex_);
+  MutexLock lock(queueMutex_);
   while (!loaded_ && !ended_) queueChanged_.wait(queueMutex_);
   return loaded_;
 }
@@ -25,7 +25,7 @@ void HeadlessView::runMessageLoop() {
   for (;;) {
     std::function<void()> task;
     {
-      platform::MutexLock lock(queueMutex_);
+      MutexLock lock(queueMutex_);
       while (!closed_ && tasks_.empty()) queueChanged_.wait(queueMutex_);
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
@@ -40,7 +40,7 @@ void HeadlessView::post(std::function<void()> task) {
     task();
     return;
   }
-  platform::MutexLock lock(queueMutex_);
+  MutexLock lock(queueMutex_);
   if (ended_) return;
   tasks_.push_back(std::move(task));
   queueChanged_.notifyAll();
@@ -50,7 +50,7 @@ bool HeadlessView::runOnWindowThread(const std::function<void()>& task) {
   auto done = std::make_shared<std::promise<bool>>();
   std::future<bool> finished = done->get_future();
   {
-    platform::MutexLock lock(queueMutex_);
+    MutexLock lock(queueMutex_);
     if (ended_ || closed_) return false;
     tasks_.push_back([task, done] {
       task();
@@ -66,7 +66,7 @@ bool HeadlessView::runOnWindowThread(const std::function<void()>& task) {
 }
 
 void HeadlessView::closeWindow() {
-  platform::MutexLock lock(queueMutex_);
+  MutexLock lock(queueMutex_);
   closed_ = true;
   queueChanged_.notifyAll();
 }
@@ -76,7 +76,7 @@ void HeadlessView::closeWindow() {
 void HeadlessView::windowThreadEnded() {
   std::deque<std::function<void()>> dropped;
   {
-    platform::MutexLock lock(queueMutex_);
+    MutexLock lock(queueMutex_);
     ended_ = true;
     dropped.swap(tasks_);
     queueChanged_.notifyAll();
@@ -85,7 +85,7 @@ void HeadlessView::windowThreadEnded() {
 
 Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
                                 const std::string& title) {
-  platform::MutexLock lock(callbackMutex_);
+  MutexLock lock(callbackMutex_);
   if (callbacks_.message_box == nullptr) return Answer::Ok;
   int answer = callbacks_.message_box(
       callbacks_.context, title.c_str(), text.c_str(),
@@ -94,7 +94,7 @@ Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
 }
 
 void HeadlessView::alert() {
-  platform::MutexLock lock(callbackMutex_);
+  MutexLock lock(callbackMutex_);
   if (callbacks_.alert != nullptr) callbacks_.alert(callbacks_.context);
 }
 

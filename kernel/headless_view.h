@@ -8,7 +8,7 @@
 #include "kernel/host_api.h"
 #include "kernel/runtime.h"
 #include "kernel/view.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::kernel {
 
@@ -42,11 +42,11 @@ class HeadlessView : public View {
  private:
   Runtime& runtime_;
   // The host's callbacks are called one at a time.
-  platform::Mutex callbackMutex_;
+  Mutex callbackMutex_;
   qm_host_callbacks callbacks_ GUARDED_BY(callbackMutex_);
 
-  platform::Mutex queueMutex_;
-  platform::ConditionVariable queueChanged_;
+  Mutex queueMutex_;
+  ConditionVariable queueChanged_;
   std::deque<std::function<void()>> tasks_ GUARDED_BY(queueMutex_);
   bool closed_ GUARDED_BY(queueMutex_) = false;
   bool ended_ GUARDED_BY(queueMutex_) = false;

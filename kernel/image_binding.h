@@ -10,7 +10,7 @@
 
 #include "kernel/runtime.h"
 #include "kernel/support_loader.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::kernel {
 

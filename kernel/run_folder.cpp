@@ -24,7 +24,7 @@ std::optional<std::string> fileSystemName(std::string_view name) {
   return std::move(converted).value();
 }
 
-platform::Mutex heldMutex;
+Mutex heldMutex;
 std::shared_ptr<RunFolder> held GUARDED_BY(heldMutex);
 
 }  // namespace
@@ -75,7 +75,7 @@ std::optional<std::string_view> RunFolder::below(std::string_view path) const {
 
 std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
   const auto [key, name] = folderAndName(path);
-  platform::MutexLock lock(lastFolderMutex_);
+  MutexLock lock(lastFolderMutex_);
   if (lastFolder_ == nullptr || lastFolderKey_ != key) {
     lastFolder_ = tree_->listing(key);
     lastFolderKey_ = key;
@@ -89,7 +89,7 @@ std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
 
 platform::DeleteResult RunFolder::remove(std::string_view path) {
   if (beforeRemoving_) beforeRemoving_(path);
-  platform::MutexLock lock(deletionMutex_);
+  MutexLock lock(deletionMutex_);
   if (!root_) return refused("the dropped folder could not be opened");
   if (!rootInPlace_) rootInPlace_ = root_->isAt(rootPath_);
   if (!*rootInPlace_) return refused("the dropped folder is no longer where it was dropped");
@@ -126,14 +126,14 @@ platform::DeleteResult RunFolder::remove(std::string_view path) {
 }
 
 std::shared_ptr<RunFolder> heldRun() {
-  platform::MutexLock lock(heldMutex);
+  MutexLock lock(heldMutex);
   return held;
 }
 
 void holdRun(std::shared_ptr<RunFolder> run) {
   std::shared_ptr<RunFolder> previous;
   {
-    platform::MutexLock lock(heldMutex);
+    MutexLock lock(heldMutex);
     previous = std::exchange(held, std::move(run));
   }
 }

@@ -29,7 +29,7 @@
 #include "kernel/tree_reader.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::kernel {
 
@@ -82,12 +82,12 @@ class RunFolder {
 
   // The folder the last size was asked in: the program measures the files
   // of one folder after another.
-  platform::Mutex lastFolderMutex_;
+  Mutex lastFolderMutex_;
   std::string lastFolderKey_ GUARDED_BY(lastFolderMutex_);
   const FolderListing* lastFolder_ GUARDED_BY(lastFolderMutex_) = nullptr;
   std::size_t lastFile_ GUARDED_BY(lastFolderMutex_) = 0;
 
-  platform::Mutex deletionMutex_;
+  Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);
   std::vector<OpenStep> openSteps_ GUARDED_BY(deletionMutex_);  // from the root down
 };

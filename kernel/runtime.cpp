@@ -200,14 +200,14 @@ void Runtime::exitProgram(int32_t code) {
 }
 
 void Runtime::registerExitRoutine(uintptr_t routineCell) {
-  platform::MutexLock lock(exitMutex_);
+  MutexLock lock(exitMutex_);
   if (!exitRoutinesRan_) exitRoutines_.push_back(routineCell);
 }
 
 void Runtime::runExitRoutines() {
   std::vector<uintptr_t> routines;
   {
-    platform::MutexLock lock(exitMutex_);
+    MutexLock lock(exitMutex_);
     if (exitRoutinesRan_) return;
     exitRoutinesRan_ = true;
     routines.swap(exitRoutines_);
@@ -230,23 +230,23 @@ bool Runtime::unitOfHandle(uintptr_t handle, uint32_t& unit) const {
 }
 
 void Runtime::threadBegins() {
-  platform::MutexLock lock(threadMutex_);
+  MutexLock lock(threadMutex_);
   ++activeThreads_;
 }
 
 void Runtime::threadEnds() {
   if (view_) view_->programThreadEnded();
-  platform::MutexLock lock(threadMutex_);
+  MutexLock lock(threadMutex_);
   if (--activeThreads_ == 0) threadsDone_.notifyAll();
 }
 
 void Runtime::waitForThreads() {
-  platform::MutexLock lock(threadMutex_);
+  MutexLock lock(threadMutex_);
   while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
 }
 
 bool Runtime::threadsRunning() {
-  platform::MutexLock lock(threadMutex_);
+  MutexLock lock(threadMutex_);
   return activeThreads_ > 0;
 }
 

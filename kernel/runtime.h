@@ -19,9 +19,9 @@
 #include "kernel/program.h"
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
-#include "platform/hex.h"
+#include "base/hex.h"
 #include "platform/platform_functions.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
@@ -120,13 +120,13 @@ class Runtime {
   std::unique_ptr<std::byte[]> varMemory_;
   std::atomic<std::thread::id> windowThread_;
 
-  platform::Mutex exitMutex_;
+  Mutex exitMutex_;
   std::vector<uintptr_t> exitRoutines_ GUARDED_BY(exitMutex_);
   bool exitRoutinesRan_ GUARDED_BY(exitMutex_) = false;
   std::atomic<int32_t> exitCode_{0};
 
-  platform::Mutex threadMutex_;
-  platform::ConditionVariable threadsDone_;
+  Mutex threadMutex_;
+  ConditionVariable threadsDone_;
   int activeThreads_ GUARDED_BY(threadMutex_) = 0;
 };
 

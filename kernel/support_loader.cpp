@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/dynamic_library.h"
 #include "platform/plain_file_name.h"
 
@@ -13,7 +13,7 @@ std::string normalIdentifier(std::string_view identifier) {
   std::string normal;
   for (char c : identifier)
     if (c != '{' && c != '}')
-      normal.push_back(platform::asciiLower(c));
+      normal.push_back(asciiLower(c));
   return normal;
 }
 

@@ -17,7 +17,7 @@
 
 #include "kernel/program.h"
 #include "kernel/runtime.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/native_types.h"
 
 namespace qm::kernel {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace qm::kernel {
 namespace {
@@ -37,7 +37,7 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
     const std::size_t length = characterLength(sought, i);
     if (characterLength(text, offset + i) != length) return false;
     if (length == 1 && letterCase == LetterCase::IgnoreAscii) {
-      if (platform::asciiLower(text[offset + i]) != platform::asciiLower(sought[i])) return false;
+      if (asciiLower(text[offset + i]) != asciiLower(sought[i])) return false;
     } else if (text.substr(offset + i, length) != sought.substr(i, length)) {
       return false;
     }
@@ -67,7 +67,7 @@ bool singleByteCharacters(std::string_view text) {
 
 bool hasAsciiLetter(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
-                     [](char c) { return platform::asciiLower(c) != platform::asciiUpper(c); });
+                     [](char c) { return asciiLower(c) != asciiUpper(c); });
 }
 
 // Byte offset of the first match at a character boundary at or after `from`,

@@ -65,7 +65,7 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
 TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook)
     : root_(root), hook_(std::move(hook)) {
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     Node top;
     if (root_ != nullptr) top.identity = root_->identity();
     addNode(std::move(top), root_ != nullptr);
@@ -91,7 +91,7 @@ TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, Bef
 
 TreeReader::~TreeReader() {
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   changed_.notifyAll();
@@ -128,7 +128,7 @@ void TreeReader::work() {
   while (true) {
     uint32_t index = 0;
     {
-      platform::MutexLock lock(mutex_);
+      MutexLock lock(mutex_);
       bool claimed = false;
       while (!stopping_ && unfinished_ > 0) {
         if ((claimed = claimNext(index))) break;
@@ -143,7 +143,7 @@ void TreeReader::work() {
 const FolderListing* TreeReader::listing(std::string_view key) {
   uint32_t index = 0;
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = byKey_.find(std::string(key));
     if (found == byKey_.end()) return nullptr;
     index = found->second;
@@ -155,12 +155,12 @@ const FolderListing* TreeReader::listing(std::string_view key) {
     }
   }
   read(index);
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return &nodes_[index].listing;
 }
 
 bool TreeReader::stepsTo(std::string_view key, std::vector<FolderStep>& steps) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const auto found = byKey_.find(std::string(key));
   if (found == byKey_.end()) return false;
   steps.clear();
@@ -176,7 +176,7 @@ LeftOutCounts TreeReader::finish() {
   while (true) {
     uint32_t index = 0;
     {
-      platform::MutexLock lock(mutex_);
+      MutexLock lock(mutex_);
       while (unfinished_ > 0 && !claimNext(index)) changed_.wait(mutex_);
       if (unfinished_ == 0) return leftOut_;
     }
@@ -187,7 +187,7 @@ LeftOutCounts TreeReader::finish() {
 std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool& counted) {
   std::vector<FolderStep> steps;
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
       steps.push_back({nodes_[at].name, nodes_[at].identity});
     }
@@ -217,7 +217,7 @@ std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool&
 void TreeReader::read(uint32_t index) {
   Node* node = nullptr;
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     node = &nodes_[index];
   }
   // Only this thread writes the listing until it is published below; the
@@ -305,7 +305,7 @@ void TreeReader::read(uint32_t index) {
   }
 
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     for (std::size_t i = 0; i < children.size(); ++i) {
       addNode(std::move(children[i]), childReadAhead[i]);
     }

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/folder_handle.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::kernel {
 
@@ -140,8 +140,8 @@ class TreeReader {
   const platform::FolderHandle* root_;
   const BeforeOpening hook_;
 
-  platform::Mutex mutex_;
-  platform::ConditionVariable changed_;
+  Mutex mutex_;
+  ConditionVariable changed_;
   std::deque<Node> nodes_ GUARDED_BY(mutex_);
   std::vector<State> states_ GUARDED_BY(mutex_);
   std::unordered_map<std::string, uint32_t> byKey_ GUARDED_BY(mutex_);

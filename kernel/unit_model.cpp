@@ -28,7 +28,7 @@ UnitModel::Unit* UnitModel::unit(uint32_t id) {
 }
 
 int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return 0;
   auto found = entry->integers.find(property);
@@ -37,7 +37,7 @@ int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
 
 void UnitModel::setIntegerProperty(uint32_t id, uint32_t property, int32_t value) {
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     Unit* entry = unit(id);
     if (entry == nullptr) return;
     entry->integers[property] = value;
@@ -46,7 +46,7 @@ void UnitModel::setIntegerProperty(uint32_t id, uint32_t property, int32_t value
 }
 
 std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return {};
   auto found = entry->texts.find(property);
@@ -55,7 +55,7 @@ std::string UnitModel::textProperty(uint32_t id, uint32_t property) const {
 
 bool UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string_view value) {
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     Unit* entry = unit(id);
     if (entry == nullptr) return false;
     const auto [stored, added] = entry->texts.try_emplace(property, value);
@@ -69,7 +69,7 @@ bool UnitModel::setTextProperty(uint32_t id, uint32_t property, std::string_view
 }
 
 bool UnitModel::enabled(uint32_t id) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return false;
   uint32_t property =
@@ -79,13 +79,13 @@ bool UnitModel::enabled(uint32_t id) const {
 }
 
 bool UnitModel::visible(uint32_t id) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   return entry != nullptr && entry->definition->shown;
 }
 
 std::string UnitModel::caption(uint32_t id) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return {};
   auto found = entry->texts.find(QM_PROP_WINDOW_CAPTION);
@@ -93,7 +93,7 @@ std::string UnitModel::caption(uint32_t id) const {
 }
 
 std::size_t UnitModel::itemCount(uint32_t list) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(list);
   return entry == nullptr ? 0 : entry->items.size();
 }
@@ -111,7 +111,7 @@ std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index)
 }
 
 bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view data) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr || index >= entry->items.size()) return false;
   entry->items.setData(index, data);
@@ -119,14 +119,14 @@ bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view d
 }
 
 void UnitModel::addItem(uint32_t list, std::string_view text) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr) return;
   entry->items.append(text);
 }
 
 void UnitModel::addItem(uint32_t list, std::string_view text, std::string_view data) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   Unit* entry = unit(list);
   if (entry == nullptr) return;
   entry->items.append(text);
@@ -137,7 +137,7 @@ void UnitModel::clearList(uint32_t list) {
   // Swapped out, so that a million items are released outside the lock.
   ItemStore released;
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     Unit* entry = unit(list);
     if (entry == nullptr) return;
     std::swap(released, entry->items);
@@ -148,17 +148,17 @@ void UnitModel::clearList(uint32_t list) {
 }
 
 void UnitModel::setDroppedFolder(std::string_view folder) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   droppedFolder_ = folder;
 }
 
 std::string UnitModel::droppedFolder() const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return droppedFolder_;
 }
 
 ListVersion UnitModel::listVersion(uint32_t list) const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   const Unit* entry = unit(list);
   if (entry == nullptr) return {};
   return ListVersion{entry->generation, entry->items.size()};

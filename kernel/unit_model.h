@@ -14,7 +14,7 @@
 
 #include "kernel/item_store.h"
 #include "kernel/window_description.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::kernel {
 
@@ -60,7 +60,7 @@ class UnitModel {
   // (and `reader` not called) outside the list.
   template <typename Reader>
   bool readItem(uint32_t list, std::size_t index, Reader&& reader) const EXCLUDES(mutex_) {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     const Unit* entry = unit(list);
     if (entry == nullptr || index >= entry->items.size()) return false;
     reader(entry->items.text(index), entry->items.data(index));
@@ -95,7 +95,7 @@ class UnitModel {
   void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
 
   WindowDescription window_;
-  mutable platform::Mutex mutex_;
+  mutable Mutex mutex_;
   std::map<uint32_t, Unit> units_ GUARDED_BY(mutex_);
   std::string droppedFolder_ GUARDED_BY(mutex_);
   std::atomic<uint64_t> stateRevision_{0};

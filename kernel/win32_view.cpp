@@ -84,7 +84,7 @@ Win32View::Win32View(Runtime& runtime, Exit exit)
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     creationError_ = ::GetLastError();
-    platform::MutexLock lock(tasksMutex_);
+    MutexLock lock(tasksMutex_);
     tasksEnded_ = true;
   }
 }
@@ -351,7 +351,7 @@ void Win32View::runMessageLoop() {
 
 void Win32View::queue(std::function<void()> task) {
   {
-    platform::MutexLock lock(tasksMutex_);
+    MutexLock lock(tasksMutex_);
     if (tasksEnded_) return;
     tasks_.push_back(std::move(task));
   }
@@ -362,7 +362,7 @@ void Win32View::runQueuedTasks() {
   for (;;) {
     std::function<void()> task;
     {
-      platform::MutexLock lock(tasksMutex_);
+      MutexLock lock(tasksMutex_);
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
@@ -375,7 +375,7 @@ void Win32View::runQueuedTasks() {
 // for one of them learns that the window is gone.
 void Win32View::endTasks() {
   std::deque<std::function<void()>> dropped;
-  platform::MutexLock lock(tasksMutex_);
+  MutexLock lock(tasksMutex_);
   tasksEnded_ = true;
   dropped.swap(tasks_);
 }
@@ -396,7 +396,7 @@ bool Win32View::runOnWindowThread(const std::function<void()>& task) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
   {
-    platform::MutexLock lock(tasksMutex_);
+    MutexLock lock(tasksMutex_);
     if (tasksEnded_) return false;
     tasks_.push_back([&task, done] {
       task();

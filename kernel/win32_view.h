@@ -15,7 +15,7 @@
 #include "kernel/runtime.h"
 #include "kernel/view.h"
 #include "kernel/win32_list_box.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::kernel {
 
@@ -103,7 +103,7 @@ class Win32View : public View {
   std::map<uint32_t, int> appliedCurrent_;
   std::optional<POINT> releasedAt_;  // screen position of the last right-button release over a list
 
-  platform::Mutex tasksMutex_;
+  Mutex tasksMutex_;
   std::deque<std::function<void()>> tasks_ GUARDED_BY(tasksMutex_);
   bool tasksEnded_ GUARDED_BY(tasksMutex_) = false;
 };

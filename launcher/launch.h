@@ -40,7 +40,7 @@
 #include "platform/input_file.h"
 #include "platform/native_types.h"
 #include "platform/private_temp_dir.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

@@ -19,7 +19,7 @@
 #include "launcher/payload_format.h"
 #include "launcher/verified_modules_format.h"
 #include "platform/file_identity.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/private_mount.h"

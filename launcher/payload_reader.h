@@ -22,7 +22,7 @@
 
 #include "launcher/byte_buffer.h"
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::payload {
 

@@ -11,7 +11,7 @@
 #include "platform/native_types.h"
 #include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm {

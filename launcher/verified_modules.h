@@ -13,7 +13,7 @@
 #include "platform/file_identity.h"
 #include "platform/native_types.h"
 #include "platform/private_temp_dir.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::payload {
 

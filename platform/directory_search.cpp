@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/code_page.h"
 #include "platform/directory_listing.h"
 #include "platform/native_types.h"

@@ -23,8 +23,8 @@
 #include <string>
 
 #include "platform/native_types.h"
-#include "platform/result.h"
-#include "platform/unique_fd.h"
+#include "base/result.h"
+#include "base/unique_fd.h"
 
 namespace qm {
 

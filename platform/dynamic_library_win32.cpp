@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/path_parts.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace qm::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/file_ops.h"
 #include "platform/handle_files_win32.h"
 #include "platform/path_parts.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform {

@@ -12,7 +12,7 @@
 
 #include "platform/folder_handle.h"
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform {

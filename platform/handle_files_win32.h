@@ -8,7 +8,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace qm::platform {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/file_identity.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

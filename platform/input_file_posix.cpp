@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "platform/file_identity_posix.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace qm {
 namespace {

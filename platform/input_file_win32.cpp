@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/private_temp_dir.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm {

@@ -7,11 +7,11 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #else
 #include <sys/types.h>
 
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 #endif
 
 namespace qm {

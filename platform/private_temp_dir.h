@@ -36,7 +36,7 @@
 #include <variant>
 
 #include "platform/native_types.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

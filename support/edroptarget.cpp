@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 #include "platform/path_form.h"
 #include "runtime/runtime_abi.h"
 #include "support/drop_target_view.h"
@@ -20,13 +20,13 @@ enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
 const qm_kernel_services* kernel = nullptr;
 
 using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
-qm::platform::Mutex registrationsMutex;
+qm::Mutex registrationsMutex;
 std::map<UnitKey, UnitKey> dropObjectOfTarget GUARDED_BY(registrationsMutex);
 
 int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   UnitKey dropObject;
   {
-    qm::platform::MutexLock lock(registrationsMutex);
+    qm::MutexLock lock(registrationsMutex);
     auto found = dropObjectOfTarget.find({window, unit});
     if (found == dropObjectOfTarget.end()) return 0;
     dropObject = found->second;
@@ -47,7 +47,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
   {
-    qm::platform::MutexLock lock(registrationsMutex);
+    qm::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
   if (void* view = kernel->unit_view(window, unit)) qm::support::watchForDrops(window, unit, view);
@@ -57,7 +57,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
 // Each run starts without registrations.
 void attach(const qm_kernel_services* services) {
   kernel = services;
-  qm::platform::MutexLock lock(registrationsMutex);
+  qm::MutexLock lock(registrationsMutex);
   dropObjectOfTarget.clear();
 }
 

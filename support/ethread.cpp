@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 #include "runtime/runtime_abi.h"
 #include "support/library_identities.h"
 
@@ -17,7 +17,7 @@ enum : uint32_t { kStartThread = QM_ETHREAD_START, kCloseHandle = QM_ETHREAD_CLO
 
 const qm_kernel_services* kernel = nullptr;
 std::atomic<int32_t> nextHandle{1};
-qm::platform::Mutex handlesMutex;
+qm::Mutex handlesMutex;
 std::set<int32_t> openHandles GUARDED_BY(handlesMutex);
 
 // Cells: the routine as a subroutine pointer, a value (omitted here) and the
@@ -38,7 +38,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
   }
   int32_t handle = nextHandle.fetch_add(1);
   {
-    qm::platform::MutexLock lock(handlesMutex);
+    qm::MutexLock lock(handlesMutex);
     openHandles.insert(handle);
   }
   if (count >= 3 && qm_cell_address(&cells[2]) != 0)
@@ -48,7 +48,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
 
 uint64_t closeHandle(uint32_t count, const qm_cell* cells) {
   if (count < 1) return 0;
-  qm::platform::MutexLock lock(handlesMutex);
+  qm::MutexLock lock(handlesMutex);
   return openHandles.erase(static_cast<int32_t>(cells[0].low)) == 1 ? 1 : 0;
 }
 

@@ -14,7 +14,7 @@
 
 #include "kernel/qt_view.h"
 #include "kernel/runtime.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::kernel::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform::testing {

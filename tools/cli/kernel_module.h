@@ -7,7 +7,7 @@
 
 #include "kernel/host_api.h"
 #include "platform/dynamic_library.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::cli {
 

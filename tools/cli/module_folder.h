@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/native_types.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::cli {
 

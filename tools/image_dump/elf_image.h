@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "tools/image_dump/embedded_image.h"
 
 namespace qm {

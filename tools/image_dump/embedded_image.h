@@ -11,7 +11,7 @@
 #include "image/byte_reader.h"
 #include "image/program_image.h"
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

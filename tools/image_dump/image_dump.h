@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/hex.h"
+#include "base/hex.h"
 
 namespace qm::image_gen {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::image_gen {
 

@@ -7,9 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/thread_annotations.h"
+#include "base/thread_annotations.h"
 
-namespace qm::platform {
+namespace qm {
 
 class CAPABILITY("mutex") Mutex {
  public:
@@ -51,4 +51,4 @@ class ConditionVariable {
   std::condition_variable condition_;
 };
 
-}  // namespace qm::platform
+}  // namespace qm

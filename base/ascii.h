@@ -3,7 +3,7 @@
 // Works on a byte (char) or on a decoded character (char32_t).
 #pragma once
 
-namespace qm::platform {
+namespace qm {
 
 template <class Char>
 constexpr Char asciiLower(Char c) {
@@ -15,4 +15,4 @@ constexpr Char asciiUpper(Char c) {
   return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace qm::platform
+}  // namespace qm
