@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/gb18030.h"
 
 namespace qm::kernel {
 namespace {
@@ -16,17 +17,6 @@ std::size_t clampedCount(std::string_view text, std::int32_t n) {
   return std::min(static_cast<std::size_t>(n), text.size());
 }
 
-// Byte length of the GB18030 character that starts at offset.
-std::size_t characterLength(std::string_view text, std::size_t offset) {
-  const auto lead = static_cast<unsigned char>(text[offset]);
-  std::size_t length = 1;
-  if (lead >= 0x81 && lead <= 0xFE && offset + 1 < text.size()) {
-    const auto second = static_cast<unsigned char>(text[offset + 1]);
-    length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
-  }
-  return std::min(length, text.size() - offset);
-}
-
 // Whether sought occurs at offset, comparing character by character so that a
 // trail byte that happens to be an ASCII letter is never folded.
 bool matchesAt(std::string_view text, std::size_t offset, std::string_view sought,
@@ -34,8 +24,8 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
   if (text.size() - offset < sought.size()) return false;
   std::size_t i = 0;
   while (i < sought.size()) {
-    const std::size_t length = characterLength(sought, i);
-    if (characterLength(text, offset + i) != length) return false;
+    const std::size_t length = gb18030::characterLength(sought, i);
+    if (gb18030::characterLength(text, offset + i) != length) return false;
     if (length == 1 && letterCase == LetterCase::IgnoreAscii) {
       if (asciiLower(text[offset + i]) != asciiLower(sought[i])) return false;
     } else if (text.substr(offset + i, length) != sought.substr(i, length)) {
@@ -44,11 +34,6 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
     i += length;
   }
   return true;
-}
-
-bool leadsCharacter(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  return value >= 0x81 && value <= 0xFE;
 }
 
 // A text in which every byte is a character of its own: nearly every file
@@ -62,7 +47,7 @@ bool singleByteCharacters(std::string_view text) {
     if ((word & 0x8080808080808080u) != 0) break;
   }
   return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
-                      [](char c) { return leadsCharacter(c); });
+                      [](char c) { return gb18030::isLead(static_cast<unsigned char>(c)); });
 }
 
 bool hasAsciiLetter(std::string_view text) {
@@ -88,7 +73,7 @@ std::size_t findOffset(std::string_view text, std::string_view sought, std::size
   std::size_t offset = 0;
   while (offset < text.size()) {
     if (offset >= from && matchesAt(text, offset, sought, letterCase)) return offset;
-    offset += characterLength(text, offset);
+    offset += gb18030::characterLength(text, offset);
   }
   return std::string_view::npos;
 }

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/gb18030.h"
+
 namespace qm::app {
 
 namespace {
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-// Bytes in the GB18030 character that starts at `at`: a byte 0x81-0xFE leads
-// a two-byte character, or a four-byte one when a digit follows it.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x81 || lead == 0xFF) return 1;
-  const bool fourBytes = at + 1 < text.size() && isDigit(static_cast<unsigned char>(text[at + 1]));
-  return std::min<std::size_t>(fourBytes ? 4 : 2, text.size() - at);
-}
 
 // By value: fewer digits is lower, then byte order (no leading zeros).
 bool isLowerRun(const std::string& a, const std::string& b) {
@@ -80,7 +73,7 @@ std::optional<FileVersion> parseFileVersion(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     if (!isDigit(static_cast<unsigned char>(text[at]))) {
-      at += characterLength(text, at);
+      at += gb18030::characterLength(text, at);
       continue;
     }
     if (version.runs.empty()) version.negative = at > 0 && text[at - 1] == '-';
