@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 #include "base/ascii.h"
@@ -39,14 +38,9 @@ bool matchesAt(std::string_view text, std::size_t offset, std::string_view sough
 // A text in which every byte is a character of its own: nearly every file
 // name. There every offset is a character boundary.
 bool singleByteCharacters(std::string_view text) {
-  // Eight bytes at a time while no byte has its top bit set.
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((word & 0x8080808080808080u) != 0) break;
-  }
-  return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+  const std::size_t ascii =
+      asciiRunLength(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(ascii), text.end(),
                       [](char c) { return gb18030::isLead(static_cast<unsigned char>(c)); });
 }
 

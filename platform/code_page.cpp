@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/gb18030_tables.h"
 
 namespace qm::platform {
@@ -24,20 +25,6 @@ struct Decoded {
   std::uint32_t codePoint = 0;
   std::size_t length = 0;
 };
-
-// The length of the run of ASCII bytes that starts the text. ASCII is the same
-// in UTF-8, GB18030 and GBK, and most file names are nothing else, so runs are
-// found eight bytes at a time and copied as they are.
-std::size_t asciiRun(const unsigned char* text, std::size_t size) {
-  std::size_t length = 0;
-  for (; length + 8 <= size; length += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + length, sizeof word);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  while (length < size && text[length] < 0x80) ++length;
-  return length;
-}
 
 std::uint32_t twoByteCharacterBeyondBmp(int cell) {
   const auto& beyond = gb::kTwoByteBeyondBmp;
@@ -254,7 +241,9 @@ template <CodePage page>
 Result<std::string> toUtf8(std::string_view text, const char* failure) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t position = asciiRun(in, size);
+  // ASCII is the same in UTF-8, GB18030 and GBK, and most file names are
+  // nothing else: runs of it are copied as they are.
+  std::size_t position = asciiRunLength(in, size);
   if (position == size) return std::string(text);
   // No character grows more than threefold (GBK's one-byte euro sign).
   std::string utf8(position + (size - position) * 3, '\0');
@@ -262,7 +251,7 @@ Result<std::string> toUtf8(std::string_view text, const char* failure) {
   char* out = utf8.data() + position;
   while (position < size) {
     if (in[position] < 0x80) {
-      const std::size_t run = asciiRun(in + position, size - position);
+      const std::size_t run = asciiRunLength(in + position, size - position);
       std::memcpy(out, in + position, run);
       out += run;
       position += run;
@@ -281,7 +270,7 @@ template <CodePage page>
 Result<std::string> fromUtf8(std::string_view text, const char* failure) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t position = asciiRun(in, size);
+  std::size_t position = asciiRunLength(in, size);
   if (position == size) return std::string(text);
   const BmpForms& forms = BmpForms::get();
   // No character grows more than twofold (U+0080-U+07FF in four-byte form).
@@ -290,7 +279,7 @@ Result<std::string> fromUtf8(std::string_view text, const char* failure) {
   char* out = encoded.data() + position;
   while (position < size) {
     if (in[position] < 0x80) {
-      const std::size_t run = asciiRun(in + position, size - position);
+      const std::size_t run = asciiRunLength(in + position, size - position);
       std::memcpy(out, in + position, run);
       out += run;
       position += run;
