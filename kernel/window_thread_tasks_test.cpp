@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,27 @@ TEST(WindowThreadTasksTest, AWaitingCallerReadsWhatItsTaskWrote) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(ranOn, windowThread);
   EXPECT_EQ(readByTheCaller, (std::vector<int>{1, 2, 3}));
+}
+
+// What happens to the tasks still queued when the window goes: Qt deletes
+// their events unread, as here.
+TEST(WindowThreadTasksTest, AWaitingCallerLearnsThatItsTaskWasDropped) {
+  application();
+  WindowThreadTasks tasks;
+  std::atomic<bool> returned{false};
+  bool ran = true;
+  bool taskRan = false;
+  std::thread worker([&] {
+    ran = tasks.runAndWait([&] { taskRan = true; });
+    returned = true;
+  });
+  while (!returned) {
+    QCoreApplication::removePostedEvents(&tasks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(taskRan);
 }
 
 }  // namespace
