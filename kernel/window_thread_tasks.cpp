@@ -5,7 +5,7 @@
 #include <future>
 #include <optional>
 
-#include "platform/thread_hand_off.h"
+#include "base/thread_hand_off.h"
 
 namespace qm::kernel {
 namespace {
@@ -19,7 +19,7 @@ class TaskEvent : public QEvent {
  public:
   explicit TaskEvent(std::function<void()> task, std::optional<std::promise<void>> done = {})
       : QEvent(kTaskEvent), task_(std::move(task)), done_(std::move(done)) {}
-  ~TaskEvent() override { platform::handOffReceived(this); }
+  ~TaskEvent() override { handOffReceived(this); }
 
   // REQUIRES: handOffReceived(this) on this thread.
   void run() {
@@ -35,7 +35,7 @@ class TaskEvent : public QEvent {
 };
 
 void queue(QObject* receiver, TaskEvent* event) {
-  platform::handOffSent(event);
+  handOffSent(event);
   QCoreApplication::postEvent(receiver, event);
 }
 
@@ -60,7 +60,7 @@ bool WindowThreadTasks::runAndWait(const std::function<void()>& task) {
 bool WindowThreadTasks::event(QEvent* event) {
   // Before even its type is read; an event that was not handed off has no
   // mark, and taking none costs nothing.
-  platform::handOffReceived(event);
+  handOffReceived(event);
   if (event->type() != kTaskEvent) return QObject::event(event);
   static_cast<TaskEvent*>(event)->run();
   return true;

@@ -1,6 +1,6 @@
 // Tasks that other threads hand to the window's thread, carried by Qt's event
 // queue. Each task travels in an event of its own; the hand-off is marked for
-// ThreadSanitizer (platform/thread_hand_off.h), which cannot see Qt's queue,
+// ThreadSanitizer (base/thread_hand_off.h), which cannot see Qt's queue,
 // so that what the sender wrote before queueing is ordered before the task
 // and the task's own accesses are checked against every other thread.
 #pragma once

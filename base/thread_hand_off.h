@@ -26,7 +26,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-namespace qm::platform {
+namespace qm {
 
 // After the sender's last write to what goes with `token`, before it is queued.
 inline void handOffSent([[maybe_unused]] const void* token) {
@@ -42,4 +42,4 @@ inline void handOffReceived([[maybe_unused]] const void* token) {
 #endif
 }
 
-}  // namespace qm::platform
+}  // namespace qm
