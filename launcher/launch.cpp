@@ -9,7 +9,7 @@
 #include "launcher/verified_modules.h"
 #include "launcher/verified_modules_format.h"
 #include "platform/dynamic_library.h"
-#include "platform/file_identity.h"
+#include "platform/file_stamp.h"
 #include "platform/message_box.h"
 #include "platform/module_file.h"
 #include "platform/self_path.h"
@@ -42,7 +42,7 @@ DirectoryMessages unpackDirectoryMessages() {
 // write then.
 std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, const UserId& user,
                                                 const payload::PayloadBody& body,
-                                                const std::optional<FileIdentity>& executable) {
+                                                const std::optional<FileStamp>& executable) {
   if (!executable) return std::nullopt;
   auto directory = base.openChild(body.unpackDirectoryName(), user, unpackDirectoryMessages());
   if (!directory) return std::nullopt;
@@ -62,10 +62,10 @@ std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, co
 // record for the next start.
 Result<InstalledModules> installModules(const PrivateDirectory& base, const UserId& user,
                                         payload::PayloadBody body,
-                                        const std::optional<FileIdentity>& executable,
+                                        const std::optional<FileStamp>& executable,
                                         std::int64_t checkStarted) {
   const payload::PayloadOrigin origin =
-      payload::PayloadOrigin::of(executable.value_or(FileIdentity{}), body);
+      payload::PayloadOrigin::of(executable.value_or(FileStamp{}), body);
   const auto unpacked = std::move(body).inflate();
   if (!unpacked) return unpacked.error();
 
@@ -82,14 +82,14 @@ Result<InstalledModules> installModules(const PrivateDirectory& base, const User
     if (!written) return;
     const std::string name(record.name);
     const std::int64_t compareStarted = fileClockNow();
-    const auto before = identityOfEntry(directory->descriptor(), name);
+    const auto before = stampOfEntry(directory->descriptor(), name);
     if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
       written = naming(messages::kModuleNotWritten, directory->pathOf(name),
                        installed.error().message);
       return;
     }
     // The same file as before the call: it was kept, its bytes equal.
-    const auto after = identityOfEntry(directory->descriptor(), name);
+    const auto after = stampOfEntry(directory->descriptor(), name);
     if (before && after && *before == *after && changedBefore(*after, compareStarted) &&
         name != payload::kVerifiedRecordName) {
       verified.push_back({name, *after});
@@ -116,7 +116,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   const std::int64_t checkStarted = fileClockNow();
   auto payload = payload::readPayload(*file);
   if (!payload) return payload.error();
-  const auto executable = file->identity();
+  const auto executable = file->stamp();
 
   const UserId user = platform.currentUser();
   const auto base = openPrivateTemporaryBase(

@@ -18,7 +18,7 @@
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
 #include "launcher/verified_modules_format.h"
-#include "platform/file_identity.h"
+#include "platform/file_stamp.h"
 #include "base/unique_fd.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
@@ -65,24 +65,24 @@ class FailingInputFile final : public InputFile {
 // A file that reports the identity it is given.
 class IdentifiedInputFile final : public InputFile {
  public:
-  IdentifiedInputFile(std::unique_ptr<InputFile> file, FileIdentity identity)
+  IdentifiedInputFile(std::unique_ptr<InputFile> file, FileStamp identity)
       : file_(std::move(file)), identity_(identity) {}
   std::optional<std::uint64_t> length() override { return file_->length(); }
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
     return file_->readAt(offset, destination);
   }
-  std::optional<FileIdentity> identity() override { return identity_; }
+  std::optional<FileStamp> stamp() override { return identity_; }
 
  private:
   std::unique_ptr<InputFile> file_;
-  FileIdentity identity_;
+  FileStamp identity_;
 };
 
 class TestPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executable;
   // The executable's identity as its file reports it, unless set here.
-  std::optional<FileIdentity> executableIdentity;
+  std::optional<FileStamp> executableIdentity;
   TemporaryEnvironment environment;
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
@@ -394,7 +394,7 @@ TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
 // stream is damaged starts, while it is the same file. Any other file is
 // checked in full.
 TEST_F(LaunchTest, AFolderCheckedInFullIsRecordedAndLoadedUncheckedByTheSameExecutable) {
-  platform.executableIdentity = FileIdentity{1, 2, 3, 4, 5};
+  platform.executableIdentity = FileStamp{1, 2, 3, 4, 5};
   auto executable = executableHolding(standardModules());
   writeExecutable(executable);
   ASSERT_EQ(launchOutcome(), "(started)");

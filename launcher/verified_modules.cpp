@@ -10,17 +10,17 @@
 namespace qm::payload {
 namespace {
 
-StoredIdentity stored(const FileIdentity& identity) {
+StoredIdentity stored(const FileStamp& identity) {
   return {identity.device, identity.file, identity.size, identity.modifiedNs, identity.changedNs};
 }
 
-FileIdentity loaded(const StoredIdentity& identity) {
+FileStamp loaded(const StoredIdentity& identity) {
   return {identity.device, identity.file, identity.size, identity.modifiedNs, identity.changedNs};
 }
 
 }  // namespace
 
-PayloadOrigin PayloadOrigin::of(const FileIdentity& executable, const PayloadBody& body) {
+PayloadOrigin PayloadOrigin::of(const FileStamp& executable, const PayloadBody& body) {
   return {executable, body.payloadSize(), body.directoryId(), body.unpackedSize(), body.streamCheck()};
 }
 
@@ -62,7 +62,7 @@ std::vector<std::byte> VerifiedModules::encode() const {
 bool VerifiedModules::provesModulesOf(const PayloadOrigin& origin, NativeFolder folder) const {
   if (origin_ != origin || modules_.empty()) return false;
   for (const VerifiedModule& module : modules_) {
-    const auto present = identityOfEntry(folder, module.name);
+    const auto present = stampOfEntry(folder, module.name);
     if (!present || *present != module.identity) return false;
   }
   return true;

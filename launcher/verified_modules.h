@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_identity.h"
+#include "platform/file_stamp.h"
 #include "platform/native_types.h"
 #include "platform/private_temp_dir.h"
 #include "base/result.h"
@@ -21,19 +21,19 @@ class PayloadBody;
 
 // What a start knows of the executable and its payload before inflating it.
 struct PayloadOrigin {
-  FileIdentity executable;
+  FileStamp executable;
   std::uint32_t payloadSize = 0;
   std::uint32_t directoryId = 0;
   std::uint32_t unpackedSize = 0;
   std::uint32_t streamCheck = 0;
 
-  static PayloadOrigin of(const FileIdentity& executable, const PayloadBody& body);
+  static PayloadOrigin of(const FileStamp& executable, const PayloadBody& body);
   friend bool operator==(const PayloadOrigin&, const PayloadOrigin&) = default;
 };
 
 struct VerifiedModule {
   std::string name;
-  FileIdentity identity;
+  FileStamp identity;
   friend bool operator==(const VerifiedModule&, const VerifiedModule&) = default;
 };
 

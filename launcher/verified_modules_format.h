@@ -15,7 +15,7 @@
 // payload's records, every record once, so that the kernel module is found
 // among them by the same rule as in the payload.
 //
-// A file's identity (platform/file_identity.h) is its device, file number,
+// A file's identity (platform/file_stamp.h) is its device, file number,
 // size, modification and change time; a record is written only for files
 // whose change time lay before the bytes were checked, and is believed only
 // while every identity in it is found again.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/file_identity_posix.h"
+#include "platform/file_stamp_posix.h"
 #include "base/unique_fd.h"
 
 namespace qm {
@@ -24,10 +24,10 @@ class PosixInputFile final : public InputFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
-  std::optional<FileIdentity> identity() override {
+  std::optional<FileStamp> stamp() override {
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) return std::nullopt;
-    return identityOf(status);
+    return stampOf(status);
   }
 
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {

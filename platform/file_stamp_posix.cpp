@@ -1,4 +1,4 @@
-#include "platform/file_identity_posix.h"
+#include "platform/file_stamp_posix.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -12,17 +12,17 @@ std::int64_t nanoseconds(const timespec& at) {
 
 }  // namespace
 
-std::optional<FileIdentity> identityOf(const struct stat& status) {
+std::optional<FileStamp> stampOf(const struct stat& status) {
   if (!S_ISREG(status.st_mode) || status.st_size < 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+  return FileStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
                       nanoseconds(status.st_ctim)};
 }
 
-std::optional<FileIdentity> identityOfEntry(NativeFolder folder, const std::string& name) {
+std::optional<FileStamp> stampOfEntry(NativeFolder folder, const std::string& name) {
   struct stat status {};
   if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return identityOf(status);
+  return stampOf(status);
 }
 
 // Change times are stamped from the coarse real-time clock (or, on newer

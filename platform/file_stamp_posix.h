@@ -4,11 +4,11 @@
 
 #include <sys/stat.h>
 
-#include "platform/file_identity.h"
+#include "platform/file_stamp.h"
 
 namespace qm {
 
 // The identity that `status` describes; nothing unless it is a regular file.
-std::optional<FileIdentity> identityOf(const struct stat& status);
+std::optional<FileStamp> stampOf(const struct stat& status);
 
 }  // namespace qm
