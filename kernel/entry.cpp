@@ -15,7 +15,7 @@
 namespace {
 
 void kernelEntry(uintptr_t imageAddress) {
-  qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
+  qm::platform::endUncaughtOutOfMemoryWithMessage("Quillmark");
   qm::platform::returnLargeBlocksWhenFreed();
   static int argc = 1;
   static char name[] = "quillmark";

@@ -32,17 +32,17 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& fold
     // The name comes from the image: it names a module beside the kernel and
     // nothing elsewhere.
     const std::string fileName = entry.fileName + ".qml";
-    if (!isPlainFileName(entry.fileName) || !isPlainFileName(fileName))
+    if (!platform::isPlainFileName(entry.fileName) || !platform::isPlainFileName(fileName))
       return Error{"The support library name \"" + entry.fileName + "\" is not a plain file name."};
-    const std::string path = folder.path() + kFolderSeparator + fileName;
-    auto loaded = !folder.isOpen() ? Result<DynamicLibrary>(Error{folder.openError()})
-                                   : DynamicLibrary::loadFromFolder(folder.native(), fileName);
+    const std::string path = folder.path() + platform::kFolderSeparator + fileName;
+    auto loaded = !folder.isOpen() ? Result<platform::DynamicLibrary>(Error{folder.openError()})
+                                   : platform::DynamicLibrary::loadFromFolder(folder.native(), fileName);
     if (!loaded) {
-      if (isOutOfMemory(loaded.error())) return Error{"Insufficient memory!"};
+      if (platform::isOutOfMemory(loaded.error())) return Error{"Insufficient memory!"};
       return Error{"The support library \"" + entry.fileName + "\" could not be loaded from " +
                    path + ": " + loaded.error().message + "."};
     }
-    auto library = std::make_shared<DynamicLibrary>(std::move(*loaded));
+    auto library = std::make_shared<platform::DynamicLibrary>(std::move(*loaded));
     auto describe =
         reinterpret_cast<qm_support_library_fn>(library->find(QM_SUPPORT_LIBRARY_SYMBOL));
     const qm_support_library* description = describe != nullptr ? describe() : nullptr;

@@ -34,16 +34,16 @@ class ModuleFolder {
   std::string path() const;
   bool isOpen() const { return folder_.valid(); }
   // REQUIRES: isOpen().
-  NativeFolder native() const { return folder_.get(); }
+  platform::NativeFolder native() const { return folder_.get(); }
   // Why it could not be opened.
   const std::string& openError() const { return openError_; }
 
  private:
-  ModuleFolder(std::string path, OwnedFolder folder, std::string openError)
+  ModuleFolder(std::string path, platform::OwnedFolder folder, std::string openError)
       : path_(std::move(path)), folder_(std::move(folder)), openError_(std::move(openError)) {}
 
   std::string path_;  // as it was named
-  OwnedFolder folder_;
+  platform::OwnedFolder folder_;
   std::string openError_;
 };
 

@@ -29,7 +29,7 @@ TEST(SupportLoaderTest, LoadsEveryLibraryButTheKernel) {
 }
 
 TEST(SupportLoaderTest, RefusesWithAClearMessage) {
-  const std::string folder = binFolder() + kFolderSeparator;
+  const std::string folder = binFolder() + platform::kFolderSeparator;
   struct Case {
     const char* name;
     LibraryEntry entry;

@@ -20,7 +20,7 @@ std::string currentPath(HANDLE folder, const std::string& named) {
       // "\\?\C:\..." reads as "C:\..." in messages.
       std::wstring_view shown = path;
       if (shown.starts_with(L"\\\\?\\")) shown.remove_prefix(4);
-      return fromWide(shown);
+      return platform::fromWide(shown);
     }
     path.resize(length + 1);
   }
@@ -31,10 +31,10 @@ std::string currentPath(HANDLE folder, const std::string& named) {
 
 ModuleFolder ModuleFolder::open(const std::string& path) {
   // No delete sharing: while the folder is held, no one renames or replaces it.
-  UniqueHandle folder(::CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  const std::string openError = folder.valid() ? "" : systemErrorText(::GetLastError());
+  const std::string openError = folder.valid() ? "" : platform::systemErrorText(::GetLastError());
   return ModuleFolder(path, std::move(folder), openError);
 }
 
@@ -55,7 +55,7 @@ ModuleFolder kernelFolder() {
     const DWORD length = ::GetModuleFileNameW(self, buffer.data(), capacity);
     if (length == 0) break;
     if (length < capacity) {
-      const std::string path = fromWide(std::wstring_view(buffer.data(), length));
+      const std::string path = platform::fromWide(std::wstring_view(buffer.data(), length));
       const std::size_t separator = path.find_last_of("\\/");
       return ModuleFolder::open(separator == std::string::npos ? "." : path.substr(0, separator));
     }

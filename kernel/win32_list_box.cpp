@@ -127,7 +127,7 @@ void Win32ListBox::followPointer(bool itemsChanged) {
 
 void Win32ListBox::showToolTipText() {
   std::wstring text =
-      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
+      hoveredRow_ == kNoRow ? std::wstring() : platform::toWide(itemFolderText(units_, unit_, hoveredRow_));
   TOOLINFOW tool = listTool(list_, text.data());
   ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   // A row without a folder shows no tip, rather than the last row's.
@@ -166,7 +166,7 @@ void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
 std::wstring Win32ListBox::rowText(std::size_t row) const {
   std::wstring text;
   units_.readItem(unit_, row, [&](std::string_view itemText, std::string_view) {
-    text = toWide(utf8FromText(itemText));
+    text = platform::toWide(utf8FromText(itemText));
   });
   return text;
 }

@@ -23,7 +23,7 @@ constexpr UINT kFirstMenuCommand = 1000;
 // A window of fixed size: a caption with its close and minimise buttons.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
 
-std::wstring displayText(std::string_view text) { return toWide(utf8FromText(text)); }
+std::wstring displayText(std::string_view text) { return platform::toWide(utf8FromText(text)); }
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
@@ -418,7 +418,7 @@ Answer Win32View::messageBox(const std::string& text, Buttons buttons, const std
     // The lists may have grown since the last refresh; show the box over the
     // current state.
     refresh();
-    const int chosen = ::MessageBoxW(window_, toWide(text).c_str(), toWide(title).c_str(),
+    const int chosen = ::MessageBoxW(window_, platform::toWide(text).c_str(), platform::toWide(title).c_str(),
                                      buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
     answer = chosen == IDOK ? Answer::Ok : Answer::Cancel;
   });
@@ -463,7 +463,7 @@ void* Win32View::unitWidget(uint32_t unit) {
 }
 
 void Win32View::showFatal(const std::string& text) {
-  const std::wstring shown = toWide(text);
+  const std::wstring shown = platform::toWide(text);
   const bool onWindow = runOnWindowThread(
       [&] { ::MessageBoxW(window_, shown.c_str(), L"Quillmark", MB_OK | MB_ICONERROR); });
   if (!onWindow) ::MessageBoxW(nullptr, shown.c_str(), L"Quillmark", MB_OK | MB_ICONERROR);

@@ -29,20 +29,20 @@ Error naming(const char* message, const std::string& path, const std::string& ca
 
 // The unpack folder, holding this payload's modules, and the kernel's name.
 struct InstalledModules {
-  PrivateDirectory directory;
+  platform::PrivateDirectory directory;
   std::optional<std::string> kernelName;
 };
 
-DirectoryMessages unpackDirectoryMessages() {
+platform::DirectoryMessages unpackDirectoryMessages() {
   return {messages::kCantCreateUnpackDirectory, messages::kUnpackDirectoryNotPrivate};
 }
 
 // The unpack folder when its verification record proves that it holds this
 // payload's modules as they were checked: nothing to inflate, compare or
 // write then.
-std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, const UserId& user,
+std::optional<InstalledModules> verifiedModules(const platform::PrivateDirectory& base, const platform::UserId& user,
                                                 const payload::PayloadBody& body,
-                                                const std::optional<FileStamp>& executable) {
+                                                const std::optional<platform::FileStamp>& executable) {
   if (!executable) return std::nullopt;
   auto directory = base.openChild(body.unpackDirectoryName(), user, unpackDirectoryMessages());
   if (!directory) return std::nullopt;
@@ -60,12 +60,12 @@ std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, co
 // executable had changed in the clock tick in which the check started
 // (`checkStarted`, read before the payload), the folder gets a verification
 // record for the next start.
-Result<InstalledModules> installModules(const PrivateDirectory& base, const UserId& user,
+Result<InstalledModules> installModules(const platform::PrivateDirectory& base, const platform::UserId& user,
                                         payload::PayloadBody body,
-                                        const std::optional<FileStamp>& executable,
+                                        const std::optional<platform::FileStamp>& executable,
                                         std::int64_t checkStarted) {
   const payload::PayloadOrigin origin =
-      payload::PayloadOrigin::of(executable.value_or(FileStamp{}), body);
+      payload::PayloadOrigin::of(executable.value_or(platform::FileStamp{}), body);
   const auto unpacked = std::move(body).inflate();
   if (!unpacked) return unpacked.error();
 
@@ -81,16 +81,16 @@ Result<InstalledModules> installModules(const PrivateDirectory& base, const User
   unpacked->forEachModule([&](const payload::ModuleRecord& record) {
     if (!written) return;
     const std::string name(record.name);
-    const std::int64_t compareStarted = fileClockNow();
-    const auto before = stampOfEntry(directory->descriptor(), name);
+    const std::int64_t compareStarted = platform::fileClockNow();
+    const auto before = platform::stampOfEntry(directory->descriptor(), name);
     if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
       written = naming(messages::kModuleNotWritten, directory->pathOf(name),
                        installed.error().message);
       return;
     }
     // The same file as before the call: it was kept, its bytes equal.
-    const auto after = stampOfEntry(directory->descriptor(), name);
-    if (before && after && *before == *after && changedBefore(*after, compareStarted) &&
+    const auto after = platform::stampOfEntry(directory->descriptor(), name);
+    if (before && after && *before == *after && platform::changedBefore(*after, compareStarted) &&
         name != payload::kVerifiedRecordName) {
       verified.push_back({name, *after});
     } else {
@@ -113,12 +113,12 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   if (!path) return Error{messages::kCantOpenFile};
   const auto file = platform.openForReading(*path);
   if (!file) return Error{messages::kCantOpenFile};
-  const std::int64_t checkStarted = fileClockNow();
+  const std::int64_t checkStarted = platform::fileClockNow();
   auto payload = payload::readPayload(*file);
   if (!payload) return payload.error();
   const auto executable = file->stamp();
 
-  const UserId user = platform.currentUser();
+  const platform::UserId user = platform.currentUser();
   const auto base = openPrivateTemporaryBase(
       platform.temporaryEnvironment(), user,
       {messages::kNoTemporaryDirectory, messages::kTemporaryDirectoryNotPrivate},
@@ -136,10 +136,10 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
 
   if (!modules->kernelName) return Error{messages::kKernelNotFound};
   const std::string& kernelName = *modules->kernelName;
-  const PrivateDirectory& directory = modules->directory;
-  auto kernel = DynamicLibrary::loadFromFolder(directory.descriptor(), kernelName);
+  const platform::PrivateDirectory& directory = modules->directory;
+  auto kernel = platform::DynamicLibrary::loadFromFolder(directory.descriptor(), kernelName);
   if (!kernel) {
-    if (isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
+    if (platform::isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
     return naming(messages::kKernelLoadFailed, directory.pathOf(kernelName),
                   kernel.error().message);
   }
@@ -163,22 +163,22 @@ Result<KernelEntry> unpackAndLoadKernelWithinMemory(LauncherPlatform& platform) 
 
 }  // namespace
 
-std::optional<std::string> SystemLauncherPlatform::executablePath() { return selfExecutablePath(); }
+std::optional<std::string> SystemLauncherPlatform::executablePath() { return platform::selfExecutablePath(); }
 
-std::unique_ptr<InputFile> SystemLauncherPlatform::openForReading(const std::string& path) {
-  auto file = openInputFile(path);
+std::unique_ptr<platform::InputFile> SystemLauncherPlatform::openForReading(const std::string& path) {
+  auto file = platform::openInputFile(path);
   if (!file) return nullptr;
   return std::move(*file);
 }
 
-TemporaryEnvironment SystemLauncherPlatform::temporaryEnvironment() {
-  return TemporaryEnvironment::fromProcess();
+platform::TemporaryEnvironment SystemLauncherPlatform::temporaryEnvironment() {
+  return platform::TemporaryEnvironment::fromProcess();
 }
 
-UserId SystemLauncherPlatform::currentUser() { return qm::currentUser(); }
+platform::UserId SystemLauncherPlatform::currentUser() { return qm::platform::currentUser(); }
 
 void SystemLauncherPlatform::showError(const std::string& message) {
-  showErrorMessage(message, DialogEnvironment::fromProcess());
+  showErrorMessage(message, platform::DialogEnvironment::fromProcess());
 }
 
 void SystemLauncherPlatform::warn(const std::string& message) {

@@ -48,9 +48,9 @@ const std::vector<std::byte>& noExportKernel() {
 }
 
 // A file whose reads fail from the `failingRead`-th on.
-class FailingInputFile final : public InputFile {
+class FailingInputFile final : public platform::InputFile {
  public:
-  FailingInputFile(std::unique_ptr<InputFile> file, int failingRead)
+  FailingInputFile(std::unique_ptr<platform::InputFile> file, int failingRead)
       : file_(std::move(file)), readsLeft_(failingRead) {}
   std::optional<std::uint64_t> length() override { return file_->length(); }
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
@@ -58,40 +58,40 @@ class FailingInputFile final : public InputFile {
   }
 
  private:
-  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<platform::InputFile> file_;
   int readsLeft_;
 };
 
 // A file that reports the identity it is given.
-class IdentifiedInputFile final : public InputFile {
+class IdentifiedInputFile final : public platform::InputFile {
  public:
-  IdentifiedInputFile(std::unique_ptr<InputFile> file, FileStamp identity)
+  IdentifiedInputFile(std::unique_ptr<platform::InputFile> file, platform::FileStamp identity)
       : file_(std::move(file)), identity_(identity) {}
   std::optional<std::uint64_t> length() override { return file_->length(); }
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
     return file_->readAt(offset, destination);
   }
-  std::optional<FileStamp> stamp() override { return identity_; }
+  std::optional<platform::FileStamp> stamp() override { return identity_; }
 
  private:
-  std::unique_ptr<InputFile> file_;
-  FileStamp identity_;
+  std::unique_ptr<platform::InputFile> file_;
+  platform::FileStamp identity_;
 };
 
 class TestPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executable;
   // The executable's identity as its file reports it, unless set here.
-  std::optional<FileStamp> executableIdentity;
-  TemporaryEnvironment environment;
+  std::optional<platform::FileStamp> executableIdentity;
+  platform::TemporaryEnvironment environment;
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
   std::vector<std::string> shown;
   std::vector<std::string> warnings;
 
   std::optional<std::string> executablePath() override { return executable; }
-  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
-    auto file = openInputFile(path);
+  std::unique_ptr<platform::InputFile> openForReading(const std::string& path) override {
+    auto file = platform::openInputFile(path);
     if (!file) return nullptr;
     if (failingRead > 0) return std::make_unique<FailingInputFile>(std::move(*file), failingRead);
     if (executableIdentity) {
@@ -99,7 +99,7 @@ class TestPlatform : public LauncherPlatform {
     }
     return std::move(*file);
   }
-  TemporaryEnvironment temporaryEnvironment() override { return environment; }
+  platform::TemporaryEnvironment temporaryEnvironment() override { return environment; }
   uid_t currentUser() override { return user; }
   void showError(const std::string& message) override { shown.push_back(message); }
   void warn(const std::string& message) override { warnings.push_back(message); }
@@ -200,7 +200,7 @@ class Sandbox {
       }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (fileClockNow() <= latest && std::chrono::steady_clock::now() < deadline) {
+    while (platform::fileClockNow() <= latest && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -394,7 +394,7 @@ TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
 // stream is damaged starts, while it is the same file. Any other file is
 // checked in full.
 TEST_F(LaunchTest, AFolderCheckedInFullIsRecordedAndLoadedUncheckedByTheSameExecutable) {
-  platform.executableIdentity = FileStamp{1, 2, 3, 4, 5};
+  platform.executableIdentity = platform::FileStamp{1, 2, 3, 4, 5};
   auto executable = executableHolding(standardModules());
   writeExecutable(executable);
   ASSERT_EQ(launchOutcome(), "(started)");

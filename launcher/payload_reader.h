@@ -47,7 +47,7 @@ class ModuleRecordWalker {
 };
 
 // Checks the file's length and trailer and reads the payload bytes.
-Result<ByteBuffer> readPayload(InputFile& file);
+Result<ByteBuffer> readPayload(platform::InputFile& file);
 
 class UnpackedPayload;
 

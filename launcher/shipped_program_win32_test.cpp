@@ -29,8 +29,8 @@ class ShippedProgramWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
     // The child inherits the environment: its per-user folder is ours.
-    ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", toWide(scratch.path()).c_str()), 0);
-    ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", toWide(scratch / "record").c_str()), 0);
+    ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", platform::toWide(scratch.path()).c_str()), 0);
+    ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", platform::toWide(scratch / "record").c_str()), 0);
   }
 
   Finished run(const std::string& program) {
@@ -76,7 +76,7 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
   ASSERT_EQ(run(QM_TEST_SHIPPED_PROGRAM).status, 0u);
   const std::string kernel = unpackedFolders().at(0) + "\\krnln.fnr";
   std::ofstream(kernel, std::ios::binary | std::ios::trunc) << "another version";
-  const UniqueHandle inUse(::CreateFileW(toWide(kernel).c_str(), GENERIC_READ, FILE_SHARE_READ,
+  const UniqueHandle inUse(::CreateFileW(platform::toWide(kernel).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                          nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(inUse.valid());
 

@@ -10,17 +10,17 @@
 namespace qm::payload {
 namespace {
 
-StoredIdentity stored(const FileStamp& identity) {
+StoredIdentity stored(const platform::FileStamp& identity) {
   return {identity.device, identity.file, identity.size, identity.modifiedNs, identity.changedNs};
 }
 
-FileStamp loaded(const StoredIdentity& identity) {
+platform::FileStamp loaded(const StoredIdentity& identity) {
   return {identity.device, identity.file, identity.size, identity.modifiedNs, identity.changedNs};
 }
 
 }  // namespace
 
-PayloadOrigin PayloadOrigin::of(const FileStamp& executable, const PayloadBody& body) {
+PayloadOrigin PayloadOrigin::of(const platform::FileStamp& executable, const PayloadBody& body) {
   return {executable, body.payloadSize(), body.directoryId(), body.unpackedSize(), body.streamCheck()};
 }
 
@@ -59,16 +59,16 @@ std::vector<std::byte> VerifiedModules::encode() const {
   return bytes;
 }
 
-bool VerifiedModules::provesModulesOf(const PayloadOrigin& origin, NativeFolder folder) const {
+bool VerifiedModules::provesModulesOf(const PayloadOrigin& origin, platform::NativeFolder folder) const {
   if (origin_ != origin || modules_.empty()) return false;
   for (const VerifiedModule& module : modules_) {
-    const auto present = stampOfEntry(folder, module.name);
+    const auto present = platform::stampOfEntry(folder, module.name);
     if (!present || *present != module.identity) return false;
   }
   return true;
 }
 
-std::optional<VerifiedModules> readVerifiedRecord(const PrivateDirectory& directory) {
+std::optional<VerifiedModules> readVerifiedRecord(const platform::PrivateDirectory& directory) {
   const auto bytes = readModuleFile(directory, kVerifiedRecordName, kMaximumVerifiedRecordSize);
   if (!bytes) return std::nullopt;
   auto record = VerifiedModules::parse(*bytes);

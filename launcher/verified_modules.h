@@ -21,19 +21,19 @@ class PayloadBody;
 
 // What a start knows of the executable and its payload before inflating it.
 struct PayloadOrigin {
-  FileStamp executable;
+  platform::FileStamp executable;
   std::uint32_t payloadSize = 0;
   std::uint32_t directoryId = 0;
   std::uint32_t unpackedSize = 0;
   std::uint32_t streamCheck = 0;
 
-  static PayloadOrigin of(const FileStamp& executable, const PayloadBody& body);
+  static PayloadOrigin of(const platform::FileStamp& executable, const PayloadBody& body);
   friend bool operator==(const PayloadOrigin&, const PayloadOrigin&) = default;
 };
 
 struct VerifiedModule {
   std::string name;
-  FileStamp identity;
+  platform::FileStamp identity;
   friend bool operator==(const VerifiedModule&, const VerifiedModule&) = default;
 };
 
@@ -52,7 +52,7 @@ class VerifiedModules {
 
   // True when the record is this payload's and every module it lists is
   // still, in `folder`, the file that was checked.
-  bool provesModulesOf(const PayloadOrigin& origin, NativeFolder folder) const;
+  bool provesModulesOf(const PayloadOrigin& origin, platform::NativeFolder folder) const;
   // The last listed module named like the kernel, as the payload's walk
   // finds it.
   std::optional<std::string> kernelName() const;
@@ -64,6 +64,6 @@ class VerifiedModules {
 
 // The record in `directory`, when there is one that can be read; a file that
 // is not a regular one, too long or malformed is none.
-std::optional<VerifiedModules> readVerifiedRecord(const PrivateDirectory& directory);
+std::optional<VerifiedModules> readVerifiedRecord(const platform::PrivateDirectory& directory);
 
 }  // namespace qm::payload

@@ -26,7 +26,7 @@
 #include "base/result.h"
 #include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 
 class DynamicLibrary {
  public:
@@ -67,4 +67,4 @@ class DynamicLibrary {
 // True when a load failed because memory ran out.
 bool isOutOfMemory(const Error& loadError);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 // The cause of a failed open, said the way a user needs it.
@@ -95,4 +95,4 @@ void* DynamicLibrary::find(const char* name) const {
 
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -10,7 +10,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/private_mount.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST_F(DynamicLibraryTest, ANoexecFolderIsNamedAsTheCause) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -8,7 +8,7 @@
 #include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr std::string_view kOutOfMemory = "out of memory: ";
@@ -95,4 +95,4 @@ void* DynamicLibrary::find(const char* name) const {
 
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 
-}  // namespace qm
+}  // namespace qm::platform

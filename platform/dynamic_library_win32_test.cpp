@@ -9,7 +9,7 @@
 #include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,4 +81,4 @@ TEST(DynamicLibraryWin32, AModuleLinkedToStayLoadedStays) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -21,7 +21,7 @@
 
 #include "platform/native_types.h"
 
-namespace qm {
+namespace qm::platform {
 
 struct FileStamp {
   std::uint64_t device = 0;
@@ -47,4 +47,4 @@ inline bool changedBefore(const FileStamp& identity, std::int64_t clock) {
   return identity.changedNs < clock;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

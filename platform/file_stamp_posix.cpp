@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <time.h>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::int64_t nanoseconds(const timespec& at) {
@@ -33,4 +33,4 @@ std::int64_t fileClockNow() {
   return nanoseconds(now);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

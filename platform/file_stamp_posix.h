@@ -6,9 +6,9 @@
 
 #include "platform/file_stamp.h"
 
-namespace qm {
+namespace qm::platform {
 
 // The identity that `status` describes; nothing unless it is a regular file.
 std::optional<FileStamp> stampOf(const struct stat& status);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -14,7 +14,7 @@
 #include "platform/file_stamp.h"
 #include "base/result.h"
 
-namespace qm {
+namespace qm::platform {
 
 class InputFile {
  public:
@@ -50,4 +50,4 @@ class MemoryInputFile final : public InputFile {
   std::span<const std::byte> bytes_;
 };
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -11,7 +11,7 @@
 #include "platform/file_stamp_posix.h"
 #include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 class PosixInputFile final : public InputFile {
@@ -59,4 +59,4 @@ Result<std::unique_ptr<InputFile>> openInputFile(const std::string& path) {
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(std::move(fd)));
 }
 
-}  // namespace qm
+}  // namespace qm::platform

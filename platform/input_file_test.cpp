@@ -8,7 +8,7 @@
 
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::string messageOf(const Result<std::unique_ptr<InputFile>>& result) {
@@ -56,4 +56,4 @@ TEST(InputFile, ReadsAtOffsetsOfASparseFileBeyondFourGigabytes) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

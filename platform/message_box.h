@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 
 // What decides whether and how a dialog is shown; fromProcess() reads the
 // real environment.
@@ -33,4 +33,4 @@ std::optional<std::vector<std::string>> errorDialogCommand(const std::string& me
 // user closes it.
 void showErrorMessage(const std::string& message, const DialogEnvironment& environment);
 
-}  // namespace qm
+}  // namespace qm::platform

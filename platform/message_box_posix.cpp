@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr const char* kTitle = "Error";
@@ -77,4 +77,4 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   }
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -6,7 +6,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 
 // A Windows session always has a desktop to show a message box on; there is
 // no dialog tool to find.
@@ -24,4 +24,4 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   ::MessageBoxW(nullptr, toWide(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -17,7 +17,7 @@
 
 #include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 bool holdsExactly(int directoryFd, const std::string& name, std::span<const std::byte> content) {
@@ -136,4 +136,4 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   for (const std::string& name : stale) ::unlinkat(directory.descriptor(), name.c_str(), 0);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -12,7 +12,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -134,4 +134,4 @@ TEST_F(ModuleFileTest, RemovesTheScratchFilesOfProcessesThatAreGone) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

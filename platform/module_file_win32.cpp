@@ -10,7 +10,7 @@
 #include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::wstring pathIn(const PrivateDirectory& directory, const std::string& name) {
@@ -129,4 +129,4 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   for (const std::string& name : stale) ::DeleteFileW(pathIn(directory, name).c_str());
 }
 
-}  // namespace qm
+}  // namespace qm::platform

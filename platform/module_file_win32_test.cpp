@@ -13,7 +13,7 @@
 #include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -89,4 +89,4 @@ TEST_F(ModuleFileWin32Test, RemovesOnlyTheScratchFilesOfEndedProcesses) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -14,7 +14,7 @@
 #include "base/unique_fd.h"
 #endif
 
-namespace qm {
+namespace qm::platform {
 
 #ifdef _WIN32
 
@@ -58,4 +58,4 @@ struct TemporaryEnvironment {
 // The user this process runs as (its effective user).
 UserId currentUser();
 
-}  // namespace qm
+}  // namespace qm::platform

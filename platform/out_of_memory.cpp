@@ -6,7 +6,7 @@
 
 #include "platform/standard_error.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const char* programName = "";
@@ -43,4 +43,4 @@ void endUncaughtOutOfMemoryWithMessage(const char* program) {
   if (previous != endProcess) previousHandler = previous;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 bool isForbiddenByte(char c) {
@@ -48,4 +48,4 @@ bool keepsWindowsFileNameRules(std::string_view name) {
   return !isReservedDeviceName(name);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

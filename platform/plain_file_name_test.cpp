@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 TEST(PlainFileName, AcceptsOneNameAndNothingThatLeavesTheFolder) {
@@ -81,4 +81,4 @@ TEST(PlainFileName, ThisSystemsRuleAddsWindowsRulesOnlyOnWindows) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -38,7 +38,7 @@
 #include "platform/native_types.h"
 #include "base/result.h"
 
-namespace qm {
+namespace qm::platform {
 
 // The messages a caller wants for the two ways a directory can be refused.
 struct DirectoryMessages {
@@ -108,4 +108,4 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
                                                   const UserId& owner, const DirectoryMessages& messages,
                                                   const FolderWarning& warn);
 
-}  // namespace qm
+}  // namespace qm::platform

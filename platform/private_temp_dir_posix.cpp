@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -154,4 +154,4 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
                                     messages);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

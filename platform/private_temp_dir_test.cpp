@@ -11,7 +11,7 @@
 #include "platform/testing/child_outcome.h"
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const DirectoryMessages kMessages{"unavailable", "not private"};
@@ -236,4 +236,4 @@ TEST_F(PrivateTempDirTest, ChildFolders) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

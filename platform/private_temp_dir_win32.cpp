@@ -10,7 +10,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 // Besides the owner, a private folder may let in the system's own account
@@ -228,4 +228,4 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   return Refusal{joinPath(*shared, kBaseName), false, "no fresh name is free"}.toError(messages);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

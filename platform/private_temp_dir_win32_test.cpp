@@ -12,7 +12,7 @@
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const DirectoryMessages kMessages{"unavailable", "not private"};
@@ -161,4 +161,4 @@ TEST_F(PrivateTempDirWin32Test, RefusesFoldersOfOthersAndUnusableBases) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

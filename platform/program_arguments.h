@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 
 // The arguments after the program's name.
 std::vector<std::string> programArguments(int argc, char** argv);
 
-}  // namespace qm
+}  // namespace qm::platform

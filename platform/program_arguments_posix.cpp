@@ -1,10 +1,10 @@
 #include "platform/program_arguments.h"
 
-namespace qm {
+namespace qm::platform {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
   if (argc < 1) return {};
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

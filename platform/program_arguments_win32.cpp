@@ -5,7 +5,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 
 std::vector<std::string> programArguments(int, char**) {
   int count = 0;
@@ -17,4 +17,4 @@ std::vector<std::string> programArguments(int, char**) {
   return arguments;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

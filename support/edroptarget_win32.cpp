@@ -44,7 +44,7 @@ std::optional<std::string> firstDroppedPath(HDROP drop) {
     }
     if (unit >= 0xD800 && unit <= 0xDFFF) return std::nullopt;
   }
-  return fromWide(path);
+  return platform::fromWide(path);
 }
 
 LRESULT CALLBACK dropProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

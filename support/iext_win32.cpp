@@ -77,7 +77,7 @@ void* createTransparentLabel(void* parent, const qm_unit_view_info* info) {
   const HINSTANCE instance = thisModule();
   if (!registerLabelClass(instance)) return nullptr;
   return ::CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kLabelClass,
-                           toWide(info->text).c_str(), WS_CHILD | (info->shown ? WS_VISIBLE : 0),
+                           platform::toWide(info->text).c_str(), WS_CHILD | (info->shown ? WS_VISIBLE : 0),
                            info->left, info->top, info->width, info->height, static_cast<HWND>(parent),
                            nullptr, instance, nullptr);
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr char kKernelFileName[] = "krnln.fnr";
 
 template <class Fn>
-bool resolve(const DynamicLibrary& library, const char* name, Fn& fn) {
+bool resolve(const platform::DynamicLibrary& library, const char* name, Fn& fn) {
   void* symbol = library.find(name);
   fn = reinterpret_cast<Fn>(symbol);
   return symbol != nullptr;
@@ -20,20 +20,20 @@ bool resolve(const DynamicLibrary& library, const char* name, Fn& fn) {
 }  // namespace
 
 Result<std::unique_ptr<KernelModule>> KernelModule::load() {
-  const auto self = selfExecutablePath();
+  const auto self = platform::selfExecutablePath();
   if (!self) return Error{"cannot find the folder of quillmark-cli"};
-  const std::string folderPath = self->substr(0, self->find_last_of(kPathSeparators));
-  const std::string path = folderPath + kFolderSeparator + kKernelFileName;
+  const std::string folderPath = self->substr(0, self->find_last_of(platform::kPathSeparators));
+  const std::string path = folderPath + platform::kFolderSeparator + kKernelFileName;
   // The kernel finds its support modules beside itself, through this folder.
   auto folder = openModuleFolder(folderPath);
   if (!folder) return Error{"cannot open " + folderPath + ": " + folder.error().message};
-  auto library = DynamicLibrary::loadFromFolder(folder->get(), kKernelFileName);
+  auto library = platform::DynamicLibrary::loadFromFolder(folder->get(), kKernelFileName);
   if (!library) {
-    if (isOutOfMemory(library.error())) return Error{"Insufficient memory!"};
+    if (platform::isOutOfMemory(library.error())) return Error{"Insufficient memory!"};
     return Error{"cannot load the kernel module " + path + ": " + library.error().message};
   }
   std::unique_ptr<KernelModule> module(new KernelModule(std::move(*library)));
-  const DynamicLibrary& kernel = module->library_;
+  const platform::DynamicLibrary& kernel = module->library_;
   HostInterface& host = module->host_;
   const bool complete =
       resolve(kernel, "qm_host_start", host.start) && resolve(kernel, "qm_host_drop", host.drop) &&

@@ -40,8 +40,8 @@ class KernelModule {
   const HostInterface& host() const { return host_; }
 
  private:
-  explicit KernelModule(DynamicLibrary library) : library_(std::move(library)) {}
-  DynamicLibrary library_;
+  explicit KernelModule(platform::DynamicLibrary library) : library_(std::move(library)) {}
+  platform::DynamicLibrary library_;
   HostInterface host_{};
 };
 

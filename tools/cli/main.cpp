@@ -109,9 +109,9 @@ int run(const CliOptions& options) {
 }  // namespace qm::cli
 
 int main(int argc, char** argv) {
-  qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
+  qm::platform::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
   // UTF-8 on Windows, whatever the console's code page.
-  const std::vector<std::string> given = qm::programArguments(argc, argv);
+  const std::vector<std::string> given = qm::platform::programArguments(argc, argv);
   const std::vector<std::string_view> args(given.begin(), given.end());
   const auto options = qm::cli::parseCliOptions(args);
   if (!options) {

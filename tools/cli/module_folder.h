@@ -11,6 +11,6 @@
 namespace qm::cli {
 
 // The error carries the system's own text.
-Result<OwnedFolder> openModuleFolder(const std::string& path);
+Result<platform::OwnedFolder> openModuleFolder(const std::string& path);
 
 }  // namespace qm::cli

@@ -7,7 +7,7 @@
 
 namespace qm::cli {
 
-Result<OwnedFolder> openModuleFolder(const std::string& path) {
+Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
   UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) return Error{std::strerror(errno)};
   return folder;

@@ -5,11 +5,11 @@
 
 namespace qm::cli {
 
-Result<OwnedFolder> openModuleFolder(const std::string& path) {
-  UniqueHandle folder(::CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
+  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.valid()) return Error{systemErrorText(::GetLastError())};
+  if (!folder.valid()) return Error{platform::systemErrorText(::GetLastError())};
   return folder;
 }
 

@@ -76,14 +76,14 @@ class ElfReader {
 
 }  // namespace
 
-bool isElf(InputFile& file) {
+bool isElf(platform::InputFile& file) {
   std::byte magic[sizeof kMagic];
   const auto length = file.length();
   return length && *length >= sizeof kMagic && file.readAt(0, magic) &&
          std::memcmp(magic, kMagic, sizeof kMagic) == 0;
 }
 
-Result<EmbeddedImage> findElfImage(InputFile& file) {
+Result<EmbeddedImage> findElfImage(platform::InputFile& file) {
   const auto length = file.length();
   if (!length) return Error{"the file's length cannot be found out"};
   const FilePieces pieces(file, *length);

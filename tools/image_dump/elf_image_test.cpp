@@ -19,7 +19,7 @@ TEST(ElfImage, FindsTheSectionAndTakesTheWidthFromTheClass) {
   for (auto [elfClass, width] : {std::pair{uint8_t{1}, FieldWidth::k32Bit}, std::pair{uint8_t{2}, FieldWidth::k64Bit}}) {
     SCOPED_TRACE(int{elfClass});
     const auto file = testing::writeElfFile(kContent, {.elfClass = elfClass});
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     ASSERT_TRUE(isElf(input));
     auto image = findElfImage(input);
     ASSERT_TRUE(image.ok()) << image.error().message;
@@ -64,7 +64,7 @@ TEST(ElfImage, RefusesBadExecutables) {
     SCOPED_TRACE(test.name);
     auto file = testing::writeElfFile(kContent, test.shape);
     test.damage(file);
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     auto image = findElfImage(input);
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error().message, test.message(file));
@@ -73,9 +73,9 @@ TEST(ElfImage, RefusesBadExecutables) {
 
 // The test program itself, as the toolchain laid it out, carries no image.
 TEST(ElfImage, ReadsTheToolchainsSectionHeaders) {
-  const auto self = selfExecutablePath();
+  const auto self = platform::selfExecutablePath();
   ASSERT_TRUE(self);
-  auto file = openInputFile(*self);
+  auto file = platform::openInputFile(*self);
   ASSERT_TRUE(file.ok()) << file.error().message;
   if (!isElf(**file)) GTEST_SKIP() << "the test program is not an ELF file here";
   auto image = findElfImage(**file);

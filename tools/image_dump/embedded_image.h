@@ -32,7 +32,7 @@ struct EmbeddedImage {
 // file's length; the messages are those of a ByteReader over the whole file.
 class FilePieces {
  public:
-  FilePieces(InputFile& file, uint64_t length) : file_(file), length_(length) {}
+  FilePieces(platform::InputFile& file, uint64_t length) : file_(file), length_(length) {}
 
   uint64_t length() const { return length_; }
 
@@ -52,7 +52,7 @@ class FilePieces {
   }
 
  private:
-  InputFile& file_;
+  platform::InputFile& file_;
   uint64_t length_;
 };
 

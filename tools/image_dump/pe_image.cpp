@@ -26,14 +26,14 @@ constexpr uint64_t kRawOffsetAt = 20;
 
 }  // namespace
 
-bool isPe(InputFile& file) {
+bool isPe(platform::InputFile& file) {
   std::byte magic[sizeof kDosMagic];
   const auto length = file.length();
   return length && *length >= sizeof kDosMagic && file.readAt(0, magic) &&
          std::memcmp(magic, kDosMagic, sizeof kDosMagic) == 0;
 }
 
-Result<EmbeddedImage> findPeImage(InputFile& file) {
+Result<EmbeddedImage> findPeImage(platform::InputFile& file) {
   const auto length = file.length();
   if (!length) return Error{"the file's length cannot be found out"};
   const FilePieces pieces(file, *length);

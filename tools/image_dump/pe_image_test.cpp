@@ -21,7 +21,7 @@ TEST(PeImage, FindsTheSectionAndTakesTheWidthFromTheMagic) {
                               std::pair{uint16_t{0x20B}, FieldWidth::k64Bit}}) {
     SCOPED_TRACE(magic);
     const auto file = testing::writePeFile(kContent, {.magic = magic});
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     ASSERT_TRUE(isPe(input));
     auto image = findPeImage(input);
     ASSERT_TRUE(image.ok()) << image.error().message;
@@ -70,7 +70,7 @@ TEST(PeImage, RefusesBadExecutables) {
     SCOPED_TRACE(test.name);
     auto file = testing::writePeFile(kContent, test.shape);
     test.damage(file);
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     auto image = findPeImage(input);
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error().message, test.message(file));
@@ -79,9 +79,9 @@ TEST(PeImage, RefusesBadExecutables) {
 
 // The test program itself, as the toolchain laid it out, carries no image.
 TEST(PeImage, ReadsTheToolchainsSectionHeaders) {
-  const auto self = selfExecutablePath();
+  const auto self = platform::selfExecutablePath();
   ASSERT_TRUE(self);
-  auto file = openInputFile(*self);
+  auto file = platform::openInputFile(*self);
   ASSERT_TRUE(file.ok()) << file.error().message;
   if (!isPe(**file)) GTEST_SKIP() << "the test program is not a PE file here";
   auto image = findPeImage(**file);

@@ -24,8 +24,8 @@ constexpr const char* kUsage =
     "       quillmark-pack --list EXECUTABLE\n"
     "       quillmark-pack --extract DIR EXECUTABLE";
 
-Result<std::unique_ptr<InputFile>> openInput(const std::string& path) {
-  auto file = openInputFile(path);
+Result<std::unique_ptr<platform::InputFile>> openInput(const std::string& path) {
+  auto file = platform::openInputFile(path);
   if (!file) return Error{"cannot open " + path + ": " + file.error().message};
   return file;
 }
