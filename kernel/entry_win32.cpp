@@ -14,19 +14,19 @@ namespace {
 
 // No window exists yet: the box stands on its own.
 [[noreturn]] void endBeforeTheWindow(const std::string& message) {
-  ::MessageBoxW(nullptr, qm::toWide(message).c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
+  ::MessageBoxW(nullptr, qm::platform::toWide(message).c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
   qm::kernel::endWithFatalError(message);
 }
 
 void kernelEntry(uintptr_t imageAddress) {
-  qm::endUncaughtOutOfMemoryWithMessage("Quillmark");
+  qm::platform::endUncaughtOutOfMemoryWithMessage("Quillmark");
   qm::kernel::Win32View::loadCommonControls();
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;
   auto view = std::make_unique<qm::kernel::Win32View>(runtime);
   if (view->window() == nullptr)
-    endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));
+    endBeforeTheWindow("The window could not be created: " + qm::platform::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
   runtime.runProgramToItsEnd();
 }

@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qm::toWide;
+using qm::platform::toWide;
 using qm::platform::testing::Win32TempFolder;
 
 struct Outcome {
@@ -30,9 +30,9 @@ class CliWin32Test : public ::testing::Test {
   void SetUp() override {
     // 备份 (backup): a name no Western ANSI code page holds.
     history_ = work_ / "\xE5\xA4\x87\xE4\xBB\xBD\\History";
-    fs::create_directories(fs::path(platform::toWide(history_)));
+    fs::create_directories(fs::path(toWide(history_)));
     for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) {
-      std::ofstream(fs::path(platform::toWide(history_ + "\\" + name))) << "x";
+      std::ofstream(fs::path(toWide(history_ + "\\" + name))) << "x";
     }
   }
 
@@ -53,7 +53,7 @@ class CliWin32Test : public ::testing::Test {
   }
 
   bool exists(const std::string& name) const {
-    return fs::exists(fs::path(platform::toWide(history_ + "\\" + name)));
+    return fs::exists(fs::path(toWide(history_ + "\\" + name)));
   }
 
   Win32TempFolder work_;
