@@ -93,7 +93,7 @@ TEST(PeImage, ReadsTheToolchainsSectionHeaders) {
 // The cross-built program, as the MinGW linker laid it out: its image section
 // holds the whole program image, and the tool prints it.
 TEST(PeImage, ReadsTheCrossBuiltProgram) {
-  auto file = openInputFile(QM_PROGRAM);
+  auto file = platform::openInputFile(QM_PROGRAM);
   ASSERT_TRUE(file.ok()) << file.error().message;
   ASSERT_TRUE(isPe(**file));
   auto image = findPeImage(**file);
