@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "kernel/support_loader.h"
+#include "kernel/core/support_loader.h"
 #include "kernel/testing/support_folder.h"
 #include "kernel/testing/test_window.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kernel/view.h"
+#include "kernel/view/view.h"
 
 namespace qm::kernel::testing {
 

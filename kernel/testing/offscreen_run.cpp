@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "kernel/image_binding.h"
-#include "kernel/support_loader.h"
+#include "kernel/core/image_binding.h"
+#include "kernel/core/support_loader.h"
 #include "kernel/testing/observed_view.h"
 
 namespace qm::kernel::testing {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "kernel/qt_view.h"
-#include "kernel/runtime.h"
+#include "kernel/view/qt/qt_view.h"
+#include "kernel/core/runtime.h"
 #include "base/result.h"
 
 namespace qm::kernel::testing {

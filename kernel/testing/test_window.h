@@ -10,8 +10,8 @@
 
 #include "image/program_image.h"
 #include "image/window_definition.h"
-#include "kernel/program.h"
-#include "kernel/window_description.h"
+#include "kernel/core/program.h"
+#include "kernel/core/window_description.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel::testing {

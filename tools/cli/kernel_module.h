@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/host_api.h"
+#include "kernel/host/host_api.h"
 #include "platform/dynamic_library.h"
 #include "base/result.h"
 

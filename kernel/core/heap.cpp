@@ -1,0 +1,174 @@
+#include "kernel/core/heap.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "kernel/core/fatal.h"
+
+namespace qm::kernel {
+namespace {
+
+[[noreturn]] void outOfMemory(std::size_t size) {
+  char message[96];
+  std::snprintf(message, sizeof message, "Insufficient memory! (a block of %zu bytes could not be allocated)",
+                size);
+  endWithFatalError(message);
+}
+
+// A scan makes and releases a dozen small texts for every file it lists: its
+// names, folders and the results of the text commands. Each thread keeps the
+// small blocks it releases, by size class, and hands them out again, so that
+// a text costs a few instructions instead of a trip through malloc.
+//
+// Every block starts with a header of its own; the program sees what follows
+// it. The header holds the block's size class (16 bytes of room per class),
+// or kLargeBlock for a block that goes straight to malloc and back.
+//
+// Under AddressSanitizer blocks go straight to malloc and free, so that a
+// block used after its release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepReleasedBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepReleasedBlocks = false;
+#else
+constexpr bool kKeepReleasedBlocks = true;
+#endif
+#else
+constexpr bool kKeepReleasedBlocks = true;
+#endif
+
+constexpr std::size_t kHeaderSize = 16;  // keeps what follows aligned as malloc's blocks are
+constexpr std::size_t kClassStep = 16;
+constexpr std::size_t kClassCount = 8;  // room for 16 to 128 bytes
+constexpr std::size_t kLargeBlock = 0;
+constexpr std::size_t kKeptPerClass = 256;
+
+struct Header {
+  std::size_t sizeClass;
+};
+static_assert(sizeof(Header) <= kHeaderSize);
+
+std::size_t classFor(std::size_t size) {
+  if (!kKeepReleasedBlocks) return kLargeBlock;
+  const std::size_t sizeClass = size == 0 ? 1 : (size + kClassStep - 1) / kClassStep;
+  return sizeClass <= kClassCount ? sizeClass : kLargeBlock;
+}
+
+std::size_t roomOf(std::size_t sizeClass) { return sizeClass * kClassStep; }
+
+Header* headerOf(void* block) {
+  return reinterpret_cast<Header*>(static_cast<unsigned char*>(block) - kHeaderSize);
+}
+
+void* blockOf(Header* header) { return reinterpret_cast<unsigned char*>(header) + kHeaderSize; }
+
+Header* nextOf(Header* header) {
+  Header* following;
+  std::memcpy(&following, blockOf(header), sizeof following);
+  return following;
+}
+
+// The released blocks one thread keeps, each class a stack linked through
+// the blocks themselves. Plain data, so that it stays usable while the
+// thread's last destructors release their texts.
+struct KeptBlocks {
+  std::array<Header*, kClassCount> tops;
+  std::array<std::size_t, kClassCount> counts;
+  bool armed;   // the release at the thread's end is set up
+  bool closed;  // the thread is ending
+};
+thread_local KeptBlocks keptBlocks{};
+
+// Gives a thread's kept blocks back to malloc when the thread ends; from
+// then on its releases go straight to free.
+struct ReleaseKeptBlocks {
+  bool armed = false;
+  ~ReleaseKeptBlocks() {
+    keptBlocks.closed = true;
+    for (Header*& top : keptBlocks.tops) {
+      while (top != nullptr) std::free(std::exchange(top, nextOf(top)));
+    }
+  }
+};
+thread_local ReleaseKeptBlocks releaseKeptBlocks;
+
+// Each reaches the thread's blocks once: in a loaded module every such
+// reach is a call.
+Header* takeKept(std::size_t sizeClass) {
+  KeptBlocks& kept = keptBlocks;
+  Header*& top = kept.tops[sizeClass - 1];
+  if (top == nullptr) return nullptr;
+  --kept.counts[sizeClass - 1];
+  return std::exchange(top, nextOf(top));
+}
+
+bool keep(Header* header) {
+  KeptBlocks& kept = keptBlocks;
+  const std::size_t index = header->sizeClass - 1;
+  if (kept.closed || kept.counts[index] == kKeptPerClass) return false;
+  if (!kept.armed) {
+    releaseKeptBlocks.armed = true;
+    kept.armed = true;
+  }
+  ++kept.counts[index];
+  std::memcpy(blockOf(header), &kept.tops[index], sizeof(Header*));
+  kept.tops[index] = header;
+  return true;
+}
+
+Header* newHeader(std::size_t size, std::size_t sizeClass) {
+  const std::size_t room = sizeClass == kLargeBlock ? size : roomOf(sizeClass);
+  auto* header = static_cast<Header*>(std::malloc(kHeaderSize + room));
+  if (header == nullptr) outOfMemory(size);
+  header->sizeClass = sizeClass;
+  return header;
+}
+
+}  // namespace
+
+// A zero-byte request still yields a distinct block, so that a caller never
+// sees null from the heap.
+void* heapAllocate(std::size_t size) {
+  const std::size_t sizeClass = classFor(size);
+  Header* header = sizeClass == kLargeBlock ? nullptr : takeKept(sizeClass);
+  if (header == nullptr) header = newHeader(size, sizeClass);
+  return blockOf(header);
+}
+
+void* heapResize(void* block, std::size_t size) {
+  if (block == nullptr) return heapAllocate(size);
+  Header* header = headerOf(block);
+  if (header->sizeClass == kLargeBlock && classFor(size) == kLargeBlock) {
+    auto* resized = static_cast<Header*>(std::realloc(header, kHeaderSize + size));
+    if (resized == nullptr) outOfMemory(size);
+    return blockOf(resized);
+  }
+  if (header->sizeClass != kLargeBlock && size <= roomOf(header->sizeClass)) return block;
+  // Between a class and a large block: a large block holds more than any
+  // class, a class block all of its room.
+  void* resized = heapAllocate(size);
+  const std::size_t held = header->sizeClass == kLargeBlock ? size : roomOf(header->sizeClass);
+  std::memcpy(resized, block, held < size ? held : size);
+  heapFree(block);
+  return resized;
+}
+
+void heapFree(void* block) {
+  if (block == nullptr) return;
+  Header* header = headerOf(block);
+  if (header->sizeClass != kLargeBlock && keep(header)) return;
+  std::free(header);
+}
+
+char* heapText(std::string_view bytes) {
+  auto* text = static_cast<char*>(heapAllocate(bytes.size() + 1));
+  if (!bytes.empty()) std::memcpy(text, bytes.data(), bytes.size());
+  text[bytes.size()] = '\0';
+  return text;
+}
+
+}  // namespace qm::kernel

@@ -1,0 +1,301 @@
+#include "kernel/core/text_file_commands.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <variant>
+
+#include "kernel/core/heap.h"
+#include "kernel/files/run_folder.h"
+#include "kernel/core/runtime.h"
+#include "kernel/core/text_commands.h"
+#include "platform/code_page.h"
+#include "platform/directory_search.h"
+#include "platform/file_ops.h"
+#include "platform/platform_functions.h"
+#include "platform/wildcard.h"
+
+namespace qm::kernel {
+namespace {
+
+uint64_t newText(std::string_view bytes) { return addressResult(heapText(bytes)); }
+
+// The case flags: find text and find sub-text take "ignore letter case",
+// replace text takes "letter case counts".
+LetterCase ignoringWhenSet(const Arguments& args, uint32_t cell) {
+  return args.integer(cell) != 0 ? LetterCase::IgnoreAscii : LetterCase::Exact;
+}
+LetterCase exactWhenSet(const Arguments& args, uint32_t cell) {
+  return args.integer(cell) != 0 ? LetterCase::Exact : LetterCase::IgnoreAscii;
+}
+
+// A path from the program, for the file system. A text without a UTF-8 form
+// names no file there.
+std::optional<std::string> fileSystemPath(std::string_view text) {
+  auto utf8 = platform::gb18030ToUtf8(text);
+  if (!utf8) return std::nullopt;
+  return std::move(*utf8);
+}
+
+int32_t deleteOutcome(platform::DeleteOutcome outcome) {
+  switch (outcome) {
+    case platform::DeleteOutcome::Done:
+      return QM_DELETE_DONE;
+    case platform::DeleteOutcome::Gone:
+      return QM_DELETE_GONE;
+    case platform::DeleteOutcome::Failed:
+      break;
+  }
+  return QM_DELETE_FAILED;
+}
+
+// A search of a folder of the held run, served from what the tree reader
+// read: "." and ".." first for sub-folders, as the file system search gives
+// them, then the names in folder order.
+class HeldSearch {
+ public:
+  HeldSearch(std::shared_ptr<RunFolder> run, const FolderListing* listing,
+             platform::EntryKind kind, std::optional<platform::WildcardPattern> pattern)
+      : run_(std::move(run)), listing_(listing), kind_(kind), pattern_(std::move(pattern)) {}
+
+  // A view into the listing, which the run keeps.
+  std::optional<std::string_view> next() {
+    if (kind_ == platform::EntryKind::Directories) {
+      while (dots_ < 2) {
+        const std::string_view dot = dots_++ == 0 ? "." : "..";
+        if (matches(dot)) return dot;
+      }
+    }
+    const std::size_t count =
+        listing_ == nullptr ? 0
+        : kind_ == platform::EntryKind::Files ? listing_->files.size()
+                                              : listing_->subFolders.size();
+    while (next_ < count) {
+      const std::string_view name =
+          kind_ == platform::EntryKind::Files
+              ? listing_->name(listing_->files[next_].nameOffset, listing_->files[next_].nameLength)
+              : listing_->name(listing_->subFolders[next_].nameOffset,
+                               listing_->subFolders[next_].nameLength);
+      ++next_;
+      if (matches(name)) return name;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool matches(std::string_view name) const {
+    if (!pattern_) return true;
+    auto utf8 = platform::gb18030ToUtf8(name);
+    return utf8 && pattern_->matches(*utf8);
+  }
+
+  std::shared_ptr<RunFolder> run_;  // keeps the listing alive
+  const FolderListing* listing_;
+  platform::EntryKind kind_;
+  std::optional<platform::WildcardPattern> pattern_;  // none: every name
+  std::size_t next_ = 0;
+  int dots_ = 0;
+};
+
+using Search = std::variant<platform::DirectorySearch, HeldSearch>;
+
+// Open directory searches by handle. A handle is a number of the kernel's own,
+// never an address, so a stale handle from the program is recognised.
+class Searches {
+ public:
+  uintptr_t open(Search search) {
+    std::lock_guard lock(mutex_);
+    uintptr_t handle = nextHandle_++;
+    searches_.emplace(handle, std::move(search));
+    return handle;
+  }
+  // The next name as a new text; the empty text at the end.
+  char* nextText(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    auto found = searches_.find(handle);
+    if (found == searches_.end()) return heapText("");
+    return std::visit(
+        [](auto& search) {
+          const auto name = search.next();
+          return heapText(name ? std::string_view(*name) : std::string_view());
+        },
+        found->second);
+  }
+  void close(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    searches_.erase(handle);
+  }
+
+ private:
+  std::mutex mutex_;
+  uintptr_t nextHandle_ = 1;
+  std::map<uintptr_t, Search> searches_;
+};
+
+Searches& searches() {
+  static Searches open;
+  return open;
+}
+
+// A search of the pattern path: served from the held run when its folder
+// lies in the run's tree, else from the file system.
+Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
+  const std::size_t slash = patternPath.rfind('/');
+  if (auto run = heldRun(); run && slash != std::string_view::npos) {
+    const std::string_view folder = patternPath.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string_view pattern = patternPath.substr(slash + 1);
+    if (auto key = run->below(folder)) {
+      std::optional<platform::WildcardPattern> matcher;
+      if (pattern != "*.*" && pattern != "*") {
+        auto utf8 = platform::gb18030ToUtf8(pattern);
+        if (!utf8) return HeldSearch(run, nullptr, kind, std::nullopt);
+        matcher.emplace(*utf8);
+      }
+      const FolderListing* listing = run->listing(*key);
+      return HeldSearch(std::move(run), listing, kind, std::move(matcher));
+    }
+  }
+  return platform::DirectorySearch::start(patternPath, kind);
+}
+
+// The file at `path` as the held run listed it: its size, -1 when the run
+// listed no such file (below the held folder nothing is looked up by path),
+// nothing for a path outside the run.
+std::optional<int64_t> heldFileSize(std::string_view path) {
+  auto run = heldRun();
+  if (!run) return std::nullopt;
+  auto below = run->below(path);
+  if (!below) return std::nullopt;
+  return run->listedFileSize(*below).value_or(-1);
+}
+
+// Items: the pattern text (0 to go on with the search in the handle
+// variable), the attribute mask, the flag, the handle variable's address.
+uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
+  if (count < 4 || items[3] == 0) return newText("");
+  auto* handle = reinterpret_cast<uintptr_t*>(items[3]);
+  if (items[0] != 0) {
+    if (*handle != 0) searches().close(*handle);
+    *handle = 0;
+    auto kind =
+        platform::entryKindFor(static_cast<uint32_t>(items[1]), static_cast<uint32_t>(items[2]));
+    if (!kind) return newText("");
+    *handle = searches().open(startSearch(reinterpret_cast<const char*>(items[0]), *kind));
+  }
+  return addressResult(searches().nextText(*handle));
+}
+
+}  // namespace
+
+uint64_t integerQuotientCommand(const Arguments& args) {
+  return realResult(integerQuotient(args.real(0), args.real(1)));
+}
+uint64_t remainderCommand(const Arguments& args) {
+  return realResult(integerRemainder(args.real(0), args.real(1)));
+}
+uint64_t magnitudeCommand(const Arguments& args) { return realResult(magnitude(args.real(0))); }
+uint64_t textLengthCommand(const Arguments& args) { return integerResult(textLength(args.text(0))); }
+uint64_t leftTextCommand(const Arguments& args) {
+  return newText(leftText(args.text(0), args.integer(1)));
+}
+uint64_t rightTextCommand(const Arguments& args) {
+  return newText(rightText(args.text(0), args.integer(1)));
+}
+uint64_t middleTextCommand(const Arguments& args) {
+  return newText(middleText(args.text(0), args.integer(1), args.integer(2)));
+}
+uint64_t findTextCommand(const Arguments& args) {
+  return integerResult(findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
+}
+uint64_t findSubTextCommand(const Arguments& args) {
+  return integerResult(findSubText(args.text(0), args.text(1), ignoringWhenSet(args, 3)));
+}
+uint64_t integerToTextCommand(const Arguments& args) { return newText(integerToText(args.integer(0))); }
+uint64_t replaceTextCommand(const Arguments& args) {
+  return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
+}
+uint64_t textToIntegerCommand(const Arguments& args) { return integerResult(textToInteger(args.text(0))); }
+uint64_t deleteFileCommand(const Arguments& args) {
+  auto path = fileSystemPath(args.text(0));
+  bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
+  return integerResult(done ? 1 : 0);
+}
+uint64_t deleteFileUnderCommand(const Arguments& args) {
+  const std::string_view folderText = args.text(0);
+  std::string joined(folderText);
+  if (!joined.ends_with('/')) joined += '/';
+  joined += args.text(1);
+  if (auto run = heldRun()) {
+    if (auto below = run->below(joined)) {
+      return integerResult(deleteOutcome(run->remove(*below).outcome));
+    }
+  }
+  auto folder = fileSystemPath(folderText);
+  auto below = fileSystemPath(args.text(1));
+  if (!folder || !below) return integerResult(QM_DELETE_FAILED);
+  return integerResult(deleteOutcome(platform::removeFileUnder(*folder, *below).outcome));
+}
+uint64_t fileExistsCommand(const Arguments& args) {
+  if (auto size = heldFileSize(args.text(0))) return integerResult(*size >= 0 ? 1 : 0);
+  auto path = fileSystemPath(args.text(0));
+  return integerResult(path && platform::fileExists(*path) ? 1 : 0);
+}
+uint64_t fileSizeCommand(const Arguments& args) {
+  if (auto size = heldFileSize(args.text(0))) return static_cast<uint64_t>(*size);
+  auto path = fileSystemPath(args.text(0));
+  return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
+}
+
+std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
+  switch (service) {
+    case QM_SERVICE_DIR_SEARCH:
+      return directorySearch(count, items);
+    case QM_SERVICE_DIR_CLOSE:
+      if (count >= 1) searches().close(items[0]);
+      return 0;
+    case QM_SERVICE_TAKE_SKIPPED_NAMES:
+      return platform::takeSkippedNameCount();
+    case QM_SERVICE_HOLD_RUN_FOLDER: {
+      holdRun(nullptr);
+      if (count < 1 || items[0] == 0) return 0;
+      auto run = RunFolder::hold(reinterpret_cast<const char*>(items[0]), RunFolder::defaultOptions());
+      const bool holding = run != nullptr;
+      holdRun(std::move(run));
+      return holding ? 1 : 0;
+    }
+    case QM_SERVICE_LEFT_OUT: {
+      auto run = heldRun();
+      if (!run || count < 1) return 0;
+      const LeftOutCounts counts = run->leftOut();
+      switch (items[0]) {
+        case QM_LEFT_OUT_NAMELESS_FILES:
+          return counts.namelessFiles;
+        case QM_LEFT_OUT_NAMELESS_FOLDERS:
+          return counts.namelessFolders;
+        case QM_LEFT_OUT_UNREADABLE_FOLDERS:
+          return counts.unreadableFolders;
+        default:
+          return 0;
+      }
+    }
+    default:
+      return std::nullopt;
+  }
+}
+uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words,
+                             uint32_t routine, uint32_t position) {
+  if (number >= program_.dllCommands.size())
+    fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
+  const DllCommand& named = program_.dllCommands[number];
+  const std::optional<platform::PlatformFunction>& function = dllFunctions_[number];
+  if (!function)
+    fail("The program calls " + named.function + " of " + named.library +
+         ", which this system does not provide.");
+  // A call that passes another number of words than the function takes would
+  // leave the caller's stack out of place: the run ends as the stack check
+  // would end it, naming the caller's place.
+  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, routine, position);
+  return function->call(words);
+}
+
+}  // namespace qm::kernel

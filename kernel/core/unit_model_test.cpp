@@ -1,0 +1,88 @@
+#include "kernel/core/unit_model.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kernel/testing/test_window.h"
+
+namespace qm::kernel {
+namespace {
+
+TEST(UnitModelTest, StartsFromTheDefinition) {
+  UnitModel model(testing::testWindow());
+  EXPECT_EQ(model.caption(testing::kWindowUnit), "Test window");
+  EXPECT_TRUE(model.enabled(testing::kButton));
+  EXPECT_TRUE(model.enabled(testing::kMenuItem));
+  EXPECT_TRUE(model.visible(testing::kLeftList));
+  EXPECT_FALSE(model.visible(testing::kDropObject));
+  EXPECT_EQ(model.integerProperty(testing::kLeftList, QM_PROP_LIST_CURRENT), -1);
+  EXPECT_EQ(model.itemCount(testing::kLeftList), 0u);
+}
+
+TEST(UnitModelTest, DisabledStateComesFromEachKindsProperty) {
+  UnitModel model(testing::testWindow());
+  model.setIntegerProperty(testing::kButton, QM_PROP_DISABLED, 1);
+  model.setIntegerProperty(testing::kMenuItem, QM_PROP_DISABLED, 1);  // not a menu's property
+  EXPECT_FALSE(model.enabled(testing::kButton));
+  EXPECT_TRUE(model.enabled(testing::kMenuItem));
+  model.setIntegerProperty(testing::kMenuItem, QM_PROP_MENU_DISABLED, 1);
+  EXPECT_FALSE(model.enabled(testing::kMenuItem));
+}
+
+TEST(UnitModelTest, ATextPropertyWrittenAgainUnchangedTouchesNothing) {
+  UnitModel model(testing::testWindow());
+  EXPECT_TRUE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/"));
+  const uint64_t revision = model.stateRevision();
+  EXPECT_FALSE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/"));
+  EXPECT_EQ(model.stateRevision(), revision);
+  EXPECT_TRUE(model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, "/a/b/"));
+  EXPECT_GT(model.stateRevision(), revision);
+  EXPECT_EQ(model.textProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT), "/a/b/");
+}
+
+TEST(UnitModelTest, VersionTellsAppendsFromRemovals) {
+  UnitModel model(testing::testWindow());
+  ListVersion empty = model.listVersion(testing::kBottomList);
+  model.addItem(testing::kBottomList, "a");
+  ListVersion appended = model.listVersion(testing::kBottomList);
+  EXPECT_EQ(appended.generation, empty.generation);
+  EXPECT_EQ(appended.size, 1u);
+  model.clearList(testing::kBottomList);
+  model.addItem(testing::kBottomList, "b");
+  ListVersion refilled = model.listVersion(testing::kBottomList);
+  EXPECT_NE(refilled.generation, appended.generation);
+  EXPECT_EQ(refilled.size, 1u);
+  EXPECT_EQ(model.integerProperty(testing::kBottomList, QM_PROP_LIST_CURRENT), -1);
+}
+
+TEST(UnitModelTest, ListsTakeCallsFromSeveralThreadsAtOnce) {
+  UnitModel model(testing::testWindow());
+  constexpr int kPerThread = 20000;
+  std::vector<std::thread> writers;
+  for (uint32_t list : {testing::kLeftList, testing::kRightList, testing::kLeftList})
+    writers.emplace_back([&model, list] {
+      for (int i = 0; i < kPerThread; ++i) {
+        model.addItem(list, std::to_string(i));
+        model.setItemData(list, model.itemCount(list) - 1, "/folder");
+      }
+    });
+  std::thread reader([&model] {
+    for (int i = 0; i < kPerThread; ++i) {
+      std::size_t count = model.itemCount(testing::kLeftList);
+      if (count > 0) {
+        EXPECT_TRUE(model.itemText(testing::kLeftList, count - 1).has_value());
+      }
+      model.setTextProperty(testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, std::to_string(i));
+    }
+  });
+  for (std::thread& writer : writers) writer.join();
+  reader.join();
+  EXPECT_EQ(model.itemCount(testing::kLeftList), 2u * kPerThread);
+  EXPECT_EQ(model.itemCount(testing::kRightList), 1u * kPerThread);
+  EXPECT_EQ(model.itemData(testing::kRightList, kPerThread - 1), "/folder");
+  EXPECT_FALSE(model.itemText(testing::kRightList, kPerThread).has_value());
+}
+
+}  // namespace
+}  // namespace qm::kernel

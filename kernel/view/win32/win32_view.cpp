@@ -1,0 +1,472 @@
+#include "kernel/view/win32/win32_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <future>
+
+#include "kernel/core/cells.h"
+#include "kernel/core/code_page.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm::kernel {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QuillmarkWindow";
+// Tasks that other threads queued for the window's thread wait behind it.
+constexpr UINT kRunTasksMessage = WM_APP + 1;
+constexpr UINT_PTR kRefreshTimer = 1;
+// Control identifiers count from here, menu commands from kFirstMenuCommand;
+// both stay clear of the dialog identifiers (IDOK, IDCANCEL, ...).
+constexpr UINT kFirstControl = 100;
+constexpr UINT kFirstMenuCommand = 1000;
+// A window of fixed size: a caption with its close and minimise buttons.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
+
+std::wstring displayText(std::string_view text) { return platform::toWide(utf8FromText(text)); }
+
+HINSTANCE thisModule() {
+  HMODULE module = nullptr;
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
+  return module;
+}
+
+// The font the system uses for message boxes, which the controls take as
+// well; it draws the window's Chinese texts wherever the system can.
+HFONT messageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return ::CreateFontIndirectW(&metrics.lfMessageFont);
+  return nullptr;
+}
+
+int rowHeightOf(HFONT font) {
+  HDC screen = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(screen, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(screen, &metrics);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  return std::max<int>(metrics.tmHeight + 2, 8);
+}
+
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+void Win32View::loadCommonControls() {
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return;
+  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initialise = reinterpret_cast<Initialise>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
+  // The standard classes, and the tool tip class (with the tab control's).
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+  if (initialise != nullptr) initialise(&classes);
+}
+
+Win32View::Win32View(Runtime& runtime, Exit exit)
+    : runtime_(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
+  const HINSTANCE instance = thisModule();
+  if (registerWindowClass(instance, windowProcedure))
+    window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) {
+    creationError_ = ::GetLastError();
+    MutexLock lock(tasksMutex_);
+    tasksEnded_ = true;
+  }
+}
+
+Win32View::~Win32View() {
+  endTasks();
+  if (window_ == nullptr) return;
+  ::KillTimer(window_, kRefreshTimer);
+  lists_.clear();
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  ::DestroyWindow(window_);
+}
+
+HMENU Win32View::menu(uint32_t menu) const {
+  auto found = menus_.find(menu);
+  return found == menus_.end() ? nullptr : found->second.get();
+}
+
+const Win32ListBox* Win32View::list(uint32_t unit) const {
+  auto found = lists_.find(unit);
+  return found == lists_.end() ? nullptr : found->second.get();
+}
+
+UINT Win32View::menuCommand(uint32_t menuItem) const {
+  auto found = commandOfItem_.find(menuItem);
+  return found == commandOfItem_.end() ? 0 : found->second;
+}
+
+void Win32View::loadWindow() {
+  if (window_ == nullptr) return;
+  const WindowDescription& definition = runtime_.model().window();
+  const UnitDescription* own = definition.windowUnit();
+  // The client area holds every shown control at its stored rectangle.
+  int clientWidth = 0;
+  int clientHeight = 0;
+  UINT controlId = kFirstControl;
+  for (const UnitDescription& unit : definition.units) {
+    if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
+    buildUnit(unit, controlId++);
+    if (!unit.shown) continue;
+    clientWidth = std::max(clientWidth, unit.rect.left + unit.rect.width);
+    clientHeight = std::max(clientHeight, unit.rect.top + unit.rect.height);
+  }
+  buildMenus();
+  RECT frame{0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  const int left = own != nullptr ? own->rect.left : 0;
+  const int top = own != nullptr ? own->rect.top : 0;
+  ::SetWindowPos(window_, nullptr, left, top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (own != nullptr) controls_[own->id] = window_;
+  applyState();
+  ::ShowWindow(window_, SW_SHOW);
+  ::UpdateWindow(window_);
+  ::SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
+  if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
+}
+
+void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
+  HWND control = nullptr;
+  const HINSTANCE instance = thisModule();
+  const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
+  if (isKernelType(unit.type, kKindButton)) {
+    control = ::CreateWindowExW(0, L"BUTTON", displayText(unit.text).c_str(),
+                                WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, unit.rect.left, unit.rect.top,
+                                unit.rect.width, unit.rect.height, window_, identifier, instance, nullptr);
+  } else if (isKernelType(unit.type, kKindListBox)) {
+    const uint32_t id = unit.id;
+    auto list = std::make_unique<Win32ListBox>(
+        runtime_.model(), unit, window_, controlId, font_.get(), rowHeight_,
+        [this, id](int32_t x, int32_t y, int32_t modifiers, POINT screen) {
+          releasedAt_ = screen;
+          const qm_cell args[3] = {integerCell(x), integerCell(y), integerCell(modifiers)};
+          runtime_.raiseEvent(id, QM_EVENT_RIGHT_RELEASE, 3, args);
+        });
+    control = list->handle();
+    if (control == nullptr) return;
+    lists_[unit.id] = std::move(list);
+  } else if (libraryOfType(unit.type) >= 2) {
+    const auto& modules = runtime_.supportModules();
+    const std::size_t index = libraryOfType(unit.type) - 1;
+    if (index < modules.size() && modules[index].library != nullptr &&
+        modules[index].library->create_view != nullptr) {
+      const std::string text = utf8FromText(unit.text);
+      const qm_unit_view_info info{runtime_.program().window.windowId,
+                                   unit.id,
+                                   unit.rect.left,
+                                   unit.rect.top,
+                                   unit.rect.width,
+                                   unit.rect.height,
+                                   text.c_str(),
+                                   unit.shown ? 1 : 0};
+      control = static_cast<HWND>(modules[index].library->create_view(kindOfType(unit.type), window_, &info));
+    }
+  }
+  if (control == nullptr) return;
+  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  ::MoveWindow(control, unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height, FALSE);
+  ::ShowWindow(control, unit.shown ? SW_SHOWNA : SW_HIDE);
+  controls_[unit.id] = control;
+  unitOfControl_[controlId] = unit.id;
+}
+
+// Menus: a top-level entry is a pop-up menu, its items are commands. A hidden
+// top-level menu stays off the menu bar and serves as a pop-up only; this
+// window has no menu bar at all.
+void Win32View::buildMenus() {
+  HMENU current = nullptr;
+  UINT command = kFirstMenuCommand;
+  for (const UnitDescription& unit : runtime_.model().window().units) {
+    if (!isKernelType(unit.type, kKindMenuItem)) continue;
+    if (unit.menuLevel == 0) {
+      current = ::CreatePopupMenu();
+      menus_[unit.id].reset(current);
+      continue;
+    }
+    if (current == nullptr) continue;
+    ::AppendMenuW(current, MF_STRING, command, displayText(unit.text).c_str());
+    commandOfItem_[unit.id] = command;
+    itemOfCommand_[command] = unit.id;
+    ++command;
+  }
+}
+
+void Win32View::applyState() {
+  const uint64_t revision = runtime_.model().stateRevision();
+  if (revision == appliedState_ || window_ == nullptr) return;
+  appliedState_ = revision;
+  UnitModel& model = runtime_.model();
+  HMENU owner = nullptr;
+  for (const UnitDescription& unit : model.window().units) {
+    if (isKernelType(unit.type, kKindWindow)) {
+      ::SetWindowTextW(window_, displayText(model.caption(unit.id)).c_str());
+    } else if (isKernelType(unit.type, kKindMenuItem)) {
+      if (unit.menuLevel == 0) {
+        owner = menu(unit.id);
+        continue;
+      }
+      const UINT command = menuCommand(unit.id);
+      if (owner != nullptr && command != 0)
+        ::EnableMenuItem(owner, command, MF_BYCOMMAND | (model.enabled(unit.id) ? MF_ENABLED : MF_GRAYED));
+    } else if (isKernelType(unit.type, kKindButton)) {
+      auto control = controls_.find(unit.id);
+      if (control != controls_.end()) ::EnableWindow(control->second, model.enabled(unit.id));
+    }
+  }
+}
+
+// A list's current item follows the model only when the model's value
+// changes, so the user's own selection and scrolling are left alone between
+// the program's writes.
+void Win32View::applyCurrentItems() {
+  for (auto& [unit, list] : lists_) {
+    const int current = runtime_.model().integerProperty(unit, QM_PROP_LIST_CURRENT);
+    auto applied = appliedCurrent_.find(unit);
+    if (applied != appliedCurrent_.end() && applied->second == current) continue;
+    if (current >= 0 && static_cast<std::size_t>(current) >= list->shownCount()) continue;  // not shown yet
+    appliedCurrent_[unit] = current;
+    ::SendMessageW(list->handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  }
+}
+
+void Win32View::refresh() {
+  for (auto& [unit, list] : lists_) list->refresh();
+  applyState();
+  applyCurrentItems();
+}
+
+bool Win32View::setsHandCursor(HWND control) const {
+  for (const auto& [unit, handle] : controls_) {
+    if (handle != control) continue;
+    const UnitDescription* definition = runtime_.model().window().find(unit);
+    return definition != nullptr && definition->cursor == kHandCursor;
+  }
+  return false;
+}
+
+LRESULT CALLBACK Win32View::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
+  auto* view = reinterpret_cast<Win32View*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (view == nullptr || view->window_ != window) return ::DefWindowProcW(window, message, wParam, lParam);
+  return view->handle(message, wParam, lParam);
+}
+
+LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kRunTasksMessage:
+      runQueuedTasks();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kRefreshTimer) refresh();
+      return 0;
+    case WM_COMMAND: {
+      const UINT identifier = LOWORD(wParam);
+      if (lParam == 0 && HIWORD(wParam) == 0) {
+        auto item = itemOfCommand_.find(identifier);
+        if (item != itemOfCommand_.end()) runtime_.selectMenuItem(item->second);
+        return 0;
+      }
+      auto unit = unitOfControl_.find(identifier);
+      if (HIWORD(wParam) == BN_CLICKED && unit != unitOfControl_.end()) {
+        const UnitDescription* definition = runtime_.model().window().find(unit->second);
+        if (definition != nullptr && isKernelType(definition->type, kKindButton) &&
+            runtime_.model().enabled(unit->second))
+          runtime_.raiseEvent(unit->second, QM_EVENT_ACTIVATED, 0, nullptr);
+      }
+      return 0;
+    }
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure->CtlType != ODT_LISTBOX) break;
+      measure->itemHeight = static_cast<UINT>(rowHeight_);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_LISTBOX) break;
+      auto unit = unitOfControl_.find(item->CtlID);
+      if (unit == unitOfControl_.end()) break;
+      auto list = lists_.find(unit->second);
+      if (list == lists_.end()) break;
+      list->second->draw(*item);
+      return TRUE;
+    }
+    case WM_CTLCOLORLISTBOX:
+      for (auto& [unit, list] : lists_)
+        if (list->handle() == reinterpret_cast<HWND>(lParam))
+          return reinterpret_cast<LRESULT>(list->background(reinterpret_cast<HDC>(wParam)));
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && setsHandCursor(reinterpret_cast<HWND>(wParam))) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      // Closing ends the message loop; the window stays (hidden) until the
+      // view goes, so that what other threads still ask of it finds it.
+      ::ShowWindow(window_, SW_HIDE);
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32View::runMessageLoop() {
+  if (window_ == nullptr) return;
+  refresh();
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab and the arrow keys move between the controls, as in a dialog.
+    if (::IsDialogMessageW(window_, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  ::KillTimer(window_, kRefreshTimer);
+  endTasks();
+}
+
+void Win32View::queue(std::function<void()> task) {
+  {
+    MutexLock lock(tasksMutex_);
+    if (tasksEnded_) return;
+    tasks_.push_back(std::move(task));
+  }
+  ::PostMessageW(window_, kRunTasksMessage, 0, 0);
+}
+
+void Win32View::runQueuedTasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      MutexLock lock(tasksMutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+// Tasks still queued when the loop has ended are dropped; a thread waiting
+// for one of them learns that the window is gone.
+void Win32View::endTasks() {
+  std::deque<std::function<void()>> dropped;
+  MutexLock lock(tasksMutex_);
+  tasksEnded_ = true;
+  dropped.swap(tasks_);
+}
+
+void Win32View::post(std::function<void()> task) {
+  if (runtime_.onWindowThread()) {
+    task();
+    return;
+  }
+  queue(std::move(task));
+}
+
+bool Win32View::runOnWindowThread(const std::function<void()>& task) {
+  if (runtime_.onWindowThread()) {
+    task();
+    return true;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  {
+    MutexLock lock(tasksMutex_);
+    if (tasksEnded_) return false;
+    tasks_.push_back([&task, done] {
+      task();
+      done->set_value();
+    });
+  }
+  ::PostMessageW(window_, kRunTasksMessage, 0, 0);
+  try {
+    finished.get();
+    return true;
+  } catch (const std::future_error&) {
+    return false;  // the loop ended before the task could run
+  }
+}
+
+Answer Win32View::messageBox(const std::string& text, Buttons buttons, const std::string& title) {
+  Answer answer = Answer::Cancel;
+  runOnWindowThread([&] {
+    // The lists may have grown since the last refresh; show the box over the
+    // current state.
+    refresh();
+    const int chosen = ::MessageBoxW(window_, platform::toWide(text).c_str(), platform::toWide(title).c_str(),
+                                     buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
+    answer = chosen == IDOK ? Answer::Ok : Answer::Cancel;
+  });
+  return answer;
+}
+
+void Win32View::alert() { ::MessageBeep(MB_OK); }
+
+void Win32View::popUpMenu(uint32_t menu) {
+  HMENU popUp = this->menu(menu);
+  if (popUp == nullptr) return;
+  // The menu is tracked in a loop of its own: queued, so that the caller
+  // (the window's thread too) does not wait for the choice, which arrives
+  // later as the item's command.
+  queue([this, popUp] {
+    applyState();
+    // Where the pointer action that asked for the menu happened.
+    POINT at{};
+    if (releasedAt_)
+      at = *releasedAt_;
+    else
+      ::GetCursorPos(&at);
+    ::SetForegroundWindow(window_);
+    ::TrackPopupMenu(popUp, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_,
+                     nullptr);
+    ::PostMessageW(window_, WM_NULL, 0, 0);
+  });
+}
+
+void Win32View::programThreadEnded() {
+  // A run has ended: catch up now rather than at the next tick.
+  post([this] { refresh(); });
+}
+
+void Win32View::stateChanged() {
+  if (runtime_.onWindowThread()) applyState();
+}
+
+void* Win32View::unitWidget(uint32_t unit) {
+  auto found = controls_.find(unit);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void Win32View::showFatal(const std::string& text) {
+  const std::wstring shown = platform::toWide(text);
+  const bool onWindow = runOnWindowThread(
+      [&] { ::MessageBoxW(window_, shown.c_str(), L"Quillmark", MB_OK | MB_ICONERROR); });
+  if (!onWindow) ::MessageBoxW(nullptr, shown.c_str(), L"Quillmark", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace qm::kernel

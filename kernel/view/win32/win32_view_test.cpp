@@ -1,0 +1,647 @@
+#include "kernel/view/win32/win32_view.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "kernel/core/support_loader.h"
+#include "kernel/testing/observed_view.h"
+#include "kernel/testing/recorded_events.h"
+#include "kernel/testing/support_folder.h"
+#include "kernel/testing/test_window.h"
+#include "platform/wide_text_win32.h"
+
+namespace qm::kernel {
+namespace {
+
+using testing::TestCode;
+
+using testing::Call;
+using testing::calls;
+using testing::mainThread;
+
+// Serves the thread's messages until `done` holds or twenty seconds pass (a
+// loaded two-core machine can take more than five).
+template <typename Condition>
+bool pumpUntil(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    if (done()) break;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+std::wstring textOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A control's rectangle in its parent's client area.
+RECT placeOf(HWND control) {
+  RECT rect;
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// A pop-up menu ("#32768") or a message box ("#32770") that this thread
+// shows, handed to `onShown` from a thread timer, which the modal loop that
+// shows it serves.
+class ModalProbe {
+ public:
+  ModalProbe(const wchar_t* className, std::function<void(HWND)> onShown) {
+    probe = this;
+    className_ = className;
+    onShown_ = std::move(onShown);
+    timer_ = ::SetTimer(nullptr, 0, 10, tick);
+  }
+  ~ModalProbe() {
+    ::KillTimer(nullptr, timer_);
+    probe = nullptr;
+  }
+  bool shown() const { return shown_; }
+
+ private:
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (probe == nullptr || probe->shown_) return;
+    for (HWND window = nullptr; (window = ::FindWindowExW(nullptr, window, probe->className_, nullptr));) {
+      if (!::IsWindowVisible(window) || ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
+        continue;
+      probe->shown_ = true;
+      probe->onShown_(window);
+      return;
+    }
+  }
+
+  static inline ModalProbe* probe = nullptr;
+  const wchar_t* className_ = nullptr;
+  std::function<void(HWND)> onShown_;
+  UINT_PTR timer_ = 0;
+  bool shown_ = false;
+};
+
+class Win32ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::recordEvents(code);
+    runtime = std::make_unique<Runtime>(testing::testProgram(code));
+    auto modules =
+        loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
+    ASSERT_TRUE(modules) << modules.error().message;
+    runtime->setSupportModules(std::move(*modules));
+    Win32View::loadCommonControls();
+    auto win32View = std::make_unique<Win32View>(*runtime);
+    view = win32View.get();
+    if (view->window() == nullptr) {
+      // A run that set a display aside for these tests (scripts/test_windows.sh)
+      // must get its windows: a skip there would hide every failure below.
+      ASSERT_EQ(::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0), 0u)
+          << "no window could be made on the display set aside for the window tests";
+      GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
+    }
+    auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
+    observedView = observed.get();
+    runtime->setView(std::move(observed));
+    view->loadWindow();
+  }
+  void TearDown() override {
+    runtime.reset();
+    pumpUntil([] { return true; });
+  }
+
+  HWND control(uint32_t unit) { return static_cast<HWND>(view->unitWidget(unit)); }
+  uint64_t command(uint32_t offset, std::vector<qm_cell> cells) {
+    return runtime->kernelCommand(offset,
+                                  Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+  }
+  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
+  std::size_t rowsOf(uint32_t unit) {
+    return static_cast<std::size_t>(::SendMessageW(control(unit), LB_GETCOUNT, 0, 0));
+  }
+  void addItems(uint32_t unit, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      command(QM_CMD_ADD_LIST_ITEM, {list(unit), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
+  }
+
+  TestCode code;
+  std::unique_ptr<Runtime> runtime;
+  Win32View* view = nullptr;
+  testing::ObservedView* observedView = nullptr;
+};
+
+TEST_F(Win32ViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
+  HWND window = view->window();
+  EXPECT_EQ(textOf(window), L"Test window");
+  RECT client;
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 678);
+  EXPECT_EQ(client.bottom, 515);
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME, 0) << "the window has a fixed size";
+  for (const UnitDescription& unit : runtime->program().window.units) {
+    if (unit.id == testing::kWindowUnit || unit.id == testing::kDropObject ||
+        isKernelType(unit.type, kKindMenuItem))
+      continue;
+    SCOPED_TRACE(unit.id);
+    HWND shown = control(unit.id);
+    ASSERT_NE(shown, nullptr);
+    const RECT place = placeOf(shown);
+    EXPECT_EQ(place.left, unit.rect.left);
+    EXPECT_EQ(place.top, unit.rect.top);
+    EXPECT_EQ(place.right - place.left, unit.rect.width);
+    EXPECT_EQ(place.bottom - place.top, unit.rect.height);
+    EXPECT_TRUE(::IsWindowVisible(shown));
+    EXPECT_EQ(::GetParent(shown), window);
+  }
+  EXPECT_EQ(control(testing::kDropObject), nullptr);
+  EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼保留文件");
+  EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+  EXPECT_EQ(textOf(control(testing::kButton)), L"删除");
+}
+
+TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
+  struct Expected {
+    uint32_t unit;
+    COLORREF text;
+    COLORREF back;
+  };
+  const Expected expected[] = {
+      {testing::kLeftList, RGB(0, 0, 255), RGB(0xEC, 0xEC, 0xEC)},
+      {testing::kRightList, RGB(255, 0, 0), RGB(0xEC, 0xEC, 0xEC)},
+      {testing::kBottomList, RGB(0, 255, 0), RGB(0, 0, 0)},
+  };
+  const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.unit);
+    const Win32ListBox* shown = view->list(e.unit);
+    ASSERT_NE(shown, nullptr);
+    const LONG_PTR style = ::GetWindowLongPtrW(shown->handle(), GWL_STYLE);
+    EXPECT_NE(style & LBS_NODATA, 0);
+    EXPECT_NE(style & LBS_OWNERDRAWFIXED, 0);
+    EXPECT_EQ(shown->textColour(), e.text);
+    EXPECT_EQ(shown->backColour(), e.back);
+    // The list's background is painted with the brush the window hands it.
+    HDC dc = ::GetDC(shown->handle());
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+        view->window(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(shown->handle())));
+    ::ReleaseDC(shown->handle(), dc);
+    LOGBRUSH painted{};
+    ASSERT_NE(::GetObjectW(brush, sizeof painted, &painted), 0);
+    EXPECT_EQ(painted.lbColor, e.back);
+    ::SetCursor(nullptr);
+    EXPECT_EQ(::SendMessageW(view->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(shown->handle()),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(::GetCursor(), hand);
+  }
+  EXPECT_EQ(::SendMessageW(view->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(testing::kButton)),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+            FALSE);
+}
+
+TEST_F(Win32ViewTest, HiddenMenuServesAsPopUpOnly) {
+  EXPECT_EQ(::GetMenu(view->window()), nullptr);
+  HMENU options = view->menu(testing::kMenu);
+  ASSERT_NE(options, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(options), 1);
+  wchar_t caption[16] = {};
+  ::GetMenuStringW(options, 0, caption, 16, MF_BYPOSITION);
+  EXPECT_STREQ(caption, L"清空");
+
+  const UINT clear = view->menuCommand(testing::kMenuItem);
+  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 1);
+  EXPECT_NE(::GetMenuState(options, clear, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  ::SendMessageW(view->window(), WM_COMMAND, MAKEWPARAM(clear, 0), 0);
+  EXPECT_EQ(calls.size(), 1u);  // only the start-up event
+  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 0);
+  EXPECT_EQ(::GetMenuState(options, clear, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  ::SendMessageW(view->window(), WM_COMMAND, MAKEWPARAM(clear, 0), 0);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kClearCell);
+}
+
+TEST_F(Win32ViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].cell, testing::kStartUpCell);
+  EXPECT_TRUE(calls[0].listExisted);
+  EXPECT_TRUE(calls[0].onMainThread);
+}
+
+TEST_F(Win32ViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
+  ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, MK_SHIFT, MAKELPARAM(30, 40));
+  ::SendMessageW(control(testing::kLeftList), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+  ::SendMessageW(control(testing::kRightList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
+  ASSERT_EQ(calls.size(), 2u);
+  const Call& menu = calls[1];
+  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
+  ASSERT_EQ(menu.args.size(), 3u);
+  EXPECT_EQ(menu.args[0].low, 30u);
+  EXPECT_EQ(menu.args[1].low, 40u);
+  EXPECT_EQ(menu.args[2].low, 1u);
+  for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
+}
+
+// The pop-up command returns at once, from the window's thread as from a
+// worker; the menu opens afterwards on the window's thread, where the list
+// was clicked.
+TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
+  ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
+  POINT clicked{30, 40};
+  ::ClientToScreen(control(testing::kLeftList), &clicked);
+  std::thread worker([this] {
+    command(QM_CMD_POP_UP_MENU, {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
+                                 unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}),
+                                 qm_cell{0, 0, 0}, qm_cell{0, 0, 0}});
+  });
+  worker.join();
+  RECT shownAt{};
+  ModalProbe menu(L"#32768", [&](HWND shown) {
+    ::GetWindowRect(shown, &shownAt);
+    ::EndMenu();
+  });
+  const bool shown = pumpUntil([&] { return menu.shown(); });
+  ASSERT_TRUE(shown) << "no pop-up menu opened on the window's thread";
+  EXPECT_EQ(shownAt.left, clicked.x);
+  EXPECT_EQ(shownAt.top, clicked.y);
+}
+
+TEST_F(Win32ViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
+  HWND button = control(testing::kButton);
+  const auto clicked = MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED);
+  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
+  EXPECT_FALSE(::IsWindowEnabled(button));
+  ::SendMessageW(view->window(), WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
+  EXPECT_EQ(calls.size(), 1u);
+  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 0);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  ::SendMessageW(button, BM_CLICK, 0, 0);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kButtonCell);
+}
+
+TEST_F(Win32ViewTest, WorkerWritesReachTheViewInBatches) {
+  std::thread worker([this] {
+    for (int i = 0; i < 1000; ++i) {
+      std::string name = "file" + std::to_string(i);
+      command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList),
+                                     addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
+    }
+    runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
+    runtime->propertyWrite(testing::kLeftList, QM_PROP_LIST_CURRENT, 999);
+    char caption[] = "Quillmark - 1000";
+    runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
+                           reinterpret_cast<uintptr_t>(caption));
+  });
+  worker.join();
+  EXPECT_EQ(rowsOf(testing::kLeftList), 0u);  // nothing shown before the refresh
+  EXPECT_TRUE(pumpUntil([&] { return rowsOf(testing::kLeftList) == 1000; }));
+  EXPECT_EQ(::SendMessageW(control(testing::kLeftList), LB_GETCURSEL, 0, 0), 999);
+  EXPECT_FALSE(::IsWindowEnabled(control(testing::kButton)));
+  EXPECT_EQ(textOf(view->window()), L"Quillmark - 1000");
+
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  view->refresh();
+  EXPECT_EQ(rowsOf(testing::kLeftList), 0u);
+}
+
+std::size_t privateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+  return counters.PrivateUsage;
+}
+
+// The list box holds a count only: a million items are shown without the
+// window system keeping anything per item (a list that kept even a pointer
+// an item would take 8 MB more).
+TEST_F(Win32ViewTest, AMillionItemsCostTheListBoxNoMemoryPerItem) {
+  constexpr std::size_t kItems = 1'000'000;
+  char name[32];
+  for (std::size_t i = 0; i < kItems; ++i) {
+    std::snprintf(name, sizeof name, "f%zu", i);
+    runtime->model().addItem(testing::kBottomList, name);
+  }
+  const std::size_t before = privateBytes();
+  view->refresh();
+  HWND keep = control(testing::kBottomList);
+  ::SendMessageW(keep, LB_SETTOPINDEX, kItems - 1, 0);
+  ::UpdateWindow(keep);
+  const std::size_t after = privateBytes();
+  EXPECT_EQ(rowsOf(testing::kBottomList), kItems);
+  EXPECT_GT(::SendMessageW(keep, LB_GETTOPINDEX, 0, 0), static_cast<LRESULT>(kItems - 100))
+      << "the last page is on screen";
+  EXPECT_LT(after - std::min(after, before), std::size_t{2} << 20);
+}
+
+// A row wider than the list can be scrolled to: the rows are as wide as the
+// first one.
+TEST_F(Win32ViewTest, ListsScrollAcrossToTheirFirstRowsWidth) {
+  HWND source = control(testing::kLeftList);
+  RECT inside;
+  ::GetClientRect(source, &inside);
+  EXPECT_EQ(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  const std::string longName(200, 'w');
+  addItems(testing::kLeftList, {longName.c_str(), "short"});
+  view->refresh();
+  EXPECT_GT(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), inside.right);
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  addItems(testing::kLeftList, {"short"});
+  view->refresh();
+  EXPECT_LT(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), inside.right);
+}
+
+TEST_F(Win32ViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
+  addItems(testing::kRightList, {"a", "b", "c", "d"});
+  runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
+  view->refresh();
+  HWND deleteList = control(testing::kRightList);
+  EXPECT_EQ(::SendMessageW(deleteList, LB_GETCURSEL, 0, 0), 3);
+  ::SendMessageW(deleteList, LB_SETCURSEL, 1, 0);
+  char caption[] = "Quillmark - 4";
+  runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
+                         reinterpret_cast<uintptr_t>(caption));
+  view->refresh();
+  EXPECT_EQ(::SendMessageW(deleteList, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(Win32ViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
+  std::atomic<bool> answered{false};
+  uint64_t answer = 99;
+  std::thread worker([&] {
+    const char text[] = "\xB4\xA6\xC0\xED\xCD\xEA\xB1\xCF\xA3\xA1";  // 处理完毕！
+    const char title[] = "\xCC\xE1\xCA\xBE";                         // 提示
+    answer = command(QM_CMD_MESSAGE_BOX, {addressCell(QM_TAG_TEXT, text), integerCell(1),
+                                          addressCell(QM_TAG_TEXT, title), qm_cell{0, 0, 0}});
+    answered = true;
+  });
+  std::wstring shownTitle, shownText;
+  bool answeredWhileShown = true;
+  ModalProbe box(L"#32770", [&](HWND shown) {
+    answeredWhileShown = answered;
+    shownTitle = textOf(shown);
+    shownText = textOf(::GetDlgItem(shown, 0xFFFF));
+    ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
+  worker.join();
+  ASSERT_TRUE(box.shown()) << "no message box was shown on the window's thread";
+  EXPECT_FALSE(answeredWhileShown);
+  EXPECT_EQ(shownTitle, L"提示");
+  EXPECT_EQ(shownText, L"处理完毕！");
+  EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
+}
+
+// A fatal error from a worker is shown by the window's thread, over the
+// window, before the caller ends the process.
+TEST_F(Win32ViewTest, AFatalErrorFromAWorkerIsShownByTheWindowThread) {
+  std::atomic<bool> shownAll{false};
+  std::wstring shownTitle, shownText;
+  ModalProbe box(L"#32770", [&](HWND shown) {
+    shownTitle = textOf(shown);
+    shownText = textOf(::GetDlgItem(shown, 0xFFFF));
+    EXPECT_EQ(::GetWindow(shown, GW_OWNER), view->window());
+    ::PostMessageW(shown, WM_COMMAND, IDOK, 0);
+  });
+  std::thread worker([&] {
+    view->showFatal("Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+    shownAll = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return shownAll.load(); }));
+  worker.join();
+  ASSERT_TRUE(box.shown());
+  EXPECT_EQ(shownTitle, L"Quillmark");
+  EXPECT_EQ(shownText, L"Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+}
+
+// Once the window has closed nothing serves its thread's tasks: a worker's
+// box is answered at once instead of waiting for ever.
+TEST_F(Win32ViewTest, ClosingTheWindowEndsTheLoopAndLaterBoxesReturn) {
+  ::PostMessageW(view->window(), WM_CLOSE, 0, 0);
+  view->runMessageLoop();
+  EXPECT_FALSE(::IsWindowVisible(view->window()));
+  uint64_t answer = 99;
+  std::thread worker([&] {
+    answer = command(QM_CMD_MESSAGE_BOX, {addressCell(QM_TAG_TEXT, "late"), integerCell(1),
+                                          addressCell(QM_TAG_TEXT, "t"), qm_cell{0, 0, 0}});
+  });
+  worker.join();
+  EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
+}
+
+TEST_F(Win32ViewTest, AlertReachesTheViewOnTheCallersThread) {
+  std::thread::id heardOn;
+  observedView->onAlert([&] { heardOn = std::this_thread::get_id(); });
+  std::thread worker([this] { command(QM_CMD_ALERT, {}); });
+  worker.join();
+  EXPECT_EQ(observedView->alertCount(), 1);
+  EXPECT_NE(heardOn, mainThread);
+}
+
+// A drop as the shell delivers it: WM_DROPFILES with the dropped paths in a
+// DROPFILES block, which the receiver frees.
+HDROP droppedFiles(const std::vector<std::wstring>& paths) {
+  std::wstring list;
+  for (const std::wstring& path : paths) list += path + L'\0';
+  list += L'\0';
+  const std::size_t size = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GHND, size);
+  auto* files = static_cast<DROPFILES*>(::GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// The drop target: the start-up handler's registration, done by hand.
+class DropTest : public Win32ViewTest {
+ protected:
+  void registerSourceList() {
+    uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(testing::kLeftList)});
+    const qm_cell cells[2] = {unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
+                              qm_cell{static_cast<uint32_t>(handle),
+                                      static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
+    EXPECT_EQ(runtime->libraryCommand(testing::kDropLibrary, QM_EDROP_REGISTER, 2, cells), 1u);
+  }
+  // The drop's block is the receiver's to free; a window that takes no
+  // drops leaves it to the sender.
+  void drop(uint32_t unit, const std::vector<std::wstring>& paths) {
+    HDROP files = droppedFiles(paths);
+    const bool takesDrops = (::GetWindowLongPtrW(control(unit), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+    ::SendMessageW(control(unit), WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
+    if (!takesDrops) ::GlobalFree(files);
+  }
+};
+
+TEST_F(DropTest, AFolderDroppedOnTheRegisteredListRaisesEventThree) {
+  registerSourceList();
+  EXPECT_NE(::GetWindowLongPtrW(control(testing::kLeftList), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  drop(testing::kLeftList, {L"C:\\u\\文件\\History", L"C:\\u\\other"});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].cell, testing::kDropCell);
+  // The first path, in the program's form and in GB18030.
+  EXPECT_EQ(calls[1].text, "C:/u/\xCE\xC4\xBC\xFE/History");
+}
+
+TEST_F(DropTest, APathWithoutAFormIsDeliveredWithoutOne) {
+  registerSourceList();
+  const std::wstring unpaired = std::wstring(L"C:\\a") + wchar_t(0xD800) + L"\\History";
+  drop(testing::kLeftList, {unpaired});
+  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls[1].args.size(), 1u);
+  EXPECT_EQ(calls[1].args[0].tag, static_cast<uint32_t>(QM_TAG_OMITTED));
+}
+
+TEST_F(DropTest, DropsElsewhereOrBeforeRegistrationRaiseNothing) {
+  drop(testing::kLeftList, {L"C:\\u\\History"});
+  registerSourceList();
+  drop(testing::kRightList, {L"C:\\u\\History"});
+  EXPECT_EQ(::GetWindowLongPtrW(control(testing::kRightList), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+// What the list's tool tip says.
+std::wstring toolTipOf(const Win32ListBox& list) {
+  wchar_t text[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = list.handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(list.handle());
+  tool.lpszText = text;
+  ::SendMessageW(list.toolTip(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
+  ::SendMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  return toolTipOf(list);
+}
+
+// The row under the pointer shows its item's folder, relative to the
+// dropped folder, as its tool tip, as the Qt window's rows do; a read-out
+// line and the empty space below the rows show none.
+TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\文件\\History"});
+  const std::string history = "C:/u/\xCE\xC4\xBC\xFE/History/";
+  struct Item {
+    uint32_t list;
+    std::string name;
+    std::string folder;  // empty: no data, as a read-out line
+    std::wstring toolTip;
+  };
+  const Item items[] = {
+      {testing::kLeftList, "p.~(1).d", history, L"."},
+      {testing::kLeftList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kLeftList, "total:1M", "", L""},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
+  };
+  for (const Item& item : items) {
+    addItems(item.list, {item.name.c_str()});
+    if (item.folder.empty()) continue;
+    const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
+    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
+                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+  }
+  view->refresh();
+  std::map<uint32_t, int> rows;
+  for (const Item& item : items) {
+    const Win32ListBox& shown = *view->list(item.list);
+    ASSERT_NE(shown.toolTip(), nullptr) << "no tool tip control";
+    const int row = rows[item.list]++;
+    RECT place{};
+    ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&place));
+    EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2), item.toolTip)
+        << item.folder;
+  }
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  RECT inside{};
+  ::GetClientRect(source.handle(), &inside);
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, inside.bottom - 2), L"") << "below the last row";
+
+  // A pointer that stays where it is: new items and scrolling (by the bar,
+  // the wheel, the keys) bring other rows under it, and the tip follows.
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
+  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
+  for (int i = 0; i < 100; ++i) {
+    addItems(testing::kLeftList, {"r"});
+    command(QM_CMD_SET_LIST_ITEM_DATA,
+            {list(testing::kLeftList), integerCell(i),
+             addressCell(QM_TAG_TEXT, (history + "d" + std::to_string(i) + "/").c_str())});
+  }
+  view->refresh();
+  EXPECT_EQ(toolTipOf(source), L"d0");
+  ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(toolTipOf(source), L"d1");
+  ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
+  const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
+  ::SendMessageW(source.handle(), WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(toolTipOf(source), L"d0");
+}
+
+// The tip itself shows when the pointer rests on a row, over the window
+// while it is active. The display is shared with the other window tests,
+// which may take the activation or the pointer for a moment: the pointer is
+// put back on the row until the tip shows.
+TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
+  registerSourceList();
+  drop(testing::kLeftList, {L"C:\\u\\History"});
+  addItems(testing::kLeftList, {"x"});
+  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
+                                      addressCell(QM_TAG_TEXT, "C:/u/History/a/\xCE\xC4\xBC\xFE/")});
+  view->refresh();
+  const Win32ListBox& source = *view->list(testing::kLeftList);
+  ASSERT_NE(source.toolTip(), nullptr);
+  ::SendMessageW(source.toolTip(), TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(10, 0));
+  ::SetWindowPos(view->window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RECT first{};
+  ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  POINT onRow{first.left + 10, (first.top + first.bottom) / 2};
+  ::ClientToScreen(source.handle(), &onRow);
+  auto placed = std::chrono::steady_clock::time_point();
+  int moves = 0;
+  const bool shown = pumpUntil([&] {
+    if (::IsWindowVisible(source.toolTip())) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - placed > std::chrono::milliseconds(250)) {
+      ::SetForegroundWindow(view->window());
+      ::SetCursorPos(onRow.x + (moves++ % 2), onRow.y);  // a move each time, not the same place
+      placed = now;
+    }
+    return false;
+  });
+  ASSERT_TRUE(shown) << "no tool tip over the row";
+  EXPECT_EQ(textOf(source.toolTip()), L"a/文件");
+}
+
+}  // namespace
+}  // namespace qm::kernel
