@@ -31,7 +31,7 @@ TestProgram& TestProgram::get() {
 }
 
 TestProgram::TestProgram() {
-  auto kernel = cli::KernelModule::load();
+  auto kernel = host::KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "%s\n", kernel.error().message.c_str());
     std::abort();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
-#include "tools/cli/kernel_module.h"
+#include "kernel/host/kernel_module.h"
 
 namespace qm::app::testing {
 
@@ -62,7 +62,7 @@ class TestProgram {
   static void onAlert(void* context);
   std::string take(char* text);
 
-  std::unique_ptr<cli::KernelModule> kernel_;
+  std::unique_ptr<host::KernelModule> kernel_;
   qm_host* host_ = nullptr;
   std::mutex mutex_;
   std::condition_variable boxes_;

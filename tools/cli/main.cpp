@@ -10,7 +10,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
-#include "tools/cli/kernel_module.h"
+#include "kernel/host/kernel_module.h"
 #include "tools/cli/output_format.h"
 
 extern "C" unsigned char __start_qm_image[];
@@ -36,7 +36,7 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
 
 class HostText {
  public:
-  HostText(const HostInterface& host, char* text) : host_(host), text_(text) {}
+  HostText(const host::HostInterface& host, char* text) : host_(host), text_(text) {}
   ~HostText() {
     if (text_ != nullptr) host_.free(text_);
   }
@@ -45,11 +45,11 @@ class HostText {
   std::string_view view() const { return text_ != nullptr ? text_ : ""; }
 
  private:
-  const HostInterface& host_;
+  const host::HostInterface& host_;
   char* text_;
 };
 
-void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
+void printList(const host::HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
   std::printf("== %s ==\n", header);
   const uint32_t count = host.itemCount(run, list);
@@ -65,7 +65,7 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
   }
 }
 
-void printLists(const HostInterface& host, qm_host* run, bool paths) {
+void printLists(const host::HostInterface& host, qm_host* run, bool paths) {
   printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
   printList(host, run, "keep", QM_UNIT_LIST_KEEP, paths);
   printList(host, run, "delete", QM_UNIT_LIST_DELETE, paths);
@@ -73,12 +73,12 @@ void printLists(const HostInterface& host, qm_host* run, bool paths) {
 }
 
 int run(const CliOptions& options) {
-  auto kernel = KernelModule::load();
+  auto kernel = host::KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "quillmark-cli: %s\n", kernel.error().message.c_str());
     return kExitCannotRun;
   }
-  const HostInterface& host = (*kernel)->host();
+  const host::HostInterface& host = (*kernel)->host();
   Session session{options.deleteStep};
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};

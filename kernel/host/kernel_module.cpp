@@ -1,10 +1,10 @@
-#include "tools/cli/kernel_module.h"
+#include "kernel/host/kernel_module.h"
 
 #include "platform/native_types.h"
 #include "platform/self_path.h"
-#include "tools/cli/module_folder.h"
+#include "kernel/host/module_folder.h"
 
-namespace qm::cli {
+namespace qm::host {
 
 namespace {
 
@@ -54,4 +54,4 @@ Result<std::unique_ptr<KernelModule>> KernelModule::load() {
   return module;
 }
 
-}  // namespace qm::cli
+}  // namespace qm::host

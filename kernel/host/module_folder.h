@@ -8,9 +8,9 @@
 #include "platform/native_types.h"
 #include "base/result.h"
 
-namespace qm::cli {
+namespace qm::host {
 
 // The error carries the system's own text.
 Result<platform::OwnedFolder> openModuleFolder(const std::string& path);
 
-}  // namespace qm::cli
+}  // namespace qm::host

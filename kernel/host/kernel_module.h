@@ -9,7 +9,7 @@
 #include "platform/dynamic_library.h"
 #include "base/result.h"
 
-namespace qm::cli {
+namespace qm::host {
 
 struct HostInterface {
   decltype(&qm_host_start) start;
@@ -45,4 +45,4 @@ class KernelModule {
   HostInterface host_{};
 };
 
-}  // namespace qm::cli
+}  // namespace qm::host

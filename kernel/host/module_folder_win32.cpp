@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include "platform/wide_text_win32.h"
-#include "tools/cli/module_folder.h"
+#include "kernel/host/module_folder.h"
 
-namespace qm::cli {
+namespace qm::host {
 
 Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
   UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -13,4 +13,4 @@ Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
   return folder;
 }
 
-}  // namespace qm::cli
+}  // namespace qm::host

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/cli/module_folder.h"
+#include "kernel/host/module_folder.h"
 
-namespace qm::cli {
+namespace qm::host {
 
 Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
   UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -13,4 +13,4 @@ Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
   return folder;
 }
 
-}  // namespace qm::cli
+}  // namespace qm::host
