@@ -2,7 +2,8 @@
 //
 // The file is named as a deletion names it: by its name in an open folder,
 // with the identity it was listed with; it is trashed only when it is still
-// that file (never a folder; a symbolic link is trashed as the link itself).
+// that file, and never when it is a folder. A symbolic link is trashed as
+// the link itself on Linux, and refused on Windows, as a deletion does.
 // It moves into a trash on its own file system or not at all: it is never
 // copied and then deleted, and never deleted for good because no trash would
 // take it. A file that stays where it was comes back as an error that says
