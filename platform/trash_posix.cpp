@@ -22,7 +22,10 @@
 namespace qm::platform {
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders are opened only to reach what is in them: that needs the right to
+// search them, not to read them.
+constexpr int kReachFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kFolderFlags = kReachFlags | O_NOFOLLOW;
 
 // A name and its record's name (NAME.trashinfo) must both fit in one file
 // name of 255 bytes, with a suffix that makes it unique.
@@ -138,12 +141,12 @@ int makeFolders(const std::string& path) {
 }
 
 Result<TrashFolder> openHomeTrash(const std::string& homeTrash) {
-  UniqueFd trash(open(homeTrash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd trash(open(homeTrash.c_str(), kReachFlags));
   if (!trash.valid() && errno == ENOENT) {
     if (const int error = makeFolders(homeTrash); error != 0) {
       return failure("cannot make the trash folder " + homeTrash, error);
     }
-    trash = UniqueFd(open(homeTrash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    trash = UniqueFd(open(homeTrash.c_str(), kReachFlags));
   }
   if (!trash.valid()) return failure("cannot make the trash folder " + homeTrash, errno);
   return openTrashIn(std::move(trash), homeTrash, "");
@@ -166,7 +169,7 @@ UniqueFd openSharedTrash(int top, const std::string& userName, uid_t user) {
 }
 
 Result<TrashFolder> openTopTrash(const std::string& top, const MountPlace& place) {
-  UniqueFd topFolder(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd topFolder(open(top.c_str(), kReachFlags));
   if (!topFolder.valid()) return failure("cannot open the top folder " + top + " of its file system", errno);
   const std::optional<MountPlace> topPlace = placeOfOpen(topFolder.get());
   if (!topPlace || !onSameMount(*topPlace, place)) {
@@ -278,6 +281,9 @@ TrashPlaces TrashPlaces::fromProcess() {
 
 Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
                                  const TrashPlaces& places) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return Error{"it is not a plain file name"};
+  }
   const std::string nameText(name);
   struct stat status {};
   if (fstatat(folder, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {

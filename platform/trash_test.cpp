@@ -45,7 +45,8 @@ std::string messageOf(const Result<TrashOutcome>& result) {
 
 Result<TrashOutcome> trashListed(const std::string& folder, const std::string& name,
                                  const FileIdentity& listed, const TrashPlaces& places) {
-  const UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Opened as a run holds the folders it deletes in: only to reach the files.
+  const UniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   EXPECT_TRUE(fd.valid()) << folder;
   return moveToTrash(fd.get(), name, listed, places);
 }
@@ -261,6 +262,13 @@ TEST_F(TrashTest, TrashesOnlyTheFileThatWasListed) {
   scratch.folder("History/folder");
   EXPECT_EQ(messageOf(trash(history(), "folder", places())), "Is a directory");
   EXPECT_TRUE(fs::is_directory(history() + "/folder"));
+  write(scratch / "elsewhere.dat", "elsewhere");
+  for (const std::string name : {"../elsewhere.dat", "", ".", ".."}) {
+    EXPECT_EQ(messageOf(trashListed(history(), name, identityAt(scratch / "elsewhere.dat"), places())),
+              "it is not a plain file name")
+        << name;
+  }
+  EXPECT_TRUE(fs::exists(scratch / "elsewhere.dat"));
 
   // A symbolic link goes as the link itself.
   scratch.folder("outside");
