@@ -49,9 +49,10 @@ enum class TrashOutcome {
 };
 
 // Moves the file `name` of the open folder `folder` to the trash, when it is
-// still the file `listed`. The error's message is the cause, in the words of
-// the messages a deletion gives ("it is no longer the file that was listed").
-// REQUIRES: `name` is one plain file name.
+// still the file `listed`; a name that is not one plain file name is
+// refused. `folder` needs to be open only to reach its files (O_PATH will
+// do). The error's message is the cause, in the words of the messages a
+// deletion gives ("it is no longer the file that was listed").
 Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
                                  const TrashPlaces& places);
 
