@@ -26,7 +26,7 @@ QString displayText(std::string_view text) { return QString::fromStdString(utf8F
 }  // namespace
 
 QtView::QtView(Runtime& runtime, Exit exit)
-    : runtime_(runtime), exit_(exit), window_(std::make_unique<MainWindow>()) {
+    : WindowView(runtime), exit_(exit), window_(std::make_unique<MainWindow>()) {
   refreshTimer_.setInterval(kRefreshMilliseconds);
   QObject::connect(&refreshTimer_, &QTimer::timeout, [this] { refresh(); });
 }
@@ -100,22 +100,7 @@ void QtView::buildUnit(const UnitDescription& unit) {
     lists_[unit.id] = model;
     widget = list;
   } else if (libraryOfType(unit.type) >= 2) {
-    const auto& modules = runtime_.supportModules();
-    std::size_t index = libraryOfType(unit.type) - 1;
-    if (index < modules.size() && modules[index].library != nullptr &&
-        modules[index].library->create_view != nullptr) {
-      std::string text = utf8FromText(unit.text);
-      qm_unit_view_info info{runtime_.program().window.windowId,
-                             unit.id,
-                             unit.rect.left,
-                             unit.rect.top,
-                             unit.rect.width,
-                             unit.rect.height,
-                             text.c_str(),
-                             unit.shown ? 1 : 0};
-      widget = static_cast<QWidget*>(
-          modules[index].library->create_view(kindOfType(unit.type), parent, &info));
-    }
+    widget = static_cast<QWidget*>(createSupportView(unit, parent));
     if (widget == nullptr) return;
   } else {
     return;
@@ -146,49 +131,38 @@ void QtView::buildMenus() {
   }
 }
 
-void QtView::applyState() {
-  uint64_t revision = runtime_.model().stateRevision();
-  if (revision == appliedState_) return;
-  appliedState_ = revision;
-  UnitModel& model = runtime_.model();
-  for (const UnitDescription& unit : model.window().units) {
-    if (isKernelType(unit.type, kKindWindow)) {
-      window_->setWindowTitle(displayText(model.caption(unit.id)));
-    } else if (isKernelType(unit.type, kKindMenuItem)) {
-      auto action = actions_.find(unit.id);
-      if (action != actions_.end()) action->second->setEnabled(model.enabled(unit.id));
-    } else if (isKernelType(unit.type, kKindButton)) {
-      auto widget = widgets_.find(unit.id);
-      if (widget != widgets_.end() && widget->second)
-        widget->second->setEnabled(model.enabled(unit.id));
-    }
-  }
+void QtView::showCaption(std::string_view text) { window_->setWindowTitle(displayText(text)); }
+
+void QtView::enableMenuItem(uint32_t menuItem, bool enabled) {
+  auto action = actions_.find(menuItem);
+  if (action != actions_.end()) action->second->setEnabled(enabled);
 }
 
-// A list's current item follows the model only when the model's value
-// changes, so the user's own selection and scrolling are left alone between
-// the program's writes.
-void QtView::applyCurrentItems() {
-  for (auto& [unit, listModel] : lists_) {
-    auto widget = widgets_.find(unit);
-    auto* list = widget == widgets_.end() ? nullptr : qobject_cast<QAbstractItemView*>(widget->second);
-    if (list == nullptr) continue;
-    int current = runtime_.model().integerProperty(unit, QM_PROP_LIST_CURRENT);
-    auto applied = appliedCurrent_.find(unit);
-    if (applied != appliedCurrent_.end() && applied->second == current) continue;
-    if (current >= listModel->rowCount()) continue;  // its rows are not shown yet
-    appliedCurrent_[unit] = current;
-    if (current >= 0)
-      list->setCurrentIndex(listModel->index(current, 0));
-    else
-      list->clearSelection();
-  }
+void QtView::enableButton(uint32_t button, bool enabled) {
+  auto widget = widgets_.find(button);
+  if (widget != widgets_.end() && widget->second) widget->second->setEnabled(enabled);
 }
 
-void QtView::refresh() {
+void QtView::refreshLists() {
   for (auto& [unit, model] : lists_) model->refresh();
-  applyState();
-  applyCurrentItems();
+}
+
+std::optional<std::size_t> QtView::shownRows(uint32_t list) const {
+  auto model = lists_.find(list);
+  auto widget = widgets_.find(list);
+  if (model == lists_.end() || widget == widgets_.end() ||
+      qobject_cast<QAbstractItemView*>(widget->second) == nullptr) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(model->second->rowCount());
+}
+
+void QtView::showCurrentItem(uint32_t list, int current) {
+  auto* view = qobject_cast<QAbstractItemView*>(widgets_.at(list));
+  if (current >= 0)
+    view->setCurrentIndex(lists_.at(list)->index(current, 0));
+  else
+    view->clearSelection();
 }
 
 void QtView::runMessageLoop() {
@@ -243,15 +217,6 @@ void QtView::popUpMenu(uint32_t menu) {
     // pointer's position is not known on every platform.
     popUp->popup(releasedAt_.isNull() ? QCursor::pos() : releasedAt_);
   });
-}
-
-void QtView::programThreadEnded() {
-  // A run has ended: catch up now rather than at the next tick.
-  post([this] { refresh(); });
-}
-
-void QtView::stateChanged() {
-  if (runtime_.onWindowThread()) applyState();
 }
 
 void* QtView::unitWidget(uint32_t unit) {

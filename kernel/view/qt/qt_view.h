@@ -11,7 +11,7 @@
 
 #include "kernel/view/qt/list_model.h"
 #include "kernel/core/runtime.h"
-#include "kernel/view/view.h"
+#include "kernel/view/common/window_view.h"
 #include "kernel/view/qt/window_thread_tasks.h"
 
 class QMenu;
@@ -20,7 +20,7 @@ namespace qm::kernel {
 
 class MainWindow;
 
-class QtView : public View {
+class QtView : public WindowView {
  public:
   // How often the views catch up with the unit model while it changes.
   static constexpr int kRefreshMilliseconds = 50;
@@ -39,26 +39,26 @@ class QtView : public View {
   Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override;
   void alert() override;
   void popUpMenu(uint32_t menu) override;
-  void stateChanged() override;
-  void programThreadEnded() override;
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override;
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
-  // Catches up with the unit model now (the timer does this while it changes).
-  void refresh();
   QWidget* window() const;
   QMenu* menu(uint32_t menu) const;
 
  private:
   void buildUnit(const UnitDescription& unit);
   void buildMenus();
-  void applyState();
-  void applyCurrentItems();
+  bool windowMade() const override { return window_ != nullptr; }
+  void showCaption(std::string_view text) override;
+  void enableMenuItem(uint32_t menuItem, bool enabled) override;
+  void enableButton(uint32_t button, bool enabled) override;
+  void refreshLists() override;
+  std::optional<std::size_t> shownRows(uint32_t list) const override;
+  void showCurrentItem(uint32_t list, int current) override;
   // Runs `task` on the window's thread and waits for it.
   void runOnWindowThread(const std::function<void()>& task);
 
-  Runtime& runtime_;
   Exit exit_;
   std::unique_ptr<MainWindow> window_;
   std::map<uint32_t, QPointer<QWidget>> widgets_;
@@ -66,8 +66,6 @@ class QtView : public View {
   std::map<uint32_t, QMenu*> menus_;
   std::map<uint32_t, QAction*> actions_;
   QTimer refreshTimer_;
-  uint64_t appliedState_ = ~uint64_t{0};
-  std::map<uint32_t, int> appliedCurrent_;
   QPoint releasedAt_;  // global position of the last right-button release over a list
   // Last, so that tasks still queued are dropped before anything they use goes.
   WindowThreadTasks tasks_;

@@ -77,7 +77,7 @@ void Win32View::loadCommonControls() {
 }
 
 Win32View::Win32View(Runtime& runtime, Exit exit)
-    : runtime_(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
+    : WindowView(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
   const HINSTANCE instance = thisModule();
   if (registerWindowClass(instance, windowProcedure))
     window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -164,21 +164,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
     if (control == nullptr) return;
     lists_[unit.id] = std::move(list);
   } else if (libraryOfType(unit.type) >= 2) {
-    const auto& modules = runtime_.supportModules();
-    const std::size_t index = libraryOfType(unit.type) - 1;
-    if (index < modules.size() && modules[index].library != nullptr &&
-        modules[index].library->create_view != nullptr) {
-      const std::string text = utf8FromText(unit.text);
-      const qm_unit_view_info info{runtime_.program().window.windowId,
-                                   unit.id,
-                                   unit.rect.left,
-                                   unit.rect.top,
-                                   unit.rect.width,
-                                   unit.rect.height,
-                                   text.c_str(),
-                                   unit.shown ? 1 : 0};
-      control = static_cast<HWND>(modules[index].library->create_view(kindOfType(unit.type), window_, &info));
-    }
+    control = static_cast<HWND>(createSupportView(unit, window_));
   }
   if (control == nullptr) return;
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -204,53 +190,40 @@ void Win32View::buildMenus() {
     if (current == nullptr) continue;
     ::AppendMenuW(current, MF_STRING, command, displayText(unit.text).c_str());
     commandOfItem_[unit.id] = command;
+    menuOfItem_[unit.id] = current;
     itemOfCommand_[command] = unit.id;
     ++command;
   }
 }
 
-void Win32View::applyState() {
-  const uint64_t revision = runtime_.model().stateRevision();
-  if (revision == appliedState_ || window_ == nullptr) return;
-  appliedState_ = revision;
-  UnitModel& model = runtime_.model();
-  HMENU owner = nullptr;
-  for (const UnitDescription& unit : model.window().units) {
-    if (isKernelType(unit.type, kKindWindow)) {
-      ::SetWindowTextW(window_, displayText(model.caption(unit.id)).c_str());
-    } else if (isKernelType(unit.type, kKindMenuItem)) {
-      if (unit.menuLevel == 0) {
-        owner = menu(unit.id);
-        continue;
-      }
-      const UINT command = menuCommand(unit.id);
-      if (owner != nullptr && command != 0)
-        ::EnableMenuItem(owner, command, MF_BYCOMMAND | (model.enabled(unit.id) ? MF_ENABLED : MF_GRAYED));
-    } else if (isKernelType(unit.type, kKindButton)) {
-      auto control = controls_.find(unit.id);
-      if (control != controls_.end()) ::EnableWindow(control->second, model.enabled(unit.id));
-    }
-  }
+void Win32View::showCaption(std::string_view text) {
+  ::SetWindowTextW(window_, displayText(text).c_str());
 }
 
-// A list's current item follows the model only when the model's value
-// changes, so the user's own selection and scrolling are left alone between
-// the program's writes.
-void Win32View::applyCurrentItems() {
-  for (auto& [unit, list] : lists_) {
-    const int current = runtime_.model().integerProperty(unit, QM_PROP_LIST_CURRENT);
-    auto applied = appliedCurrent_.find(unit);
-    if (applied != appliedCurrent_.end() && applied->second == current) continue;
-    if (current >= 0 && static_cast<std::size_t>(current) >= list->shownCount()) continue;  // not shown yet
-    appliedCurrent_[unit] = current;
-    ::SendMessageW(list->handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
-  }
+void Win32View::enableMenuItem(uint32_t menuItem, bool enabled) {
+  auto owner = menuOfItem_.find(menuItem);
+  const UINT command = menuCommand(menuItem);
+  if (owner != menuOfItem_.end() && command != 0)
+    ::EnableMenuItem(owner->second, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-void Win32View::refresh() {
+void Win32View::enableButton(uint32_t button, bool enabled) {
+  auto control = controls_.find(button);
+  if (control != controls_.end()) ::EnableWindow(control->second, enabled);
+}
+
+void Win32View::refreshLists() {
   for (auto& [unit, list] : lists_) list->refresh();
-  applyState();
-  applyCurrentItems();
+}
+
+std::optional<std::size_t> Win32View::shownRows(uint32_t list) const {
+  auto found = lists_.find(list);
+  if (found == lists_.end()) return std::nullopt;
+  return found->second->shownCount();
+}
+
+void Win32View::showCurrentItem(uint32_t list, int current) {
+  ::SendMessageW(lists_.at(list)->handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
 }
 
 bool Win32View::setsHandCursor(HWND control) const {
@@ -446,15 +419,6 @@ void Win32View::popUpMenu(uint32_t menu) {
                      nullptr);
     ::PostMessageW(window_, WM_NULL, 0, 0);
   });
-}
-
-void Win32View::programThreadEnded() {
-  // A run has ended: catch up now rather than at the next tick.
-  post([this] { refresh(); });
-}
-
-void Win32View::stateChanged() {
-  if (runtime_.onWindowThread()) applyState();
 }
 
 void* Win32View::unitWidget(uint32_t unit) {

@@ -13,13 +13,13 @@
 #include <optional>
 
 #include "kernel/core/runtime.h"
-#include "kernel/view/view.h"
+#include "kernel/view/common/window_view.h"
 #include "kernel/view/win32/win32_list_box.h"
 #include "base/mutex.h"
 
 namespace qm::kernel {
 
-class Win32View : public View {
+class Win32View : public WindowView {
  public:
   // How often the view catches up with the unit model while it changes.
   static constexpr UINT kRefreshMilliseconds = 50;
@@ -47,14 +47,10 @@ class Win32View : public View {
       EXCLUDES(tasksMutex_);
   void alert() override;
   void popUpMenu(uint32_t menu) override EXCLUDES(tasksMutex_);
-  void stateChanged() override;
-  void programThreadEnded() override EXCLUDES(tasksMutex_);
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override EXCLUDES(tasksMutex_);
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
-  // Catches up with the unit model now (the timer does this while it runs).
-  void refresh();
   HWND window() const { return window_; }
   // Why the main window could not be made (a Win32 error code), when it could not.
   DWORD creationError() const { return creationError_; }
@@ -77,8 +73,13 @@ class Win32View : public View {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) EXCLUDES(tasksMutex_);
   void buildUnit(const UnitDescription& unit, UINT controlId);
   void buildMenus();
-  void applyState();
-  void applyCurrentItems();
+  bool windowMade() const override { return window_ != nullptr; }
+  void showCaption(std::string_view text) override;
+  void enableMenuItem(uint32_t menuItem, bool enabled) override;
+  void enableButton(uint32_t button, bool enabled) override;
+  void refreshLists() override;
+  std::optional<std::size_t> shownRows(uint32_t list) const override;
+  void showCurrentItem(uint32_t list, int current) override;
   bool setsHandCursor(HWND control) const;
   // Queues `task` for the window's thread, even when called there.
   void queue(std::function<void()> task) EXCLUDES(tasksMutex_);
@@ -87,7 +88,6 @@ class Win32View : public View {
   bool runOnWindowThread(const std::function<void()>& task) EXCLUDES(tasksMutex_);
   void endTasks() EXCLUDES(tasksMutex_);
 
-  Runtime& runtime_;
   Exit exit_;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   int rowHeight_ = 16;
@@ -98,9 +98,8 @@ class Win32View : public View {
   std::map<uint32_t, std::unique_ptr<Win32ListBox>> lists_;
   std::map<uint32_t, std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>> menus_;
   std::map<uint32_t, UINT> commandOfItem_;  // menu item -> command identifier
+  std::map<uint32_t, HMENU> menuOfItem_;    // menu item -> the pop-up menu holding it
   std::map<UINT, uint32_t> itemOfCommand_;
-  uint64_t appliedState_ = ~uint64_t{0};
-  std::map<uint32_t, int> appliedCurrent_;
   std::optional<POINT> releasedAt_;  // screen position of the last right-button release over a list
 
   Mutex tasksMutex_;
