@@ -82,7 +82,4 @@ class FolderHandle {
   FileIdentity identity_;
 };
 
-// How many processors this process may run on.
-unsigned usableProcessors();
-
 }  // namespace qm::platform

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,14 +130,6 @@ bool FolderHandle::isAt(const std::string& path) const {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
          identityOf(status) == identity_;
-}
-
-unsigned usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace qm::platform

@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <bit>
 #include <utility>
 
 #include "platform/folder_handle.h"
@@ -141,14 +140,6 @@ bool FolderHandle::isAt(const std::string& path) const {
   DWORD attributes = 0;
   return describeOpen(folder.get(), identity, attributes) &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && identity == identity_;
-}
-
-unsigned usableProcessors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
-  const int count = std::popcount(static_cast<std::uint64_t>(process));
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace qm::platform

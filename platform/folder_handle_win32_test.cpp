@@ -166,7 +166,5 @@ TEST(FolderHandleWin32, AHeldFolderStaysWhereItIs) {
   fs::rename(pathOf(root / "History"), pathOf(root / "Moved"));
 }
 
-TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }
-
 }  // namespace
 }  // namespace qm::platform

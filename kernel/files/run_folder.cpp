@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/processors.h"
 
 namespace qm::kernel {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "kernel/files/run_folder.h"
 #include "platform/folder_handle.h"
+#include "platform/processors.h"
 
 namespace qm::kernel {
 namespace {
