@@ -12,15 +12,17 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
-#include "kernel/core/support_loader.h"
-#include "kernel/testing/observed_view.h"
-#include "kernel/testing/recorded_events.h"
-#include "kernel/testing/test_window.h"
+#include "kernel/testing/window_view_test.h"
 
 namespace qm::kernel {
 namespace {
@@ -44,68 +46,115 @@ void application() {
   if (QApplication::instance() == nullptr) new QApplication(argc, argv);
 }
 
-class QtViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The Qt view worked as a user works it (testing/window_view_test.h).
+class QtDriver {
+ public:
+  using ViewType = QtView;
+
+  static std::string supportFolder() { return executableFolder(); }
+  static bool windowsRequired() { return true; }
+  std::unique_ptr<QtView> make(Runtime& runtime) {
     application();
-    testing::recordEvents(code);
-    runtime = std::make_unique<Runtime>(testing::testProgram(code));
-    auto modules =
-        loadSupportLibraries(executableFolder(), runtime->program().libraries, Runtime::services());
-    ASSERT_TRUE(modules) << modules.error().message;
-    runtime->setSupportModules(std::move(*modules));
-    auto qtView = std::make_unique<QtView>(*runtime);
-    view = qtView.get();
-    auto observed = std::make_unique<testing::ObservedView>(std::move(qtView));
-    observedView = observed.get();
-    runtime->setView(std::move(observed));
-    view->loadWindow();
+    auto view = std::make_unique<QtView>(runtime);
+    view_ = view.get();
+    return view;
   }
-  void TearDown() override {
-    runtime.reset();
-    QCoreApplication::processEvents();
-  }
+  void settle() { QCoreApplication::processEvents(); }
+  bool pumpUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
   template <class W = QWidget>
   W* widget(uint32_t unit) {
-    return static_cast<W*>(view->unitWidget(unit));
+    return static_cast<W*>(view_->unitWidget(unit));
   }
-  uint64_t command(uint32_t offset, std::vector<qm_cell> cells) {
-    return runtime->kernelCommand(offset,
-                                  Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+  std::string caption() { return view_->window()->windowTitle().toStdString(); }
+  testing::Size clientSize() { return {view_->window()->width(), view_->window()->height()}; }
+  bool windowVisible() { return view_->window()->isVisible(); }
+  std::optional<testing::Placement> placement(uint32_t unit) {
+    QWidget* control = widget(unit);
+    if (control == nullptr) return std::nullopt;
+    const QRect place = control->geometry();
+    return testing::Placement{place.left(), place.top(), place.width(), place.height(),
+                              control->isVisible(), control->parentWidget() == view_->window()};
   }
-  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
+  std::string text(uint32_t unit) {
+    if (auto* label = qobject_cast<QLabel*>(widget(unit))) return label->text().toStdString();
+    return widget<QPushButton>(unit)->text().toStdString();
+  }
+  bool enabled(uint32_t button) { return widget(button)->isEnabled(); }
+  void click(uint32_t button) { QTest::mouseClick(widget(button), Qt::LeftButton); }
+  void release(uint32_t list, testing::MouseButton button, int x, int y, bool shift) {
+    QTest::mouseRelease(widget<QAbstractItemView>(list)->viewport(),
+                        button == testing::MouseButton::Right ? Qt::RightButton : Qt::LeftButton,
+                        shift ? Qt::ShiftModifier : Qt::NoModifier, QPoint(x, y));
+  }
+  std::size_t rows(uint32_t list) {
+    return static_cast<std::size_t>(widget<QAbstractItemView>(list)->model()->rowCount());
+  }
+  std::string rowText(uint32_t list, std::size_t row) {
+    QAbstractItemModel* model = widget<QAbstractItemView>(list)->model();
+    return model->index(static_cast<int>(row), 0).data().toString().toStdString();
+  }
+  int currentRow(uint32_t list) { return widget<QAbstractItemView>(list)->currentIndex().row(); }
+  void selectRow(uint32_t list, int row) {
+    auto* shown = widget<QAbstractItemView>(list);
+    shown->setCurrentIndex(shown->model()->index(row, 0));
+  }
+  bool hasMenuBar() { return !view_->window()->findChildren<QMenuBar*>().isEmpty(); }
+  std::vector<std::string> menuItems(uint32_t menu) {
+    std::vector<std::string> texts;
+    for (QAction* action : view_->menu(menu)->actions()) texts.push_back(action->text().toStdString());
+    return texts;
+  }
+  bool menuItemEnabled(uint32_t) { return onlyItem()->isEnabled(); }
+  void choose(uint32_t) { onlyItem()->trigger(); }
+  void cancelNextBox(std::function<void(const testing::ShownBox&)> seen) {
+    // The box runs its own event loop; the answer comes from a timer inside it.
+    boxTimer_ = std::make_unique<QTimer>();
+    QObject::connect(boxTimer_.get(), &QTimer::timeout, [this, seen = std::move(seen)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->thread() != QThread::currentThread()) return;
+      boxTimer_->stop();
+      seen({box->windowTitle().toStdString(), box->text().toStdString()});
+      box->button(QMessageBox::Cancel)->click();
+    });
+    boxTimer_->start(10);
+  }
 
-  TestCode code;
-  std::unique_ptr<Runtime> runtime;
-  QtView* view = nullptr;
-  testing::ObservedView* observedView = nullptr;
+ private:
+  // The test window's pop-up menu holds one item.
+  QAction* onlyItem() { return view_->menu(testing::kMenu)->actions().at(0); }
+
+  QtView* view_ = nullptr;
+  std::unique_ptr<QTimer> boxTimer_;
 };
 
-TEST_F(QtViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
-  QWidget* window = view->window();
-  EXPECT_EQ(window->windowTitle(), "Test window");
-  EXPECT_EQ(window->minimumSize(), QSize(678, 515));
-  EXPECT_EQ(window->maximumSize(), QSize(678, 515));
-  EXPECT_TRUE(window->isVisible());
-  // Every control the window shows stands where the definition puts it.
-  for (const UnitDescription& unit : runtime->program().window.units) {
-    if (unit.id == testing::kWindowUnit || unit.id == testing::kDropObject ||
-        isKernelType(unit.type, kKindMenuItem))
-      continue;
-    SCOPED_TRACE(unit.id);
-    QWidget* control = widget(unit.id);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->geometry(), QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height));
-    EXPECT_TRUE(control->isVisible());
-    EXPECT_EQ(control->parentWidget(), window);
+}  // namespace
+}  // namespace qm::kernel
+
+namespace qm::kernel::testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WindowViewContract, QtDriver);
+}  // namespace qm::kernel::testing
+
+namespace qm::kernel {
+namespace {
+
+class QtViewTest : public testing::WindowViewTest<QtDriver> {
+ protected:
+  template <class W = QWidget>
+  W* widget(uint32_t unit) {
+    return driver.widget<W>(unit);
   }
-  EXPECT_EQ(widget(testing::kDropObject), nullptr);
+};
+
+// What only Qt's window has to show: a size the user cannot change, a
+// label without a background of its own, and the pop-up menu's title.
+TEST_F(QtViewTest, TheWindowsSizeIsFixedAndItsLabelsAreTransparent) {
+  EXPECT_EQ(view->window()->minimumSize(), QSize(678, 515));
+  EXPECT_EQ(view->window()->maximumSize(), QSize(678, 515));
   auto* keep = qobject_cast<QLabel*>(widget(testing::kBottomLabel));
   ASSERT_NE(keep, nullptr);
-  EXPECT_EQ(keep->text(), "▼保留文件");
   EXPECT_FALSE(keep->autoFillBackground());
-  EXPECT_EQ(widget<QPushButton>(testing::kButton)->text(), "删除");
+  EXPECT_EQ(view->menu(testing::kMenu)->title(), "选项");
 }
 
 TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
@@ -126,46 +175,6 @@ TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
     EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
   }
   EXPECT_EQ(widget(testing::kButton)->cursor().shape(), Qt::ArrowCursor);
-}
-
-TEST_F(QtViewTest, HiddenMenuServesAsPopUpOnly) {
-  QMenu* options = view->menu(testing::kMenu);
-  ASSERT_NE(options, nullptr);
-  EXPECT_EQ(options->title(), "选项");
-  ASSERT_EQ(options->actions().size(), 1);
-  EXPECT_EQ(options->actions()[0]->text(), "清空");
-  EXPECT_TRUE(view->window()->findChildren<QMenuBar*>().isEmpty());
-
-  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 1);
-  EXPECT_FALSE(options->actions()[0]->isEnabled());
-  options->actions()[0]->trigger();
-  EXPECT_TRUE(calls.size() == 1);  // only the start-up event
-  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 0);
-  options->actions()[0]->trigger();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].cell, testing::kClearCell);
-}
-
-TEST_F(QtViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].cell, testing::kStartUpCell);
-  EXPECT_TRUE(calls[0].listExisted);
-  EXPECT_TRUE(calls[0].onMainThread);
-}
-
-TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
-  auto* source = widget<QAbstractItemView>(testing::kLeftList);
-  QTest::mouseRelease(source->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 40));
-  QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
-  QTest::mouseRelease(widget<QAbstractItemView>(testing::kRightList)->viewport(), Qt::RightButton);
-  ASSERT_EQ(calls.size(), 2u);
-  const Call& menu = calls[1];
-  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
-  ASSERT_EQ(menu.args.size(), 3u);
-  EXPECT_EQ(menu.args[0].low, 30u);
-  EXPECT_EQ(menu.args[1].low, 40u);
-  EXPECT_EQ(menu.args[2].low, 1u);
-  for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
@@ -194,106 +203,6 @@ TEST_F(QtViewTest, PopUpMenuAskedByAWorkerOpensOnTheWindowThread) {
   QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 2000);
   EXPECT_EQ(shownOn, QThread::currentThread());
   options->hide();
-}
-
-TEST_F(QtViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
-  auto* button = widget<QPushButton>(testing::kButton);
-  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
-  EXPECT_FALSE(button->isEnabled());
-  QTest::mouseClick(button, Qt::LeftButton);
-  EXPECT_EQ(calls.size(), 1u);
-  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 0);
-  QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].cell, testing::kButtonCell);
-}
-
-TEST_F(QtViewTest, WorkerWritesReachTheViewInBatches) {
-  std::thread worker([this] {
-    for (int i = 0; i < 1000; ++i) {
-      std::string name = "file" + std::to_string(i);
-      command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList),
-                                     addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
-    }
-    runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
-    runtime->propertyWrite(testing::kLeftList, QM_PROP_LIST_CURRENT, 999);
-    char caption[] = "Quillmark - 1000";
-    runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
-                           reinterpret_cast<uintptr_t>(caption));
-  });
-  worker.join();
-  auto* source = widget<QAbstractItemView>(testing::kLeftList);
-  EXPECT_EQ(source->model()->rowCount(), 0);  // nothing shown before the refresh
-  QTRY_COMPARE_WITH_TIMEOUT(source->model()->rowCount(), 1000, 2000);
-  EXPECT_EQ(source->model()->index(999, 0).data().toString(), "file999");
-  EXPECT_EQ(source->currentIndex().row(), 999);
-  EXPECT_FALSE(widget(testing::kButton)->isEnabled());
-  EXPECT_EQ(view->window()->windowTitle(), "Quillmark - 1000");
-
-  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
-  view->refresh();
-  EXPECT_EQ(source->model()->rowCount(), 0);
-}
-
-TEST_F(QtViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
-  for (const char* name : {"a", "b", "c", "d"})
-    command(QM_CMD_ADD_LIST_ITEM,
-            {list(testing::kRightList), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
-  runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
-  view->refresh();
-  auto* deleteList = widget<QAbstractItemView>(testing::kRightList);
-  EXPECT_EQ(deleteList->currentIndex().row(), 3);
-  deleteList->setCurrentIndex(deleteList->model()->index(1, 0));
-  char caption[] = "Quillmark - 4";
-  runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
-                         reinterpret_cast<uintptr_t>(caption));
-  view->refresh();
-  EXPECT_EQ(deleteList->currentIndex().row(), 1);
-}
-
-TEST_F(QtViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
-  std::atomic<bool> answered{false};
-  uint64_t answer = 99;
-  QString shownText, shownTitle;
-  bool answeredWhileShown = true;
-  bool shownByWindowThread = false;
-  // The box runs its own event loop; the answer comes from a timer inside it.
-  QTimer clicker;
-  QObject::connect(&clicker, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    shownText = box->text();
-    shownTitle = box->windowTitle();
-    answeredWhileShown = answered;
-    shownByWindowThread = box->thread() == QThread::currentThread();
-    box->button(QMessageBox::Cancel)->click();
-  });
-  clicker.start(10);
-  std::thread worker([&] {
-    const char text[] = "\xB4\xA6\xC0\xED\xCD\xEA\xB1\xCF\xA3\xA1";  // 处理完毕！
-    const char title[] = "\xCC\xE1\xCA\xBE";                         // 提示
-    answer = command(QM_CMD_MESSAGE_BOX, {addressCell(QM_TAG_TEXT, text), integerCell(1),
-                                          addressCell(QM_TAG_TEXT, title), qm_cell{0, 0, 0}});
-    answered = true;
-  });
-  QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
-  worker.join();
-  EXPECT_FALSE(answeredWhileShown);
-  EXPECT_TRUE(shownByWindowThread);
-  EXPECT_EQ(shownText, "处理完毕！");
-  EXPECT_EQ(shownTitle, "提示");
-  EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
-}
-
-TEST_F(QtViewTest, AlertReachesTheViewOnTheCallersThread) {
-  std::thread::id heardOn;
-  observedView->onAlert([&] { heardOn = std::this_thread::get_id(); });
-  std::thread worker([this] { command(QM_CMD_ALERT, {}); });
-  worker.join();
-  EXPECT_EQ(observedView->alertCount(), 1);
-  EXPECT_NE(heardOn, std::thread::id());
-  EXPECT_NE(heardOn, mainThread);
-  QCoreApplication::processEvents();  // the beep itself, on the window's thread
 }
 
 // The drop target: the start-up handler's registration, done by hand.

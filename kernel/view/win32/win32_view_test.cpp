@@ -12,13 +12,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
-#include "kernel/core/support_loader.h"
-#include "kernel/testing/observed_view.h"
-#include "kernel/testing/recorded_events.h"
 #include "kernel/testing/support_folder.h"
-#include "kernel/testing/test_window.h"
+#include "kernel/testing/window_view_test.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -98,83 +98,119 @@ class ModalProbe {
   bool shown_ = false;
 };
 
-class Win32ViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing::recordEvents(code);
-    runtime = std::make_unique<Runtime>(testing::testProgram(code));
-    auto modules =
-        loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
-    ASSERT_TRUE(modules) << modules.error().message;
-    runtime->setSupportModules(std::move(*modules));
+// The Win32 view worked as a user works it (testing/window_view_test.h).
+class Win32Driver {
+ public:
+  using ViewType = Win32View;
+
+  static std::string supportFolder() { return testing::binFolder(); }
+  // The run set a display aside for these tests (scripts/test_windows.sh).
+  static bool windowsRequired() { return ::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0) != 0; }
+  std::unique_ptr<Win32View> make(Runtime& runtime) {
     Win32View::loadCommonControls();
-    auto win32View = std::make_unique<Win32View>(*runtime);
-    view = win32View.get();
-    if (view->window() == nullptr) {
-      // A run that set a display aside for these tests (scripts/test_windows.sh)
-      // must get its windows: a skip there would hide every failure below.
-      ASSERT_EQ(::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0), 0u)
-          << "no window could be made on the display set aside for the window tests";
-      GTEST_SKIP() << "no desktop to show a window on (no X display for Wine)";
-    }
-    auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
-    observedView = observed.get();
-    runtime->setView(std::move(observed));
-    view->loadWindow();
+    auto view = std::make_unique<Win32View>(runtime);
+    if (view->window() == nullptr) return nullptr;
+    view_ = view.get();
+    return view;
   }
-  void TearDown() override {
-    runtime.reset();
+  void settle() {
     pumpUntil([] { return true; });
   }
+  bool pumpUntil(const std::function<bool()>& done) { return ::qm::kernel::pumpUntil(done); }
 
-  HWND control(uint32_t unit) { return static_cast<HWND>(view->unitWidget(unit)); }
-  uint64_t command(uint32_t offset, std::vector<qm_cell> cells) {
-    return runtime->kernelCommand(offset,
-                                  Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+  HWND control(uint32_t unit) { return static_cast<HWND>(view_->unitWidget(unit)); }
+  std::string caption() { return platform::fromWide(textOf(view_->window())); }
+  testing::Size clientSize() {
+    RECT client;
+    ::GetClientRect(view_->window(), &client);
+    return {client.right, client.bottom};
   }
-  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
-  std::size_t rowsOf(uint32_t unit) {
-    return static_cast<std::size_t>(::SendMessageW(control(unit), LB_GETCOUNT, 0, 0));
+  bool windowVisible() { return ::IsWindowVisible(view_->window()); }
+  std::optional<testing::Placement> placement(uint32_t unit) {
+    HWND shown = control(unit);
+    if (shown == nullptr) return std::nullopt;
+    const RECT place = placeOf(shown);
+    return testing::Placement{place.left,
+                              place.top,
+                              place.right - place.left,
+                              place.bottom - place.top,
+                              ::IsWindowVisible(shown) != FALSE,
+                              ::GetParent(shown) == view_->window()};
   }
-  void addItems(uint32_t unit, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      command(QM_CMD_ADD_LIST_ITEM, {list(unit), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
+  std::string text(uint32_t unit) { return platform::fromWide(textOf(control(unit))); }
+  bool enabled(uint32_t button) { return ::IsWindowEnabled(control(button)); }
+  // The click's notification as the window receives it, whatever the button's state.
+  void click(uint32_t button) {
+    HWND shown = control(button);
+    ::SendMessageW(view_->window(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(shown), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(shown));
+  }
+  void release(uint32_t list, testing::MouseButton button, int x, int y, bool shift) {
+    ::SendMessageW(control(list), button == testing::MouseButton::Right ? WM_RBUTTONUP : WM_LBUTTONUP,
+                   shift ? MK_SHIFT : 0, MAKELPARAM(x, y));
+  }
+  std::size_t rows(uint32_t list) {
+    return static_cast<std::size_t>(::SendMessageW(control(list), LB_GETCOUNT, 0, 0));
+  }
+  std::string rowText(uint32_t list, std::size_t row) {
+    return platform::fromWide(view_->list(list)->rowText(row));
+  }
+  int currentRow(uint32_t list) { return static_cast<int>(::SendMessageW(control(list), LB_GETCURSEL, 0, 0)); }
+  void selectRow(uint32_t list, int row) {
+    ::SendMessageW(control(list), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  }
+  bool hasMenuBar() { return ::GetMenu(view_->window()) != nullptr; }
+  std::vector<std::string> menuItems(uint32_t menu) {
+    HMENU shown = view_->menu(menu);
+    std::vector<std::string> texts;
+    for (int item = 0; item < ::GetMenuItemCount(shown); ++item) {
+      wchar_t caption[64] = {};
+      ::GetMenuStringW(shown, static_cast<UINT>(item), caption, 64, MF_BYPOSITION);
+      texts.push_back(platform::fromWide(caption));
+    }
+    return texts;
+  }
+  bool menuItemEnabled(uint32_t menuItem) {
+    return (::GetMenuState(view_->menu(testing::kMenu), view_->menuCommand(menuItem), MF_BYCOMMAND) &
+            MF_GRAYED) == 0;
+  }
+  // The command as the menu sends it, whatever the item's state.
+  void choose(uint32_t menuItem) {
+    ::SendMessageW(view_->window(), WM_COMMAND, MAKEWPARAM(view_->menuCommand(menuItem), 0), 0);
+  }
+  void cancelNextBox(std::function<void(const testing::ShownBox&)> seen) {
+    boxProbe_ = std::make_unique<ModalProbe>(L"#32770", [seen = std::move(seen)](HWND shown) {
+      seen({platform::fromWide(textOf(shown)), platform::fromWide(textOf(::GetDlgItem(shown, 0xFFFF)))});
+      ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+    });
   }
 
-  TestCode code;
-  std::unique_ptr<Runtime> runtime;
-  Win32View* view = nullptr;
-  testing::ObservedView* observedView = nullptr;
+ private:
+  Win32View* view_ = nullptr;
+  std::unique_ptr<ModalProbe> boxProbe_;
 };
 
-TEST_F(Win32ViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
-  HWND window = view->window();
-  EXPECT_EQ(textOf(window), L"Test window");
-  RECT client;
-  ::GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 678);
-  EXPECT_EQ(client.bottom, 515);
-  EXPECT_TRUE(::IsWindowVisible(window));
-  EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME, 0) << "the window has a fixed size";
-  for (const UnitDescription& unit : runtime->program().window.units) {
-    if (unit.id == testing::kWindowUnit || unit.id == testing::kDropObject ||
-        isKernelType(unit.type, kKindMenuItem))
-      continue;
-    SCOPED_TRACE(unit.id);
-    HWND shown = control(unit.id);
-    ASSERT_NE(shown, nullptr);
-    const RECT place = placeOf(shown);
-    EXPECT_EQ(place.left, unit.rect.left);
-    EXPECT_EQ(place.top, unit.rect.top);
-    EXPECT_EQ(place.right - place.left, unit.rect.width);
-    EXPECT_EQ(place.bottom - place.top, unit.rect.height);
-    EXPECT_TRUE(::IsWindowVisible(shown));
-    EXPECT_EQ(::GetParent(shown), window);
-  }
-  EXPECT_EQ(control(testing::kDropObject), nullptr);
-  EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼保留文件");
+}  // namespace
+}  // namespace qm::kernel
+
+namespace qm::kernel::testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowViewContract, Win32Driver);
+}  // namespace qm::kernel::testing
+
+namespace qm::kernel {
+namespace {
+
+class Win32ViewTest : public testing::WindowViewTest<Win32Driver> {
+ protected:
+  HWND control(uint32_t unit) { return driver.control(unit); }
+  std::size_t rowsOf(uint32_t unit) { return driver.rows(unit); }
+};
+
+// What only the Win32 window has to show: a frame the user cannot resize,
+// and labels drawn over what lies below them.
+TEST_F(Win32ViewTest, TheWindowsSizeIsFixedAndItsLabelsAreTransparent) {
+  EXPECT_EQ(::GetWindowLongPtrW(view->window(), GWL_STYLE) & WS_THICKFRAME, 0) << "the window has a fixed size";
   EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
-  EXPECT_EQ(textOf(control(testing::kButton)), L"删除");
 }
 
 TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
@@ -217,48 +253,6 @@ TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
             FALSE);
 }
 
-TEST_F(Win32ViewTest, HiddenMenuServesAsPopUpOnly) {
-  EXPECT_EQ(::GetMenu(view->window()), nullptr);
-  HMENU options = view->menu(testing::kMenu);
-  ASSERT_NE(options, nullptr);
-  ASSERT_EQ(::GetMenuItemCount(options), 1);
-  wchar_t caption[16] = {};
-  ::GetMenuStringW(options, 0, caption, 16, MF_BYPOSITION);
-  EXPECT_STREQ(caption, L"清空");
-
-  const UINT clear = view->menuCommand(testing::kMenuItem);
-  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 1);
-  EXPECT_NE(::GetMenuState(options, clear, MF_BYCOMMAND) & MF_GRAYED, 0u);
-  ::SendMessageW(view->window(), WM_COMMAND, MAKEWPARAM(clear, 0), 0);
-  EXPECT_EQ(calls.size(), 1u);  // only the start-up event
-  runtime->propertyWrite(testing::kMenuItem, QM_PROP_MENU_DISABLED, 0);
-  EXPECT_EQ(::GetMenuState(options, clear, MF_BYCOMMAND) & MF_GRAYED, 0u);
-  ::SendMessageW(view->window(), WM_COMMAND, MAKEWPARAM(clear, 0), 0);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].cell, testing::kClearCell);
-}
-
-TEST_F(Win32ViewTest, StartUpEventRunsOnceAfterTheUnitsExist) {
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].cell, testing::kStartUpCell);
-  EXPECT_TRUE(calls[0].listExisted);
-  EXPECT_TRUE(calls[0].onMainThread);
-}
-
-TEST_F(Win32ViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
-  ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, MK_SHIFT, MAKELPARAM(30, 40));
-  ::SendMessageW(control(testing::kLeftList), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
-  ::SendMessageW(control(testing::kRightList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
-  ASSERT_EQ(calls.size(), 2u);
-  const Call& menu = calls[1];
-  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
-  ASSERT_EQ(menu.args.size(), 3u);
-  EXPECT_EQ(menu.args[0].low, 30u);
-  EXPECT_EQ(menu.args[1].low, 40u);
-  EXPECT_EQ(menu.args[2].low, 1u);
-  for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
-}
-
 // The pop-up command returns at once, from the window's thread as from a
 // worker; the menu opens afterwards on the window's thread, where the list
 // was clicked.
@@ -281,45 +275,6 @@ TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
   ASSERT_TRUE(shown) << "no pop-up menu opened on the window's thread";
   EXPECT_EQ(shownAt.left, clicked.x);
   EXPECT_EQ(shownAt.top, clicked.y);
-}
-
-TEST_F(Win32ViewTest, ButtonClickRaisesItsEventUnlessDisabled) {
-  HWND button = control(testing::kButton);
-  const auto clicked = MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED);
-  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
-  EXPECT_FALSE(::IsWindowEnabled(button));
-  ::SendMessageW(view->window(), WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
-  EXPECT_EQ(calls.size(), 1u);
-  runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 0);
-  EXPECT_TRUE(::IsWindowEnabled(button));
-  ::SendMessageW(button, BM_CLICK, 0, 0);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].cell, testing::kButtonCell);
-}
-
-TEST_F(Win32ViewTest, WorkerWritesReachTheViewInBatches) {
-  std::thread worker([this] {
-    for (int i = 0; i < 1000; ++i) {
-      std::string name = "file" + std::to_string(i);
-      command(QM_CMD_ADD_LIST_ITEM, {list(testing::kLeftList),
-                                     addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
-    }
-    runtime->propertyWrite(testing::kButton, QM_PROP_DISABLED, 1);
-    runtime->propertyWrite(testing::kLeftList, QM_PROP_LIST_CURRENT, 999);
-    char caption[] = "Quillmark - 1000";
-    runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
-                           reinterpret_cast<uintptr_t>(caption));
-  });
-  worker.join();
-  EXPECT_EQ(rowsOf(testing::kLeftList), 0u);  // nothing shown before the refresh
-  EXPECT_TRUE(pumpUntil([&] { return rowsOf(testing::kLeftList) == 1000; }));
-  EXPECT_EQ(::SendMessageW(control(testing::kLeftList), LB_GETCURSEL, 0, 0), 999);
-  EXPECT_FALSE(::IsWindowEnabled(control(testing::kButton)));
-  EXPECT_EQ(textOf(view->window()), L"Quillmark - 1000");
-
-  command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
-  view->refresh();
-  EXPECT_EQ(rowsOf(testing::kLeftList), 0u);
 }
 
 std::size_t privateBytes() {
@@ -369,47 +324,6 @@ TEST_F(Win32ViewTest, ListsScrollAcrossToTheirFirstRowsWidth) {
   EXPECT_LT(::SendMessageW(source, LB_GETHORIZONTALEXTENT, 0, 0), inside.right);
 }
 
-TEST_F(Win32ViewTest, ProgramWritesLeaveTheUsersSelectionAlone) {
-  addItems(testing::kRightList, {"a", "b", "c", "d"});
-  runtime->propertyWrite(testing::kRightList, QM_PROP_LIST_CURRENT, 3);
-  view->refresh();
-  HWND deleteList = control(testing::kRightList);
-  EXPECT_EQ(::SendMessageW(deleteList, LB_GETCURSEL, 0, 0), 3);
-  ::SendMessageW(deleteList, LB_SETCURSEL, 1, 0);
-  char caption[] = "Quillmark - 4";
-  runtime->propertyWrite(testing::kWindowUnit, QM_PROP_WINDOW_CAPTION,
-                         reinterpret_cast<uintptr_t>(caption));
-  view->refresh();
-  EXPECT_EQ(::SendMessageW(deleteList, LB_GETCURSEL, 0, 0), 1);
-}
-
-TEST_F(Win32ViewTest, MessageBoxFromAWorkerIsShownByTheWindowThread) {
-  std::atomic<bool> answered{false};
-  uint64_t answer = 99;
-  std::thread worker([&] {
-    const char text[] = "\xB4\xA6\xC0\xED\xCD\xEA\xB1\xCF\xA3\xA1";  // 处理完毕！
-    const char title[] = "\xCC\xE1\xCA\xBE";                         // 提示
-    answer = command(QM_CMD_MESSAGE_BOX, {addressCell(QM_TAG_TEXT, text), integerCell(1),
-                                          addressCell(QM_TAG_TEXT, title), qm_cell{0, 0, 0}});
-    answered = true;
-  });
-  std::wstring shownTitle, shownText;
-  bool answeredWhileShown = true;
-  ModalProbe box(L"#32770", [&](HWND shown) {
-    answeredWhileShown = answered;
-    shownTitle = textOf(shown);
-    shownText = textOf(::GetDlgItem(shown, 0xFFFF));
-    ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
-  });
-  EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
-  worker.join();
-  ASSERT_TRUE(box.shown()) << "no message box was shown on the window's thread";
-  EXPECT_FALSE(answeredWhileShown);
-  EXPECT_EQ(shownTitle, L"提示");
-  EXPECT_EQ(shownText, L"处理完毕！");
-  EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
-}
-
 // A fatal error from a worker is shown by the window's thread, over the
 // window, before the caller ends the process.
 TEST_F(Win32ViewTest, AFatalErrorFromAWorkerIsShownByTheWindowThread) {
@@ -445,15 +359,6 @@ TEST_F(Win32ViewTest, ClosingTheWindowEndsTheLoopAndLaterBoxesReturn) {
   });
   worker.join();
   EXPECT_EQ(answer, static_cast<uint64_t>(QM_ANSWER_CANCEL));
-}
-
-TEST_F(Win32ViewTest, AlertReachesTheViewOnTheCallersThread) {
-  std::thread::id heardOn;
-  observedView->onAlert([&] { heardOn = std::this_thread::get_id(); });
-  std::thread worker([this] { command(QM_CMD_ALERT, {}); });
-  worker.join();
-  EXPECT_EQ(observedView->alertCount(), 1);
-  EXPECT_NE(heardOn, mainThread);
 }
 
 // A drop as the shell delivers it: WM_DROPFILES with the dropped paths in a
