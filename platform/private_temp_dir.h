@@ -72,6 +72,8 @@ class PrivateDirectory {
   // separator.
   std::string pathOf(const std::string& name) const;
   NativeFolder descriptor() const { return fd_.get(); }
+  // Leaves the folder open for the rest of the process.
+  NativeFolder keepOpen() && { return fd_.release(); }
 
  private:
   friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, const UserId&,
