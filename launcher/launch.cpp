@@ -147,7 +147,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
       payload::readModuleIndex(*file, static_cast<std::uint32_t>(payload->bytes().size()));
 
   const UserId user = platform.currentUser();
-  const auto base = openPrivateTemporaryBase(
+  auto base = openPrivateTemporaryBase(
       platform.temporaryEnvironment(), user,
       {messages::kNoTemporaryDirectory, messages::kTemporaryDirectoryNotPrivate},
       [&](const std::string& warning) { platform.warn(warning); });
@@ -177,9 +177,11 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   const std::uintptr_t entry = getNewSock(QM_KERNEL_INTERFACE);
   if (entry == 0) return Error{messages::kKernelInterfaceInvalid};
   // The kernel stays loaded for the life of the process, and with it the
-  // unpack folder that it loads its support modules from.
+  // unpack folder that it loads its support modules from, and the base
+  // folder, which marks it used (platform/private_temp_dir.h).
   kernel->keepLoaded();
   (void)std::move(modules->directory).keepOpen();
+  (void)std::move(*base).keepOpen();
   return KernelEntry{reinterpret_cast<qm_kernel_entry>(entry)};
 }
 

@@ -317,18 +317,20 @@ TEST_F(LaunchTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithAWarning) {
   EXPECT_TRUE(platform.shown.empty());
 }
 
-// Someone else took the per-user folder's name: this start unpacks into a new
-// private folder of its own and says so once.
-TEST_F(LaunchTest, ASquattedPerUserFolderIsPassedOverForANewPrivateOne) {
+// Someone else took the per-user folder's name: each start says so once and
+// unpacks into a private folder of its own beside it, the one that the
+// first start made.
+TEST_F(LaunchTest, ASquattedPerUserFolderIsPassedOverForOnePrivateFolderBesideIt) {
   platform.environment.xdgRuntimeDir.reset();
   const std::string theirs = scratch / "theirs";
   ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(theirs.c_str(), perUserDir().c_str()), 0);
   writeExecutable(executableHolding(standardModules()));
-  EXPECT_EQ(launchOutcome(), "(started)");
-  EXPECT_EQ(platform.warnings, std::vector<std::string>{"The per-user folder " + perUserDir() +
-                                                        " is passed over (a symbolic link); this "
-                                                        "start uses a new private folder."});
+  for (int start = 0; start < 4; ++start) EXPECT_EQ(launchOutcome(), "(started)");
+  const std::string warning = "The per-user folder " + perUserDir() +
+                              " is passed over (a symbolic link); this start uses a private folder "
+                              "of its own beside it.";
+  EXPECT_EQ(platform.warnings, std::vector<std::string>(4, warning));
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
   std::vector<std::string> fresh;
   for (const auto& entry : std::filesystem::directory_iterator(sharedDir())) {
