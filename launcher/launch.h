@@ -29,7 +29,9 @@
 // checked, whatever is renamed over its name in between. The unpack
 // folder's descriptor stays open for the life of the process and the kernel
 // is told it (QM_KERNEL_FOLDER_SYMBOL): the kernel loads its support modules
-// from that same folder, whatever happens to the folder's path. The payload
+// from that same folder, whatever happens to the folder's path. The base
+// folder stays open as well, which marks a folder beside a squatted
+// per-user name as in use (platform/private_temp_dir.h). The payload
 // and unpacked buffers are released before the kernel entry runs and before
 // any message is shown. Running out of memory anywhere before the entry
 // ends in "Insufficient memory!".
