@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "launcher/byte_reader.h"
 #include "launcher/module_index_format.h"
 #include "launcher/module_name.h"
