@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/file_stamp_posix.h"
 #include "base/unique_fd.h"
 
 namespace qm::platform {
@@ -22,12 +21,6 @@ class PosixInputFile final : public InputFile {
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0 || status.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
-  }
-
-  std::optional<FileStamp> stamp() override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) return std::nullopt;
-    return stampOf(status);
   }
 
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
