@@ -20,6 +20,14 @@ namespace qm::kernel {
 
 class WindowView : public View {
  public:
+  // How often a view catches up with the unit model while it changes.
+  static constexpr int kRefreshMilliseconds = 50;
+
+  // What exit program does: end the process (the kernel entry), or come back
+  // to the entry routine (a test that runs the program in its own process).
+  enum class Exit { EndProcess, ReturnToProgram };
+
+  bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
   void stateChanged() override;
   void programThreadEnded() override;
 
@@ -28,7 +36,7 @@ class WindowView : public View {
   void refresh();
 
  protected:
-  explicit WindowView(Runtime& runtime) : runtime_(runtime) {}
+  WindowView(Runtime& runtime, Exit exit) : runtime_(runtime), exit_(exit) {}
 
   // Captions and enabled states, when the model's state has changed since
   // they were last applied and the window exists. Window thread.
@@ -42,6 +50,8 @@ class WindowView : public View {
   Runtime& runtime_;
 
  private:
+  Exit exit_;
+
   // A list's current item follows the model only when the model's value
   // changes, so the user's own selection and scrolling are left alone
   // between the program's writes.

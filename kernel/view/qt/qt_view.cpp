@@ -26,7 +26,7 @@ QString displayText(std::string_view text) { return QString::fromStdString(utf8F
 }  // namespace
 
 QtView::QtView(Runtime& runtime, Exit exit)
-    : WindowView(runtime), exit_(exit), window_(std::make_unique<MainWindow>()) {
+    : WindowView(runtime, exit), window_(std::make_unique<MainWindow>()) {
   refreshTimer_.setInterval(kRefreshMilliseconds);
   QObject::connect(&refreshTimer_, &QTimer::timeout, [this] { refresh(); });
 }

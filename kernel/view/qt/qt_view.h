@@ -22,13 +22,6 @@ class MainWindow;
 
 class QtView : public WindowView {
  public:
-  // How often the views catch up with the unit model while it changes.
-  static constexpr int kRefreshMilliseconds = 50;
-
-  // What exit program does: end the process (the kernel entry), or come back
-  // to the entry routine (a test that runs the program in its own process).
-  enum class Exit { EndProcess, ReturnToProgram };
-
   // REQUIRES: a QApplication exists; called on its thread.
   explicit QtView(Runtime& runtime, Exit exit = Exit::EndProcess);
   ~QtView() override;
@@ -41,7 +34,6 @@ class QtView : public WindowView {
   void popUpMenu(uint32_t menu) override;
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override;
-  bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
   QWidget* window() const;
   QMenu* menu(uint32_t menu) const;
@@ -59,7 +51,6 @@ class QtView : public WindowView {
   // Runs `task` on the window's thread and waits for it.
   void runOnWindowThread(const std::function<void()>& task);
 
-  Exit exit_;
   std::unique_ptr<MainWindow> window_;
   std::map<uint32_t, QPointer<QWidget>> widgets_;
   std::map<uint32_t, ListModel*> lists_;

@@ -77,7 +77,7 @@ void Win32View::loadCommonControls() {
 }
 
 Win32View::Win32View(Runtime& runtime, Exit exit)
-    : WindowView(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
+    : WindowView(runtime, exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
   const HINSTANCE instance = thisModule();
   if (registerWindowClass(instance, windowProcedure))
     window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -21,13 +21,6 @@ namespace qm::kernel {
 
 class Win32View : public WindowView {
  public:
-  // How often the view catches up with the unit model while it changes.
-  static constexpr UINT kRefreshMilliseconds = 50;
-
-  // What exit program does: end the process (the kernel entry), or come back
-  // to the entry routine (a test that runs the program in its own process).
-  enum class Exit { EndProcess, ReturnToProgram };
-
   // Makes the (hidden) main window. Called on the window's thread. The
   // window may fail to exist (no desktop): window() is then null and
   // loadWindow() shows nothing.
@@ -49,7 +42,6 @@ class Win32View : public WindowView {
   void popUpMenu(uint32_t menu) override EXCLUDES(tasksMutex_);
   void* unitWidget(uint32_t unit) override;
   void showFatal(const std::string& text) override EXCLUDES(tasksMutex_);
-  bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
   HWND window() const { return window_; }
   // Why the main window could not be made (a Win32 error code), when it could not.
@@ -88,7 +80,6 @@ class Win32View : public WindowView {
   bool runOnWindowThread(const std::function<void()>& task) EXCLUDES(tasksMutex_);
   void endTasks() EXCLUDES(tasksMutex_);
 
-  Exit exit_;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   int rowHeight_ = 16;
   HWND window_ = nullptr;
