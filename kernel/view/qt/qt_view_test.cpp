@@ -128,16 +128,6 @@ class QtDriver {
   std::unique_ptr<QTimer> boxTimer_;
 };
 
-}  // namespace
-}  // namespace qm::kernel
-
-namespace qm::kernel::testing {
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WindowViewContract, QtDriver);
-}  // namespace qm::kernel::testing
-
-namespace qm::kernel {
-namespace {
-
 class QtViewTest : public testing::WindowViewTest<QtDriver> {
  protected:
   template <class W = QWidget>
@@ -296,3 +286,7 @@ TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
 
 }  // namespace
 }  // namespace qm::kernel
+
+namespace qm::kernel::testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WindowViewContract, QtDriver);
+}  // namespace qm::kernel::testing

@@ -190,16 +190,6 @@ class Win32Driver {
   std::unique_ptr<ModalProbe> boxProbe_;
 };
 
-}  // namespace
-}  // namespace qm::kernel
-
-namespace qm::kernel::testing {
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowViewContract, Win32Driver);
-}  // namespace qm::kernel::testing
-
-namespace qm::kernel {
-namespace {
-
 class Win32ViewTest : public testing::WindowViewTest<Win32Driver> {
  protected:
   HWND control(uint32_t unit) { return driver.control(unit); }
@@ -550,3 +540,7 @@ TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
 
 }  // namespace
 }  // namespace qm::kernel
+
+namespace qm::kernel::testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowViewContract, Win32Driver);
+}  // namespace qm::kernel::testing
