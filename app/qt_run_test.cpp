@@ -161,13 +161,15 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
 
+        const std::string confirm =
+            "[提示] 此操作不可逆，确认删除？\n将删除 1 个文件（共 0M），位于：" + history.string();
         boxes.answerNextQuestionWith(QMessageBox::Cancel);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, "[提示] 处理完毕！"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());

@@ -63,7 +63,7 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
 }
 
 TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook)
-    : root_(root), hook_(std::move(hook)) {
+    : root_(root), hook_(std::move(hook)), rootDevice_(root != nullptr ? root->identity().device : 0) {
   {
     platform::MutexLock lock(mutex_);
     Node top;
@@ -263,11 +263,16 @@ void TreeReader::read(uint32_t index) {
         listing.devices.push_back(entry.identity.device);
         device = listing.devices.end() - 1;
       }
-      listing.files.push_back({entry.identity.inode, entry.size,
+      listing.files.push_back({entry.identity.inode, entry.size, entry.modified,
                                static_cast<uint32_t>(listing.names.size()),
                                static_cast<uint16_t>(name->size()),
                                static_cast<uint16_t>(device - listing.devices.begin())});
       listing.names += *name;
+      continue;
+    }
+    const bool entered = !beginsWithDot(entry.name);
+    if (entry.identity.device != rootDevice_) {
+      if (entered) ++counts.otherFileSystemFolders;
       continue;
     }
     Node child;
@@ -276,7 +281,6 @@ void TreeReader::read(uint32_t index) {
     child.order = node->order;
     child.order.push_back(position++);
     child.shown = name.has_value();
-    const bool entered = !beginsWithDot(entry.name);
     if (child.shown) {
       child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
       listing.subFolders.push_back({static_cast<uint32_t>(listing.names.size()),
@@ -312,6 +316,7 @@ void TreeReader::read(uint32_t index) {
     leftOut_.namelessFiles += counts.namelessFiles;
     leftOut_.namelessFolders += counts.namelessFolders;
     leftOut_.unreadableFolders += counts.unreadableFolders;
+    leftOut_.otherFileSystemFolders += counts.otherFileSystemFolders;
     states_[index] = State::Read;
     if (nodes_[index].readAhead) --unfinished_;
   }

@@ -59,7 +59,6 @@ TEST_F(WorkerTest, NameTestAcceptsOnlyPathsEndingInHistory) {
   for (const char* name : {"History", "history", "HISTORY", "OldHistory"}) {
     work.file(std::string(name) + "/a.txt");
   }
-  work.file("FileHistory", 10);
   struct Case {
     std::string path;
     bool accepted;
@@ -85,12 +84,38 @@ TEST_F(WorkerTest, NameTestAcceptsOnlyPathsEndingInHistory) {
       EXPECT_FALSE(deleteEnabled());
     }
   }
-  // A plain file passes the name test; its scan finds nothing.
-  program().dropAndWait((work.path() / "FileHistory").string());
-  EXPECT_EQ(source(), (Texts{"文件总大小:0M"}));
-  EXPECT_EQ(keep(), (Texts{"保留文件大小:0M"}));
-  EXPECT_EQ(deletions(), (Texts{"待删除大小:0M"}));
-  EXPECT_FALSE(deleteEnabled());
+}
+
+TEST_F(WorkerTest, AFolderThatCannotBeOpenedIsRefusedAndTheListsStay) {
+  TempFolder work("O");
+  work.file("History/plan.~(1).dat");
+  work.file("History/plan.~(2).dat");
+  work.file("FileHistory", 10);
+  program().dropAndWait((work.path() / "History").string());
+  const Texts before = source();
+  ASSERT_EQ(before.size(), 3u);
+  program().takeEvents();
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {(work.path() / "FileHistory").string(), "Not a directory"},
+      {(work.path() / "None/History").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    program().dropAndWait(c.path);
+    EXPECT_EQ(program().takeEvents(),
+              (Texts{"alert", "[警告] 无法打开文件夹“" + c.path + "”（" + c.why + "），禁止拖入！"}));
+    EXPECT_EQ(source(), before) << "nothing listed";
+    EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file of the run before";
+  }
+  // The lists still name the files of the folder held before.
+  ASSERT_TRUE(program().pressDelete());
+  program().takeEvents();
+  EXPECT_FALSE(fs::exists(work.path() / "History/plan.~(1).dat"));
+  EXPECT_TRUE(fs::exists(work.path() / "FileHistory"));
 }
 
 TEST_F(WorkerTest, RefusedDropLeavesTheListsAndKeepsThePath) {
@@ -234,7 +259,10 @@ TEST_F(WorkerTest, TheWarningCountsTheFilesAndFoldersLeftOutAndWhy) {
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "v.~(1).dat", "待删除大小:0M"}));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+            (Texts{"alert",
+                   "[提示] 此操作不可逆，确认删除？\n将删除 2 个文件（共 0M），位于：" +
+                       (work.path() / "History").string(),
+                   "[提示] 处理完毕！"}));
   EXPECT_TRUE(fs::exists(work.path() / "History/bad\xfe/one.~(1).dat"));
 }
 
