@@ -7,6 +7,10 @@
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64 and the locale sources (the GUI test runs in zh_CN.UTF-8).
+# `scripts/deps.sh desktop` also installs what every desktop has and a bare
+# machine lacks, for the run of the suite on a desktop-like machine: a
+# session bus on demand (dbus-user-session, dbus-x11), the accessibility
+# bus (at-spi2-core), and the locale sources for en_US.UTF-8.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -21,6 +25,9 @@ packages=(
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
+fi
+if [[ ${1:-} == desktop ]]; then
+  packages+=(dbus-user-session dbus-x11 at-spi2-core locales)
 fi
 missing=()
 for p in "${packages[@]}"; do
