@@ -178,6 +178,26 @@ TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
   EXPECT_EQ(*result, expected);
 }
 
+TEST_F(CliTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCountedInTheWarning) {
+  const fs::path mounted = history_ / "mounted";
+  fs::create_directories(mounted);
+  const auto result = qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
+    for (const char* name : {"a.~(1).dat", "a.~(3).dat"}) std::ofstream(mounted / name) << "x";
+    const Outcome outcome = runCli("--delete " + quoted(history_), "2>&1");
+    std::string text = std::to_string(outcome.status) + "\n";
+    for (const std::string& line : outcome.lines) text += line + "\n";
+    return text + (fs::exists(mounted / "a.~(1).dat") ? "kept in the mount\n" : "");
+  });
+  if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
+  std::string expected = "0\n[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除（位于其他文件系统：1 个文件夹）。\n";
+  for (const std::string& line : kListsAfterScan) expected += line + "\n";
+  for (const std::string& line : confirmation(1, history_)) expected += line + "\n";
+  expected += "[提示] 处理完毕！\n";
+  for (const std::string& line : kEmptyLists) expected += line + "\n";
+  expected += "kept in the mount\n";
+  EXPECT_EQ(*result, expected);
+}
+
 TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsDeleted) {
   // "a" and a byte that is not UTF-8; beside it the folder that the byte's
   // replacement character would name.
