@@ -36,6 +36,9 @@ int32_t outcomeOf(platform::DeleteOutcome outcome) {
   return QM_DELETE_FAILED;
 }
 
+// The deepest folders of a deletion's way that stay open for the next one.
+constexpr std::size_t kOpenFoldersKept = 32;
+
 platform::Mutex heldMutex;
 std::shared_ptr<RunFolder> held GUARDED_BY(heldMutex);
 
@@ -116,7 +119,6 @@ const platform::FolderHandle* RunFolder::openFolder(std::string_view key, bool& 
   missing = false;
   std::vector<FolderStep> steps;
   if (!tree_->stepsTo(key, steps)) return nullptr;
-  // Folders already open on the way stay open; the rest are opened now.
   std::size_t common = 0;
   while (common < openSteps_.size() && common < steps.size() &&
          openSteps_[common].step.name == steps[common].name &&
@@ -124,18 +126,28 @@ const platform::FolderHandle* RunFolder::openFolder(std::string_view key, bool& 
     ++common;
   }
   openSteps_.erase(openSteps_.begin() + static_cast<std::ptrdiff_t>(common), openSteps_.end());
+  // The open folders are the deepest of the way: from the deepest one still
+  // open on the way (or the root), each folder is opened in its parent.
+  std::size_t from = common;
+  while (from > 0 && !openSteps_[from - 1].folder) --from;
   using Outcome = platform::FolderHandle::OpenOutcome;
-  for (std::size_t i = common; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = openSteps_.empty() ? root_ : openSteps_.back().folder;
+  for (std::size_t i = from; i < steps.size(); ++i) {
+    const platform::FolderHandle& parent = i == 0 ? root_ : *openSteps_[i - 1].folder;
     Outcome outcome = Outcome::Opened;
     auto opened = parent.openSubFolder(steps[i].name, steps[i].identity, false, outcome);
     if (!opened) {
       missing = outcome == Outcome::Missing;
+      openSteps_.resize(i);
       return nullptr;
     }
-    openSteps_.push_back({steps[i], std::move(*opened)});
+    if (i < openSteps_.size()) {
+      openSteps_[i].folder = std::move(*opened);
+    } else {
+      openSteps_.push_back({steps[i], std::move(*opened)});
+    }
+    if (i >= kOpenFoldersKept) openSteps_[i - kOpenFoldersKept].folder.reset();
   }
-  return openSteps_.empty() ? &root_ : &openSteps_.back().folder;
+  return steps.empty() ? &root_ : &*openSteps_[steps.size() - 1].folder;
 }
 
 RunFolder::Removal RunFolder::removeListed(std::string_view path,

@@ -12,8 +12,10 @@
 //   still the one listed, and removes the file relative to its open folder
 //   only while it is still the listed file, unchanged since it was listed
 //   (platform/folder_handle.h), and while every file the caller names with it
-//   (the kept versions of the same file) is too. Folders stay open from one
-//   deletion to the next.
+//   (the kept versions of the same file) is too. The deepest folders of the
+//   way stay open from one deletion to the next; a folder above them is
+//   opened again, with the same checks, when a deletion needs it, so a tree
+//   deeper than the descriptors a process may hold is deleted all the same.
 //
 // A deletion also checks, once, that the dropped path still leads to the held
 // folder: when the folder has been moved away or swapped for another, the
@@ -95,9 +97,11 @@ class RunFolder {
   RunFolder(std::string rootText, std::string rootPath, platform::FolderHandle root,
             Options options);
 
+  // A folder on the way from the root to the last deletion's file; only the
+  // deepest few stay open.
   struct OpenStep {
     FolderStep step;
-    platform::FolderHandle folder;
+    std::optional<platform::FolderHandle> folder;
   };
   // A listed file: its folder's key, its name in the file system's form and
   // what its listing recorded.

@@ -4,6 +4,7 @@
 #include "kernel/run_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "kernel/heap.h"
 #include "kernel/text_file_commands.h"
+#include "platform/testing/child_outcome.h"
 #include "platform/testing/private_mount.h"
 #include "runtime/runtime_abi.h"
 
@@ -455,6 +457,38 @@ TEST_F(RunFolderTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCounted) {
       });
   if (!outcome) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
   EXPECT_EQ(*outcome, "a.~(1).dat 1");
+}
+
+TEST_F(RunFolderTest, ATreeDeeperThanTheDescriptorLimitIsDeletedAsListed) {
+  constexpr int kDepth = 150;
+  constexpr rlim_t kDescriptors = 40;
+  std::string folder = "History";
+  std::vector<std::string> doomed;
+  for (int level = 0; level < kDepth; ++level) {
+    folder += "/d";
+    if (level % 10 != 9) continue;
+    file(folder + "/v.~(1).dat");
+    file(folder + "/v.~(2).dat");
+    doomed.push_back(folder.substr(std::string("History/").size()) + "/v.~(1).dat");
+  }
+  const auto outcome = platform::testing::outcomeInChild([&] {
+    const rlimit limit{kDescriptors, kDescriptors};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+    if (!holdRunFolder((work / "History").string(), {}).empty()) return std::string("not held");
+    if (scan("History").size() != 2 * doomed.size()) return std::string("not all listed");
+    std::string outcomes;
+    for (const std::string& path : doomed) {
+      const std::string kept = path.substr(0, path.size() - std::string("v.~(1).dat").size()) + "v.~(2).dat";
+      outcomes += std::to_string(remove("History", path, {kept}));
+    }
+    // From the top again, then the deepest: folders above the open ones are opened again.
+    outcomes += std::to_string(remove("History", doomed.front(), {}));
+    outcomes += std::to_string(remove("History", doomed.back(), {}));
+    return outcomes;
+  });
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, std::string(doomed.size(), '0') + "11") << "every listed file deleted, then gone";
+  for (const std::string& path : doomed) EXPECT_FALSE(fs::exists(work / "History" / path)) << path;
 }
 
 TEST_F(RunFolderTest, PathsOutsideTheHeldFolderUseTheFileSystemAsBefore) {
