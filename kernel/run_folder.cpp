@@ -72,7 +72,7 @@ RunFolder::RunFolder(std::string rootText, std::string rootPath, platform::Folde
       root_(std::move(root)),
       beforeRemoving_(std::move(options.beforeRemoving)),
       afterChecking_(std::move(options.afterChecking)),
-      tree_(std::make_unique<TreeReader>(&root_, options.readers, std::move(options.beforeOpening))) {}
+      tree_(std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
 
 // The reader's threads end before the root they read from is closed.
 RunFolder::~RunFolder() { tree_.reset(); }

@@ -62,18 +62,13 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
   return reader->nodes_[b].order < reader->nodes_[a].order;
 }
 
-TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook)
-    : root_(root), hook_(std::move(hook)), rootDevice_(root != nullptr ? root->identity().device : 0) {
+TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook)
+    : root_(root), hook_(std::move(hook)), rootDevice_(root.identity().device) {
   {
     platform::MutexLock lock(mutex_);
     Node top;
-    if (root_ != nullptr) top.identity = root_->identity();
-    addNode(std::move(top), root_ != nullptr);
-    if (root_ == nullptr) {
-      states_[0] = State::Read;
-      ++leftOut_.unreadableFolders;
-      return;
-    }
+    top.identity = root_.identity();
+    addNode(std::move(top), true);
   }
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
@@ -201,10 +196,10 @@ std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool&
   using Outcome = platform::FolderHandle::OpenOutcome;
   Outcome outcome = Outcome::Opened;
   counted = true;
-  if (steps.empty()) return root_->openSubFolder(".", root_->identity(), true, outcome);
+  if (steps.empty()) return root_.openSubFolder(".", root_.identity(), true, outcome);
   std::optional<platform::FolderHandle> folder;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = i == 0 ? *root_ : *folder;
+    const platform::FolderHandle& parent = i == 0 ? root_ : *folder;
     folder = parent.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
     if (!folder) {
       counted = outcome != Outcome::Missing;

@@ -96,8 +96,8 @@ class TreeReader {
   // below the root in file-system bytes. For tests.
   using BeforeOpening = std::function<void(std::string_view folder)>;
 
-  // `root` (null when the root could not be opened) must outlive the reader.
-  TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook);
+  // `root` must outlive the reader.
+  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook);
   ~TreeReader();
   TreeReader(const TreeReader&) = delete;
   TreeReader& operator=(const TreeReader&) = delete;
@@ -144,7 +144,7 @@ class TreeReader {
       EXCLUDES(mutex_);
   void addNode(Node node, bool readAhead) REQUIRES(mutex_);
 
-  const platform::FolderHandle* root_;
+  const platform::FolderHandle& root_;
   const BeforeOpening hook_;
   const uint64_t rootDevice_;
 
