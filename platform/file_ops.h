@@ -35,5 +35,4 @@ struct DeleteResult {
 // Never removes a directory.
 DeleteResult deleteFile(const std::string& path);
 
-
 }  // namespace qm::platform
