@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/native_types.h"
 
 namespace qm::platform {
 
@@ -103,9 +104,9 @@ class FolderHandle {
   bool isAt(const std::string& path) const;
 
  private:
-  FolderHandle(std::intptr_t native, FileIdentity identity) : native_(native), identity_(identity) {}
+  FolderHandle(NativeFolder native, FileIdentity identity) : native_(native), identity_(identity) {}
 
-  std::intptr_t native_ = -1;  // the system's handle
+  NativeFolder native_ = kNoFolder;
   void* listing_ = nullptr;    // the system's folder reader, once reading began
   FileIdentity identity_;
 };

@@ -98,8 +98,8 @@ FolderHandle::~FolderHandle() {
   // The folder reader owns the descriptor once reading began.
   if (listing_ != nullptr) {
     closedir(static_cast<DIR*>(listing_));
-  } else if (native_ >= 0) {
-    ::close(static_cast<int>(native_));
+  } else if (native_ != kNoFolder) {
+    ::close(native_);
   }
 }
 
@@ -110,7 +110,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
   const std::string nameText(name);
   // O_PATH: reaching what lies in a folder needs search permission only.
   const int flags = (forListing ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = openat(static_cast<int>(native_), nameText.c_str(), flags);
+  const int fd = openat(native_, nameText.c_str(), flags);
   if (fd < 0) {
     outcome = outcomeOf(errno);
     return std::nullopt;
@@ -131,7 +131,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
 }
 
 bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
-  DIR* listing = fdopendir(static_cast<int>(native_));
+  DIR* listing = fdopendir(native_);
   if (listing == nullptr) return false;
   listing_ = listing;
   const int fd = dirfd(listing);
@@ -154,14 +154,14 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
 bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
   const std::string nameText(name);
   struct stat status;
-  return fstatat(static_cast<int>(native_), nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return fstatat(native_, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
          isListedFile(status, listed);
 }
 
 DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
                                       const std::function<void()>& afterChecking) const {
   const std::string nameText(name);
-  const int fd = static_cast<int>(native_);
+  const int fd = native_;
   // Whatever is at the name now is moved aside first, so that what is
   // checked is what is unlinked: a file renamed over the name meanwhile
   // stays where it is.

@@ -22,8 +22,6 @@ FolderHandle::OpenOutcome outcomeOf(DWORD error) {
   }
 }
 
-HANDLE nativeOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
-
 bool isDotEntry(std::wstring_view name) { return name == L"." || name == L".."; }
 
 // The open file as its folder's listing records it, with its attributes.
@@ -78,11 +76,11 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(reinterpret_cast<std::intptr_t>(folder.release()), identity);
+  return FolderHandle(folder.release(), identity);
 }
 
 FolderHandle::~FolderHandle() {
-  if (native_ != -1) ::CloseHandle(nativeOf(native_));
+  if (native_ != kNoFolder) ::CloseHandle(native_);
 }
 
 std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
@@ -91,7 +89,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
                                                         OpenOutcome& outcome) const {
   DWORD error = ERROR_SUCCESS;
   UniqueHandle folder = openInFolder(
-      nativeOf(native_), name, (forListing ? FILE_LIST_DIRECTORY : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
+      native_, name, (forListing ? FILE_LIST_DIRECTORY : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!folder.valid()) {
     outcome = outcomeOf(error);
@@ -109,7 +107,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(reinterpret_cast<std::intptr_t>(folder.release()), identity);
+  return FolderHandle(folder.release(), identity);
 }
 
 bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
@@ -118,7 +116,7 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
   std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
   const DWORD bufferBytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
   while (true) {
-    if (!::GetFileInformationByHandleEx(nativeOf(native_), FileIdBothDirectoryInfo, buffer.data(),
+    if (!::GetFileInformationByHandleEx(native_, FileIdBothDirectoryInfo, buffer.data(),
                                         bufferBytes)) {
       return ::GetLastError() == ERROR_NO_MORE_FILES;
     }
@@ -142,7 +140,7 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
 
 bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
   DWORD error = ERROR_SUCCESS;
-  UniqueHandle file = openInFolder(nativeOf(native_), name, FILE_READ_ATTRIBUTES,
+  UniqueHandle file = openInFolder(native_, name, FILE_READ_ATTRIBUTES,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   ListedFile found;
   DWORD attributes = 0;
@@ -155,7 +153,7 @@ bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& list
 DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
                                       const std::function<void()>& afterChecking) const {
   DWORD error = ERROR_SUCCESS;
-  UniqueHandle file = openInFolder(nativeOf(native_), name, DELETE | FILE_READ_ATTRIBUTES,
+  UniqueHandle file = openInFolder(native_, name, DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!file.valid()) return deleteFailure(error);
   ListedFile found;

@@ -3,6 +3,7 @@
 // headers differ between POSIX and Windows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ namespace qm::platform {
 using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
 using NativeFolder = void*;
+// What a NativeFolder holds when no folder is open (INVALID_HANDLE_VALUE).
+inline const NativeFolder kNoFolder = reinterpret_cast<NativeFolder>(static_cast<std::intptr_t>(-1));
 using OwnedFolder = UniqueHandle;
 using OwnedFile = UniqueHandle;
 // Between a folder and a name in the paths the program shows; every
@@ -41,6 +44,7 @@ struct TemporaryEnvironment {
 
 using UserId = uid_t;
 using NativeFolder = int;
+inline constexpr NativeFolder kNoFolder = -1;
 using OwnedFolder = UniqueFd;
 using OwnedFile = UniqueFd;
 inline constexpr char kFolderSeparator[] = "/";
