@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/unique_fd.h"
 #include "platform/folder_handle.h"
 
 namespace qm::platform {
@@ -75,23 +76,16 @@ bool isDotEntry(const char* name) {
 
 std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome,
                                                std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    outcome = outcomeOf(error);
-    why = std::system_category().message(error);
-    return std::nullopt;
-  }
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &status) != 0) {
     const int error = errno;
     outcome = outcomeOf(error);
     why = std::system_category().message(error);
-    ::close(fd);
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(fd, identityOf(status));
+  return FolderHandle(fd.release(), identityOf(status));
 }
 
 FolderHandle::~FolderHandle() {
@@ -110,24 +104,18 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
   const std::string nameText(name);
   // O_PATH: reaching what lies in a folder needs search permission only.
   const int flags = (forListing ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = openat(native_, nameText.c_str(), flags);
-  if (fd < 0) {
-    outcome = outcomeOf(errno);
-    return std::nullopt;
-  }
-  FolderHandle folder(fd, {});
+  UniqueFd fd(openat(native_, nameText.c_str(), flags));
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &status) != 0) {
     outcome = outcomeOf(errno);
     return std::nullopt;
   }
-  folder.identity_ = identityOf(status);
-  if (folder.identity_ != listed) {
+  if (identityOf(status) != listed) {
     outcome = OpenOutcome::Replaced;
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return folder;
+  return FolderHandle(fd.release(), identityOf(status));
 }
 
 bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
