@@ -10,6 +10,7 @@
 #include "kernel/code_page.h"
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
+#include "kernel/run_folder.h"
 #include "kernel/support_loader.h"
 #include "platform/large_blocks.h"
 #include "platform/path_form.h"
@@ -172,5 +173,7 @@ int32_t qm_host_end(qm_host* host) {
   // The last tasks the window thread ran may have started threads of their own.
   owned->runtime->waitForThreads();
   owned->runtime->runExitRoutines();
+  // The held run's tree readers end here, before the host does.
+  qm::kernel::holdRun(nullptr);
   return owned->runtime->exitCode();
 }

@@ -51,6 +51,9 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 QM_TEST_DISPLAY=$windows_display ctest --preset windows -j "$(nproc)"
 
+# quillmark-cli.exe ends every one of 200 runs over 10,000 files.
+tools/cli/repeated_exit_win32_test.sh build/windows/bin/quillmark-cli.exe 200
+
 # The image generator under Wine writes the image the Linux one writes.
 if [[ -f build/default/app/program_image.c ]]; then
   cmp build/windows/app/program_image.c build/default/app/program_image.c
