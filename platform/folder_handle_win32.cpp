@@ -37,11 +37,12 @@ UniqueHandle openFollowing(const std::string& path, DWORD access, DWORD share) {
 }  // namespace
 
 std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome) {
-  // Held without delete sharing: while a run holds it, no one moves or
-  // deletes the folder (on Linux it may be moved, and isAt() notices).
+  // Held with delete sharing, as on Linux: while a run holds it, others may
+  // still rename or move the folder (a stick can be ejected); a deletion
+  // asks isAt() first and finds out.
   UniqueHandle folder = openFollowing(
       path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE);
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) {
     outcome = outcomeOf(::GetLastError());
     return std::nullopt;

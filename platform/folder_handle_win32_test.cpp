@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/folder_handle.h"
+#include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text_win32.h"
@@ -150,20 +151,23 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
       << "a stream of a file is no file name";
 }
 
-TEST(FolderHandleWin32, AHeldFolderStaysWhereItIs) {
+// Another program renames the held folder, as a user's file manager would:
+// the folder is let go of nothing, and the handle knows it has moved.
+TEST(FolderHandleWin32, AHeldFolderMayBeMovedByAnotherProgramAndKnowsIt) {
   Win32TempFolder root;
   fs::create_directories(pathOf(root / "History/sub"));
   fs::create_directory(pathOf(root / "Other"));
   std::optional<FolderHandle> history = openOrFail(root / "History");
   EXPECT_TRUE(history->isAt(root / "History"));
   EXPECT_FALSE(history->isAt(root / "Other"));
-  std::error_code refused;
-  fs::rename(pathOf(root / "History"), pathOf(root / "Moved"), refused);
-  EXPECT_TRUE(refused) << "no one moves a held folder";
-  fs::rename(pathOf(root / "History/sub"), pathOf(root / "History/moved"), refused);
-  EXPECT_FALSE(refused) << "what is in it stays the user's";
-  history.reset();
-  fs::rename(pathOf(root / "History"), pathOf(root / "Moved"));
+  const auto moved = testing::runToEnd(
+      {QM_RENAME_PROGRAM, root / "History", root / "Moved"}, root / "move.txt");
+  EXPECT_EQ(moved.status, 0u) << moved.output;
+  EXPECT_TRUE(fs::exists(pathOf(root / "Moved/sub")));
+  EXPECT_FALSE(history->isAt(root / "History"));
+  EXPECT_TRUE(history->isAt(root / "Moved"));
+  fs::rename(pathOf(root / "Moved/sub"), pathOf(root / "Moved/renamed"));
+  EXPECT_TRUE(fs::exists(pathOf(root / "Moved/renamed"))) << "what is in it stays the user's";
 }
 
 TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }
