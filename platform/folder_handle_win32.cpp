@@ -84,7 +84,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
     return std::nullopt;
   }
   // A link or junction where the folder was is not the folder that was listed.
-  if (!isRealFolder(attributes) || identity != listed) {
+  if (!isRealFolder(attributes, reparseTagOf(folder.get(), attributes)) || identity != listed) {
     outcome = OpenOutcome::Replaced;
     return std::nullopt;
   }
@@ -108,7 +108,9 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
       const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (!isDotEntry(name)) {
-        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes),
+        // A reparse point's entry holds its tag where extended attributes'
+        // size would be.
+        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
                            FileIdentity{identity_.device,
                                         static_cast<std::uint64_t>(entry->FileId.QuadPart)},
                            static_cast<std::int64_t>(entry->EndOfFile.QuadPart)});
@@ -127,7 +129,9 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const FileIdentity&
   FileIdentity identity;
   DWORD attributes = 0;
   if (!describeOpen(file.get(), identity, attributes)) return deleteFailure(::GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  // Opened as the reparse point itself: a placeholder is deleted without
+  // being recalled first.
+  if (isNameSurrogate(attributes, reparseTagOf(file.get(), attributes))) {
     return {DeleteOutcome::Failed, "it is a symbolic link or junction"};
   }
   if (identity != listed) return {DeleteOutcome::Failed, "it is no longer the file that was listed"};

@@ -2,6 +2,7 @@
 // makes a symbolic link: Wine cannot make Windows ones, and it deletes the
 // target of a Unix one.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,59 @@ TEST(FolderHandleWin32, AHeldFolderMayBeMovedByAnotherProgramAndKnowsIt) {
   EXPECT_TRUE(history->isAt(root / "Moved"));
   fs::rename(pathOf(root / "Moved/sub"), pathOf(root / "Moved/renamed"));
   EXPECT_TRUE(fs::exists(pathOf(root / "Moved/renamed"))) << "what is in it stays the user's";
+}
+
+// Makes `path` a reparse point of a third party's `tag` (a folder when
+// `folder`): false where the system cannot.
+bool makeReparsePoint(const std::string& path, DWORD tag, bool folder) {
+  if (folder) {
+    fs::create_directory(pathOf(path));
+  } else {
+    makeFile(path, 5);
+  }
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return false;
+  REPARSE_GUID_DATA_BUFFER reparse{};
+  reparse.ReparseTag = tag;
+  reparse.ReparseDataLength = 0;
+  reparse.ReparseGuid = {0x6d1b8a0e, 0x5c8f, 0x4a51, {0x9e, 0x2b, 0x31, 0x7a, 0x4c, 0x08, 0x52, 0x11}};
+  DWORD returned = 0;
+  return ::DeviceIoControl(file.get(), FSCTL_SET_REPARSE_POINT, &reparse,
+                           REPARSE_GUID_DATA_BUFFER_HEADER_SIZE, nullptr, 0, &returned, nullptr) != 0;
+}
+
+// Only reparse points that stand for another name (links, junctions, mount
+// points) are kept out of the walk and the deletion; others, as cloud
+// placeholders and deduplicated files are, are the file or folder itself.
+TEST(FolderHandleWin32, OnlyNameSurrogateReparsePointsAreRefused) {
+  constexpr DWORD kPlaceholder = 0x0000BEEF;  // a third party's tag, no name surrogate
+  constexpr DWORD kLink = 0x2000BEEF;         // the same, a name surrogate
+  Win32TempFolder root;
+  if (!makeReparsePoint(root / "placeholder.~(1).dat", kPlaceholder, false) ||
+      !makeReparsePoint(root / "link.~(1).dat", kLink, false) ||
+      !makeReparsePoint(root / "cloud", kPlaceholder, true) ||
+      !makeReparsePoint(root / "mounted", kLink, true)) {
+    GTEST_SKIP() << "this system makes no reparse points (Wine)";
+  }
+  FolderHandle folder = openOrFail(root.path());
+  const auto entries = entriesOf(folder);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_TRUE(entries[0].isFolder) << entries[0].name;   // cloud
+  EXPECT_FALSE(entries[1].isFolder) << entries[1].name;  // link.~(1).dat
+  EXPECT_FALSE(entries[2].isFolder) << entries[2].name;  // mounted
+  EXPECT_FALSE(entries[3].isFolder) << entries[3].name;  // placeholder.~(1).dat
+
+  Outcome outcome = Outcome::Unreadable;
+  EXPECT_TRUE(folder.openSubFolder("cloud", identityAt(root / "cloud"), true, outcome));
+  EXPECT_FALSE(folder.openSubFolder("mounted", identityAt(root / "mounted"), true, outcome));
+  EXPECT_EQ(outcome, Outcome::Replaced);
+
+  EXPECT_EQ(folder.removeFile("placeholder.~(1).dat", identityAt(root / "placeholder.~(1).dat")).outcome,
+            DeleteOutcome::Done);
+  const DeleteResult link = folder.removeFile("link.~(1).dat", identityAt(root / "link.~(1).dat"));
+  EXPECT_EQ(link.outcome, DeleteOutcome::Failed);
+  EXPECT_EQ(link.errorText, "it is a symbolic link or junction");
 }
 
 TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }
