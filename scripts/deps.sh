@@ -8,6 +8,10 @@
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64, the locale sources (the GUI test runs in zh_CN.UTF-8), and
 # librsvg2-bin and icoutils, which draw the executable's icon from its SVG.
+# `scripts/deps.sh desktop` also installs what every desktop has and a bare
+# machine lacks, for the run of the suite on a desktop-like machine: a
+# session bus on demand (dbus-user-session, dbus-x11), the accessibility
+# bus (at-spi2-core), and the locale sources for en_US.UTF-8.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -23,6 +27,9 @@ packages=(
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
             librsvg2-bin icoutils)
+fi
+if [[ ${1:-} == desktop ]]; then
+  packages+=(dbus-user-session dbus-x11 at-spi2-core locales)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -8,11 +8,17 @@
 #                               their corpora with them
 #   scripts/test.sh windows     cross-builds the native 64-bit Windows program
 #                               (MinGW-w64) and runs its tests under wine64
+#   scripts/test.sh desktop     the default and the tsan suites again as on a
+#                               desktop (session bus, accessibility bus, in
+#                               English), outside and inside a session bus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 if [[ $preset == windows ]]; then
   exec scripts/test_windows.sh
+fi
+if [[ $preset == desktop ]]; then
+  exec scripts/test_desktop.sh
 fi
 scripts/deps.sh
 cmake --preset "$preset" >/dev/null

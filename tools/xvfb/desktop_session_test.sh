@@ -41,8 +41,6 @@ step() { echo "-- $*"; }
 start_desktop_test
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
-export HOME=$work/home
-mkdir -p "$HOME"
 
 if [ "$manager" != none ]; then
   "$manager" --sm-disable >"$work/manager.log" 2>&1 &

@@ -27,9 +27,13 @@ if ((width < 678 || height < 515)); then
   exit 1
 fi
 
-unpack=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 -type d)
-if [ "$(printf '%s\n' "$unpack" | wc -l)" -ne 1 ] || [ ! -f "$unpack/krnln.fnr" ]; then
-  echo "FAIL: expected one unpack folder holding krnln.fnr, found: $unpack" >&2
+# The runtime folder is shared with the desktop (a session bus started for the
+# window puts its dbus-1 folder there): the unpack folder is the one folder
+# that holds the kernel, whatever else is beside it.
+unpack=$(find "$XDG_RUNTIME_DIR" -mindepth 2 -maxdepth 2 -type f -name krnln.fnr -printf '%h\n')
+if [ -z "$unpack" ] || [ "$(printf '%s\n' "$unpack" | wc -l)" -ne 1 ]; then
+  echo "FAIL: expected one unpack folder holding krnln.fnr, found: ${unpack:-none}" >&2
+  ls -la "$XDG_RUNTIME_DIR" >&2
   exit 1
 fi
 mode=$(stat -c %a "$unpack")

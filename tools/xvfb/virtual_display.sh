@@ -30,7 +30,9 @@ stop_virtual_display() {
 
 # Everything a desktop test starts with: a scratch folder `work`, removed at
 # exit with every process the test lists in `pids` and the display, a
-# virtual display, and a private runtime folder of its own.
+# virtual display, a private runtime folder and a home folder of its own (so
+# that neither the settings nor the trash of whoever runs the suite is read
+# or written).
 start_desktop_test() {
   work=$(mktemp -d)
   pids=()
@@ -38,6 +40,9 @@ start_desktop_test() {
   start_virtual_display
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export HOME=$work/home
+  mkdir "$HOME"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 }
 
 end_desktop_test() {
