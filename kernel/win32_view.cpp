@@ -109,7 +109,8 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 void Win32View::loadCommonControls() {
-  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  // From the system's folder (the manifest's version 6 where it asks).
+  HMODULE controls = ::LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (controls == nullptr) return;
   using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   auto initialise = reinterpret_cast<Initialise>(

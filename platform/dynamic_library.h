@@ -9,8 +9,9 @@
 //
 // Windows loads by path only: the folder's path is taken from the held
 // handle, which no one can rename or replace while it is open (no delete
-// sharing), and the file is checked to be a regular file, not a reparse
-// point, right before the load.
+// sharing), and the file is opened and checked to be a regular file, not a
+// reparse point, right before the load, and held open without write or
+// delete sharing until the loader has mapped it.
 //
 // The loader knows a library by the name it was loaded under and hands out
 // the loaded one again for the same name. So the library keeps its own
@@ -63,6 +64,11 @@ class DynamicLibrary {
   std::string loadName_;
   bool keepLoaded_ = false;
 };
+
+// Called first thing by a program: a library loaded by its name alone is
+// looked for in the system's own folder only (on Windows, System32; never
+// the executable's folder nor the current one). Nothing to do elsewhere.
+void restrictLibrarySearchToSystem();
 
 // True when a load failed because memory ran out.
 bool isOutOfMemory(const Error& loadError);
