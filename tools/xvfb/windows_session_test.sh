@@ -10,6 +10,8 @@
 #   delete     drop again, the delete button, the confirmation answered with
 #              Return: the older versions are gone, the newest kept;
 #              "处理完毕！" answered too
+#   moved      another program renames the History folder the window's
+#              last run holds, and moves it back: neither is refused
 #   close      the program ends with status 0
 #   144 dpi    started again with the desktop at 144 DPI: the window is 1.5
 #              times its stored size, the lists' backgrounds where the
@@ -152,6 +154,15 @@ step "delete"
 on_no_confirmation=grab_delete_screen
 confirm_deletion
 wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || fail "the source list did not empty"
+
+step "moved"
+# Wine's own cmd.exe, a program of its own, as a file manager would.
+windows_history="Z:${history//\//\\}"
+"$wine" cmd /c move "$windows_history" "$windows_history-moved" >"$work/move.out" 2>&1 ||
+  fail "the held History folder could not be renamed: $(tr -d '\r' <"$work/move.out")"
+[ -d "$history-moved" ] && [ ! -e "$history" ] || fail "the History folder was not renamed"
+"$wine" cmd /c move "$windows_history-moved" "$windows_history" >"$work/move.out" 2>&1 ||
+  fail "the History folder could not be renamed back"
 
 step "close"
 "$probe" close Quillmark || fail "the window could not be closed"
