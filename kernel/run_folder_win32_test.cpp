@@ -44,12 +44,14 @@ struct Case {
 
 TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
   const Case cases[] = {
-      {"a file as listed", [](const std::string&) {}, "a.~(1).dat", platform::DeleteOutcome::Done, "", ""},
+      {"a file as listed", [](const std::string&) {}, "a.~(1).dat", platform::DeleteOutcome::Done,
+       "", ""},
       {"a file replaced after the listing",
        [](const std::string& work) {
          makeFile(work + "\\History\\a.new");
          ASSERT_TRUE(::MoveFileExW(toWide(work + "\\History\\a.new").c_str(),
-                                   toWide(work + "\\History\\a.~(1).dat").c_str(), MOVEFILE_REPLACE_EXISTING));
+                                   toWide(work + "\\History\\a.~(1).dat").c_str(),
+                                   MOVEFILE_REPLACE_EXISTING));
        },
        "a.~(1).dat", platform::DeleteOutcome::Failed, "it is no longer the file that was listed",
        "History\\a.~(1).dat"},
@@ -58,13 +60,15 @@ TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
          fs::rename(pathOf(work + "\\History\\sub"), pathOf(work + "\\History\\sub_old"));
          makeFile(work + "\\History\\sub\\b.~(1).dat");
        },
-       "sub/b.~(1).dat", platform::DeleteOutcome::Failed, "the folder \"sub\" is no longer the one listed",
+       "sub/b.~(1).dat", platform::DeleteOutcome::Failed,
+       "the folder \"sub\" is no longer the one listed",
        "History\\sub\\b.~(1).dat"},
       {"the dropped folder moved before the deletion",
        [](const std::string& work) {
          fs::rename(pathOf(work + "\\History"), pathOf(work + "\\Moved"));
        },
-       "a.~(1).dat", platform::DeleteOutcome::Failed, "the dropped folder is no longer where it was dropped",
+       "a.~(1).dat", platform::DeleteOutcome::Failed,
+       "the dropped folder is no longer where it was dropped",
        "Moved\\a.~(1).dat"},
       {"a read-only file",
        [](const std::string& work) {

@@ -70,7 +70,8 @@ void Win32ListBox::setFont(HFONT font, int rowHeight) {
   font_ = font;
   ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
-  if (shown_.size > 0) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+  if (shown_.size > 0)
+    ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
 }
 
 Win32ListBox::~Win32ListBox() {

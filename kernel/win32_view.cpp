@@ -35,7 +35,8 @@ HINSTANCE thisModule() {
 // A user32 function that older systems lack, or null.
 template <class Function>
 Function user32Function(const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
 }
 
 UINT systemDpi() {
@@ -63,7 +64,8 @@ HFONT messageFont(UINT dpi) {
   static const auto forDpi = user32Function<ForDpi>("SystemParametersInfoForDpi");
   if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
     return ::CreateFontIndirectW(&metrics.lfMessageFont);
-  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return nullptr;
   // These metrics are the system DPI's.
   metrics.lfMessageFont.lfHeight =
       ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi()));
