@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/run_folder.h"
+#include "runtime/runtime_abi.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/wide_text_win32.h"
 
@@ -37,15 +38,14 @@ struct Case {
   const char* name;
   std::function<void(const std::string& work)> change;  // after the listing
   std::string path;                                     // below History
-  platform::DeleteOutcome outcome;
-  std::string reason;
+  int32_t outcome;                                      // QM_DELETE_*
+  std::string cause;
   std::string stays;  // below the work folder, or empty
 };
 
 TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
   const Case cases[] = {
-      {"a file as listed", [](const std::string&) {}, "a.~(1).dat", platform::DeleteOutcome::Done,
-       "", ""},
+      {"a file as listed", [](const std::string&) {}, "a.~(1).dat", QM_DELETE_DONE, "", ""},
       {"a file replaced after the listing",
        [](const std::string& work) {
          makeFile(work + "\\History\\a.new");
@@ -53,44 +53,39 @@ TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
                                    toWide(work + "\\History\\a.~(1).dat").c_str(),
                                    MOVEFILE_REPLACE_EXISTING));
        },
-       "a.~(1).dat", platform::DeleteOutcome::Failed, "it is no longer the file that was listed",
-       "History\\a.~(1).dat"},
+       "a.~(1).dat", QM_DELETE_CHANGED, "", "History\\a.~(1).dat"},
       {"a sub-folder replaced by another",
        [](const std::string& work) {
          fs::rename(pathOf(work + "\\History\\sub"), pathOf(work + "\\History\\sub_old"));
          makeFile(work + "\\History\\sub\\b.~(1).dat");
        },
-       "sub/b.~(1).dat", platform::DeleteOutcome::Failed,
-       "the folder \"sub\" is no longer the one listed",
-       "History\\sub\\b.~(1).dat"},
+       "sub/b.~(1).dat", QM_DELETE_CHANGED, "", "History\\sub\\b.~(1).dat"},
       {"the dropped folder moved before the deletion",
        [](const std::string& work) {
          fs::rename(pathOf(work + "\\History"), pathOf(work + "\\Moved"));
        },
-       "a.~(1).dat", platform::DeleteOutcome::Failed,
-       "the dropped folder is no longer where it was dropped",
-       "Moved\\a.~(1).dat"},
+       "a.~(1).dat", QM_DELETE_FOLDER_MOVED, "", "Moved\\a.~(1).dat"},
       {"a read-only file",
        [](const std::string& work) {
          ASSERT_TRUE(::SetFileAttributesW(toWide(work + "\\History\\a.~(1).dat").c_str(),
                                           FILE_ATTRIBUTE_READONLY));
        },
-       "a.~(1).dat", platform::DeleteOutcome::Failed, systemErrorText(ERROR_ACCESS_DENIED),
-       "History\\a.~(1).dat"},
+       "a.~(1).dat", QM_DELETE_FAILED, systemErrorText(ERROR_ACCESS_DENIED), "History\\a.~(1).dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::testing::Win32TempFolder work;
     makeFile(work / "History\\a.~(1).dat");
     makeFile(work / "History\\sub\\b.~(1).dat");
-    auto run = RunFolder::hold(programPath(work / "History"), RunFolder::Options{});
-    ASSERT_NE(run, nullptr);
+    auto held = RunFolder::hold(programPath(work / "History"), RunFolder::Options{});
+    ASSERT_TRUE(held.ok()) << held.error().message;
+    std::shared_ptr<RunFolder> run = std::move(*held);
     ASSERT_EQ(run->leftOut().unreadableFolders, 0u);
     ASSERT_NE(run->listedFileSize(c.path), std::nullopt);
     c.change(work.path());
-    const platform::DeleteResult result = run->remove(c.path);
+    const RunFolder::Removal result = run->remove(c.path, {});
     EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(result.errorText, c.reason);
+    EXPECT_EQ(result.cause, c.cause);
     if (!c.stays.empty()) {
       EXPECT_TRUE(fs::exists(pathOf(work / c.stays))) << c.stays;
     } else {

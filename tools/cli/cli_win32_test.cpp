@@ -78,25 +78,30 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
 
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 0u);
+  // The program names the folder with "/", whichever separator PATH has.
+  std::string slashed = history_;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！",
-                                   "== source ==", "== keep ==", "== delete =="});
+  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？",
+                                   "[提示] 将删除 1 个文件（共 0M），位于：" + slashed,
+                                   "[提示] 处理完毕！", "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));
 }
 
-// Windows will not delete a read-only file: it stays, named in the report,
-// and the rest of the deletion goes on.
+// Windows will not delete a read-only file: it stays, named in the report
+// with the system's reason, and the rest of the deletion goes on.
 TEST_F(CliWin32Test, AReadOnlyFileIsNamedAsLeft) {
   for (const char* name : {"b.~(1).dat", "b.~(2).dat"}) {
     std::ofstream(fs::path(toWide(history_ + "\\" + name))) << "x";
   }
   ASSERT_TRUE(::SetFileAttributesW(toWide(history_ + "\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_READONLY));
   const Outcome deleted = run({"--delete", history_});
-  EXPECT_EQ(deleted.status, 0u);
+  EXPECT_EQ(deleted.status, 3u) << "files were left";
+  const std::string reason = qm::systemErrorText(ERROR_ACCESS_DENIED);
   EXPECT_NE(std::find(deleted.lines.begin(), deleted.lines.end(),
-                      "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat"),
+                      "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"),
             deleted.lines.end());
   EXPECT_TRUE(exists("a.~(1).dat"));
   EXPECT_FALSE(exists("b.~(1).dat"));
