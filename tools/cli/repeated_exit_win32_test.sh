@@ -30,9 +30,19 @@ expected_lines=20006
 windows_path="Z:${history//\//\\}"
 
 started=$SECONDS
+not_started=0
 for run in $(seq 1 "$runs"); do
   status=0
   timeout 30 "$wine" "$cli" "$windows_path" >"$work/output" 2>&1 || status=$?
+  # Now and then on a loaded machine wine64 fails to start a program: status
+  # 1 and nothing printed, which quillmark-cli never ends with. Such a run
+  # is started again, three times at most in all.
+  if ((status == 1)) && [ ! -s "$work/output" ] && ((not_started < 3)); then
+    not_started=$((not_started + 1))
+    echo "run $run: wine64 did not start quillmark-cli.exe; starting it again"
+    status=0
+    timeout 30 "$wine" "$cli" "$windows_path" >"$work/output" 2>&1 || status=$?
+  fi
   if ((status == 124)); then
     echo "FAIL: run $run of $runs did not end within 30 s" >&2
     exit 1
