@@ -51,7 +51,8 @@ void WindowView::applyCurrentItems() {
   }
 }
 
-void* WindowView::createSupportView(const UnitDescription& unit, void* parent) const {
+void* WindowView::createSupportView(const UnitDescription& unit, const Rect& rect,
+                                    void* parent) const {
   const auto& modules = runtime_.supportModules();
   const std::size_t index = libraryOfType(unit.type) - 1;
   if (index >= modules.size() || modules[index].library == nullptr ||
@@ -61,10 +62,10 @@ void* WindowView::createSupportView(const UnitDescription& unit, void* parent) c
   const std::string text = utf8FromText(unit.text);
   const qm_unit_view_info info{runtime_.program().window.windowId,
                                unit.id,
-                               unit.rect.left,
-                               unit.rect.top,
-                               unit.rect.width,
-                               unit.rect.height,
+                               rect.left,
+                               rect.top,
+                               rect.width,
+                               rect.height,
                                text.c_str(),
                                unit.shown ? 1 : 0};
   return modules[index].library->create_view(kindOfType(unit.type), parent, &info);

@@ -43,9 +43,9 @@ class WindowView : public View {
   void applyState();
 
   // The view a support module makes for `unit`, a unit of one of its kinds,
-  // as a child of `parent` (the window's native widget); null when its
-  // library makes none.
-  void* createSupportView(const UnitDescription& unit, void* parent) const;
+  // at `rect` as a child of `parent` (the window's native widget); null when
+  // its library makes none.
+  void* createSupportView(const UnitDescription& unit, const Rect& rect, void* parent) const;
 
   Runtime& runtime_;
 

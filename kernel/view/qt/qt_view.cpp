@@ -100,7 +100,7 @@ void QtView::buildUnit(const UnitDescription& unit) {
     lists_[unit.id] = model;
     widget = list;
   } else if (libraryOfType(unit.type) >= 2) {
-    widget = static_cast<QWidget*>(createSupportView(unit, parent));
+    widget = static_cast<QWidget*>(createSupportView(unit, unit.rect, parent));
     if (widget == nullptr) return;
   } else {
     return;
