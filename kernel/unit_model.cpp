@@ -2,13 +2,46 @@
 
 namespace qm::kernel {
 
+namespace {
+
+// Identifiers of one window differ mostly in their low bits; the product
+// carries them into its middle bits, which pick the slot.
+uint32_t slotHash(uint32_t id) { return (id * 0x9E3779B1u) >> 12; }
+
+}  // namespace
+
 UnitModel::UnitModel(const WindowDescription& window) : window_(window) {
+  std::size_t slots = 8;
+  while (slots < 2 * window_.units.size()) slots *= 2;
+  slotIds_.assign(slots, 0);
+  slotPlaces_.assign(slots, 0);
+  slotMask_ = static_cast<uint32_t>(slots - 1);
+  platform::MutexLock lock(mutex_);
+  units_.reserve(window_.units.size());
   for (const UnitDescription& unitSpec : window_.units) {
-    Unit& entry = units_[unitSpec.id];
+    uint32_t place = placeOf(unitSpec.id);
+    if (place == kNoUnit) {
+      place = static_cast<uint32_t>(units_.size());
+      units_.emplace_back();
+      uint32_t slot = slotHash(unitSpec.id) & slotMask_;
+      while (slotPlaces_[slot] != 0) slot = (slot + 1) & slotMask_;
+      slotIds_[slot] = unitSpec.id;
+      slotPlaces_[slot] = place + 1;
+    }
+    // A later record of the same identifier describes the unit anew.
+    Unit& entry = units_[place];
     entry.definition = &unitSpec;
     if (isKernelType(unitSpec.type, kKindWindow))
       entry.texts[QM_PROP_WINDOW_CAPTION] = unitSpec.text;
     if (isKernelType(unitSpec.type, kKindListBox)) entry.integers[QM_PROP_LIST_CURRENT] = -1;
+  }
+}
+
+uint32_t UnitModel::placeOf(uint32_t id) const {
+  for (uint32_t slot = slotHash(id) & slotMask_;; slot = (slot + 1) & slotMask_) {
+    const uint32_t place = slotPlaces_[slot];
+    if (place == 0) return kNoUnit;
+    if (slotIds_[slot] == id) return place - 1;
   }
 }
 
@@ -18,13 +51,13 @@ bool UnitModel::isTextProperty(const UnitDescription& unit, uint32_t property) {
 }
 
 const UnitModel::Unit* UnitModel::unit(uint32_t id) const {
-  auto found = units_.find(id);
-  return found == units_.end() ? nullptr : &found->second;
+  const uint32_t place = placeOf(id);
+  return place == kNoUnit ? nullptr : &units_[place];
 }
 
 UnitModel::Unit* UnitModel::unit(uint32_t id) {
-  auto found = units_.find(id);
-  return found == units_.end() ? nullptr : &found->second;
+  const uint32_t place = placeOf(id);
+  return place == kNoUnit ? nullptr : &units_[place];
 }
 
 int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {

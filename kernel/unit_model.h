@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/item_store.h"
 #include "kernel/window_description.h"
@@ -90,13 +91,23 @@ class UnitModel {
     uint64_t generation = 0;
   };
 
+  // Every command names its unit by identifier, so a unit is found in a
+  // flat open-addressed table, filled once: a place is 1 + the unit's index
+  // in units_, 0 an empty slot.
+  static constexpr uint32_t kNoUnit = UINT32_MAX;
+  uint32_t placeOf(uint32_t id) const;
   const Unit* unit(uint32_t id) const REQUIRES(mutex_);
   Unit* unit(uint32_t id) REQUIRES(mutex_);
   void touchState() { stateRevision_.fetch_add(1, std::memory_order_acq_rel); }
 
   WindowDescription window_;
+  std::vector<uint32_t> slotIds_;
+  std::vector<uint32_t> slotPlaces_;
+  uint32_t slotMask_ = 0;
   mutable platform::Mutex mutex_;
-  std::map<uint32_t, Unit> units_ GUARDED_BY(mutex_);
+  // One per unit of the definition, in its order; the vector never changes
+  // shape after construction, only the units' state does.
+  std::vector<Unit> units_ GUARDED_BY(mutex_);
   std::string droppedFolder_ GUARDED_BY(mutex_);
   std::atomic<uint64_t> stateRevision_{0};
 };

@@ -20,6 +20,34 @@ TEST(UnitModelTest, StartsFromTheDefinition) {
   EXPECT_EQ(model.itemCount(testing::kLeftList), 0u);
 }
 
+// Units are found by identifier in a table of their own: identifiers that
+// share their low or high bits, one given twice (its later record counts),
+// and identifiers the window does not have.
+TEST(UnitModelTest, FindsEveryUnitByItsIdentifierAndNoOther) {
+  WindowDescription window;
+  for (uint32_t i = 0; i < 40; ++i) {
+    UnitDescription unit;
+    unit.id = i % 2 == 0 ? 0x16010000u + i : i << 24;
+    unit.type = (1u << 16) | kKindButton;
+    unit.text = "unit " + std::to_string(i);
+    window.units.push_back(unit);
+  }
+  UnitDescription again = window.units[3];
+  again.shown = false;
+  window.units.push_back(again);
+  UnitModel model(window);
+  for (uint32_t i = 0; i < 40; ++i) {
+    const uint32_t id = window.units[i].id;
+    model.setIntegerProperty(id, QM_PROP_DISABLED, static_cast<int32_t>(i % 3 == 0));
+    EXPECT_EQ(model.enabled(id), i % 3 != 0) << i;
+    EXPECT_EQ(model.visible(id), i != 3) << i;
+  }
+  for (uint32_t missing : {0u, 0x16010001u, 0x16010028u, 0xFF000000u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(model.visible(missing)) << missing;
+    EXPECT_EQ(model.integerProperty(missing, QM_PROP_DISABLED), 0) << missing;
+  }
+}
+
 TEST(UnitModelTest, DisabledStateComesFromEachKindsProperty) {
   UnitModel model(testing::testWindow());
   model.setIntegerProperty(testing::kButton, QM_PROP_DISABLED, 1);
