@@ -75,11 +75,15 @@ Header* nextOf(Header* header) {
 // The released blocks one thread keeps, each class a stack linked through
 // the blocks themselves. Plain data, so that it stays usable while the
 // thread's last destructors release their texts.
+enum class KeptState : unsigned char {
+  Unarmed,  // nothing kept yet; the release at the thread's end is not set up
+  Armed,    // blocks are kept and given back when the thread ends
+  Closed,   // the thread is ending: releases go straight to free
+};
 struct KeptBlocks {
   std::array<Header*, kClassCount> tops;
-  std::array<std::size_t, kClassCount> counts;
-  bool armed;   // the release at the thread's end is set up
-  bool closed;  // the thread is ending
+  std::array<uint32_t, kClassCount> counts;
+  KeptState state;
 };
 thread_local KeptBlocks keptBlocks{};
 
@@ -88,7 +92,7 @@ thread_local KeptBlocks keptBlocks{};
 struct ReleaseKeptBlocks {
   bool armed = false;
   ~ReleaseKeptBlocks() {
-    keptBlocks.closed = true;
+    keptBlocks.state = KeptState::Closed;
     for (Header*& top : keptBlocks.tops) {
       while (top != nullptr) std::free(std::exchange(top, nextOf(top)));
     }
@@ -106,18 +110,26 @@ Header* takeKept(std::size_t sizeClass) {
   return std::exchange(top, nextOf(top));
 }
 
+// The first block a thread keeps sets up the release at its end; once it
+// ends, nothing is kept.
+[[gnu::noinline]] bool armAndKeep(KeptBlocks& kept, Header* header);
+
 bool keep(Header* header) {
   KeptBlocks& kept = keptBlocks;
   const std::size_t index = header->sizeClass - 1;
-  if (kept.closed || kept.counts[index] == kKeptPerClass) return false;
-  if (!kept.armed) {
-    releaseKeptBlocks.armed = true;
-    kept.armed = true;
-  }
+  if (kept.state != KeptState::Armed) return armAndKeep(kept, header);
+  if (kept.counts[index] == kKeptPerClass) return false;
   ++kept.counts[index];
   std::memcpy(blockOf(header), &kept.tops[index], sizeof(Header*));
   kept.tops[index] = header;
   return true;
+}
+
+bool armAndKeep(KeptBlocks& kept, Header* header) {
+  if (kept.state == KeptState::Closed) return false;
+  releaseKeptBlocks.armed = true;
+  kept.state = KeptState::Armed;
+  return keep(header);
 }
 
 Header* newHeader(std::size_t size, std::size_t sizeClass) {
