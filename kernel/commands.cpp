@@ -154,6 +154,13 @@ constexpr std::array<uint8_t, kOffsetSlots> kCommandAt = [] {
 static_assert(std::all_of(std::begin(kCommands), std::end(kCommands),
                           [](const KernelCommand& command) { return command.offset % 4 == 0; }));
 
+// Apart, so that the message it builds costs the dispatch of every other
+// command nothing.
+[[noreturn, gnu::noinline, gnu::cold]] void failUnknownCommand(Runtime& runtime, uint32_t offset) {
+  runtime.fail("The program calls kernel command " + hex(offset) +
+               ", which this kernel does not provide.");
+}
+
 }  // namespace
 
 const KernelCommand* findKernelCommand(uint32_t offset) {
@@ -162,10 +169,10 @@ const KernelCommand* findKernelCommand(uint32_t offset) {
   return place == 0 ? nullptr : &kCommands[place - 1];
 }
 
+
 uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
   const KernelCommand* command = findKernelCommand(offset);
-  if (command == nullptr)
-    fail("The program calls kernel command " + hex(offset) + ", which this kernel does not provide.");
+  if (command == nullptr) failUnknownCommand(*this, offset);
   return command->onCells != nullptr ? command->onCells(args) : command->onRun(*this, args);
 }
 

@@ -12,9 +12,6 @@
 namespace qm::kernel {
 namespace {
 
-// Read by every thread of the program; set and cleared by the run's owner.
-std::atomic<Runtime*> currentRuntime{nullptr};
-
 // Control handles name units by their place in the window definition, offset
 // so that no handle is 0.
 constexpr uintptr_t kHandleBase = 0x1000;
@@ -70,15 +67,13 @@ Runtime::Runtime(Program program) : program_(std::move(program)), model_(program
     dllFunctions_.push_back(platform::findPlatformFunction(named.library, named.function));
   }
   adoptWindowThread();
-  currentRuntime = this;
+  current_.store(this, std::memory_order_release);
 }
 
 Runtime::~Runtime() {
   Runtime* self = this;
-  currentRuntime.compare_exchange_strong(self, nullptr);
+  current_.compare_exchange_strong(self, nullptr);
 }
-
-Runtime* Runtime::current() { return currentRuntime.load(); }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
 
