@@ -22,8 +22,17 @@ void serviceRaiseEvent(uint32_t /*window*/, uint32_t unit, int32_t event, uint32
   if (Runtime* runtime = Runtime::current()) runtime->raiseEvent(unit, event, count, args);
 }
 
+// A routine that a support module calls on a thread of its own (a thread
+// the program started) writes the lists it fills as their one writer.
 void serviceCallRoutine(uintptr_t cell, uint32_t count, const qm_cell* args) {
+  Runtime* runtime = Runtime::current();
+  if (runtime == nullptr || runtime->onWindowThread()) {
+    Runtime::callRoutineCell(cell, count, args);
+    return;
+  }
+  runtime->model().beginWriting();
   Runtime::callRoutineCell(cell, count, args);
+  runtime->model().endWriting();
 }
 
 void* serviceUnitView(uint32_t /*window*/, uint32_t unit) {
