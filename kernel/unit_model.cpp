@@ -6,10 +6,6 @@ namespace qm::kernel {
 
 namespace {
 
-// Identifiers of one window differ mostly in their low bits; the product
-// carries them into its middle bits, which pick the slot.
-uint32_t slotHash(uint32_t id) { return (id * 0x9E3779B1u) >> 12; }
-
 // How deep the calling thread is in beginWriting() pairs.
 thread_local unsigned writingDepth = 0;
 
@@ -40,14 +36,6 @@ UnitModel::UnitModel(const WindowDescription& window)
   }
 }
 
-uint32_t UnitModel::placeOf(uint32_t id) const {
-  for (uint32_t slot = slotHash(id) & slotMask_;; slot = (slot + 1) & slotMask_) {
-    const uint32_t place = slotPlaces_[slot];
-    if (place == 0) return kNoUnit;
-    if (slotIds_[slot] == id) return place - 1;
-  }
-}
-
 bool UnitModel::isTextProperty(const UnitDescription& unit, uint32_t property) {
   return isKernelType(unit.type, kKindWindow) &&
          (property == QM_PROP_WINDOW_CAPTION || property == QM_PROP_WINDOW_FOLDER_TEXT);
@@ -56,11 +44,6 @@ bool UnitModel::isTextProperty(const UnitDescription& unit, uint32_t property) {
 const UnitModel::Unit* UnitModel::unit(uint32_t id) const { return listUnit(id); }
 
 UnitModel::Unit* UnitModel::unit(uint32_t id) { return listUnit(id); }
-
-UnitModel::Unit* UnitModel::listUnit(uint32_t id) const {
-  const uint32_t place = placeOf(id);
-  return place == kNoUnit ? nullptr : &units_[place];
-}
 
 int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
   platform::MutexLock lock(mutex_);

@@ -152,12 +152,24 @@ class UnitModel {
   // flat open-addressed table, filled once: a place is 1 + the unit's index
   // in units_, 0 an empty slot.
   static constexpr uint32_t kNoUnit = UINT32_MAX;
-  uint32_t placeOf(uint32_t id) const;
+  // Identifiers of one window differ mostly in their low bits; the product
+  // carries them into its middle bits, which pick the slot.
+  static uint32_t slotHash(uint32_t id) { return (id * 0x9E3779B1u) >> 12; }
+  uint32_t placeOf(uint32_t id) const {
+    for (uint32_t slot = slotHash(id) & slotMask_;; slot = (slot + 1) & slotMask_) {
+      const uint32_t place = slotPlaces_[slot];
+      if (place == 0) return kNoUnit;
+      if (slotIds_[slot] == id) return place - 1;
+    }
+  }
   const Unit* unit(uint32_t id) const REQUIRES(mutex_);
   Unit* unit(uint32_t id) REQUIRES(mutex_);
   // The unit of a list, found without the lock (the table never changes);
   // what the caller may touch of it is its list's rule above.
-  Unit* listUnit(uint32_t id) const;
+  Unit* listUnit(uint32_t id) const {
+    const uint32_t place = placeOf(id);
+    return place == kNoUnit ? nullptr : &units_[place];
+  }
 
   template <typename Reader>
   static bool readItemAsWriter(const Unit& entry, std::size_t index, Reader& reader)
