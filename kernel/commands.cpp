@@ -128,7 +128,6 @@ constexpr KernelCommand kCommands[] = {
     cells<integerToTextCommand>(QM_CMD_INTEGER_TO_TEXT),
     cells<replaceTextCommand>(QM_CMD_REPLACE_TEXT),
     cells<deleteFileCommand>(QM_CMD_DELETE_FILE),
-    cells<deleteFileUnderCommand>(QM_CMD_DELETE_FILE_UNDER),
     cells<fileExistsCommand>(QM_CMD_FILE_EXISTS),
     cells<fileSizeCommand>(QM_CMD_FILE_SIZE),
     run(QM_CMD_MESSAGE_BOX, messageBox),
