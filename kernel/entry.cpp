@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "kernel/desktop_languages.h"
 #include "kernel/fatal.h"
 #include "kernel/image_binding.h"
 #include "kernel/qt_application.h"
@@ -21,7 +22,6 @@ void kernelEntry(uintptr_t imageAddress) {
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};
   const auto application = qm::kernel::openApplication(argc, argv);
-  qm::kernel::installQtTranslations(*application);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
     // No window exists yet: the box stands on its own.
@@ -30,6 +30,7 @@ void kernelEntry(uintptr_t imageAddress) {
     qm::kernel::endWithFatalError(run.error().message);
   }
   qm::kernel::Runtime& runtime = **run;
+  runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.runProgramToItsEnd();

@@ -2,6 +2,7 @@
 // entry, which runs the program image with the Win32 view.
 #include <windows.h>
 
+#include "kernel/desktop_languages.h"
 #include "kernel/fatal.h"
 #include "kernel/image_binding.h"
 #include "kernel/support_loader.h"
@@ -24,6 +25,7 @@ void kernelEntry(uintptr_t imageAddress) {
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;
+  runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
   auto view = std::make_unique<qm::kernel::Win32View>(runtime);
   if (view->window() == nullptr)
     endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));

@@ -26,4 +26,12 @@ std::string itemFolderText(const UnitModel& units, uint32_t list, std::size_t ro
   return utf8FromText(folderRelativeTo(folder, units.droppedFolder()));
 }
 
+std::string itemShownText(const UnitModel& units, const TextCatalogue& texts, uint32_t list, std::size_t row) {
+  std::string shown;
+  units.readItem(list, row, [&](std::string_view text, std::string_view folder) {
+    shown = folder.empty() ? texts.shown(utf8FromText(text)) : utf8FromText(text);
+  });
+  return shown;
+}
+
 }  // namespace qm::kernel

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "kernel/code_page.h"
 #include "kernel/main_window.h"
+#include "kernel/qt_application.h"
 #include "kernel/right_release_filter.h"
 #include "kernel/row_list_view.h"
 
@@ -21,8 +21,6 @@ QColor colourOf(uint32_t bgr) {
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-QString displayText(std::string_view text) { return QString::fromStdString(utf8FromText(text)); }
-
 }  // namespace
 
 QtView::QtView(Runtime& runtime, Exit exit)
@@ -32,6 +30,8 @@ QtView::QtView(Runtime& runtime, Exit exit)
 }
 
 QtView::~QtView() = default;
+
+QString QtView::shown(std::string_view text) const { return QString::fromStdString(runtime_.shownText(text)); }
 
 QWidget* QtView::window() const { return window_.get(); }
 
@@ -54,8 +54,9 @@ void QtView::loadWindow() {
   if (own != nullptr) {
     widgets_[own->id] = window_.get();
     window_->move(own->rect.left, own->rect.top);
-    window_->setWindowTitle(displayText(runtime_.model().caption(own->id)));
+    window_->setWindowTitle(shown(runtime_.model().caption(own->id)));
   }
+  useQtTranslations(runtime_.texts().language());
   window_->setFixedSize(clientWidth, clientHeight);
   // The window goes on screen first, its controls are made right after, all
   // before its first paint: the first control's text wakes Qt's
@@ -76,14 +77,14 @@ void QtView::buildUnit(const UnitDescription& unit) {
   QWidget* widget = nullptr;
   QWidget* parent = window_.get();
   if (isKernelType(unit.type, kKindButton)) {
-    auto* button = new QPushButton(displayText(unit.text), parent);
+    auto* button = new QPushButton(shown(unit.text), parent);
     uint32_t id = unit.id;
     QObject::connect(button, &QPushButton::clicked,
                      [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
     widget = button;
   } else if (isKernelType(unit.type, kKindListBox)) {
     auto* list = new RowListView(parent);
-    auto* model = new ListModel(runtime_.model(), unit.id, list);
+    auto* model = new ListModel(runtime_.model(), runtime_.texts(), unit.id, list);
     list->setModel(model);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -104,7 +105,7 @@ void QtView::buildUnit(const UnitDescription& unit) {
     std::size_t index = libraryOfType(unit.type) - 1;
     if (index < modules.size() && modules[index].library != nullptr &&
         modules[index].library->create_view != nullptr) {
-      std::string text = utf8FromText(unit.text);
+      const std::string text = runtime_.shownText(unit.text);
       qm_unit_view_info info{runtime_.program().window.windowId,
                              unit.id,
                              unit.rect.left,
@@ -134,12 +135,12 @@ void QtView::buildMenus() {
   for (const UnitDescription& unit : runtime_.model().window().units) {
     if (!isKernelType(unit.type, kKindMenuItem)) continue;
     if (unit.menuLevel == 0) {
-      current = new QMenu(displayText(unit.text), window_.get());
+      current = new QMenu(shown(unit.text), window_.get());
       menus_[unit.id] = current;
       continue;
     }
     if (current == nullptr) continue;
-    QAction* action = current->addAction(displayText(unit.text));
+    QAction* action = current->addAction(shown(unit.text));
     uint32_t id = unit.id;
     QObject::connect(action, &QAction::triggered, [this, id] { runtime_.selectMenuItem(id); });
     actions_[id] = action;
@@ -153,7 +154,7 @@ void QtView::applyState() {
   UnitModel& model = runtime_.model();
   for (const UnitDescription& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
-      window_->setWindowTitle(displayText(model.caption(unit.id)));
+      window_->setWindowTitle(shown(model.caption(unit.id)));
     } else if (isKernelType(unit.type, kKindMenuItem)) {
       auto action = actions_.find(unit.id);
       if (action != actions_.end()) action->second->setEnabled(model.enabled(unit.id));
@@ -220,7 +221,8 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
     // current state.
     refresh();
     QMessageBox box(
-        QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+        QMessageBox::NoIcon, QString::fromStdString(runtime_.texts().shown(title)),
+        QString::fromStdString(runtime_.texts().shown(text)),
         buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
         window_.get());
     answer = box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;

@@ -50,6 +50,8 @@ class QtView : public View {
   QMenu* menu(uint32_t menu) const;
 
  private:
+  // One of the program's texts (GB18030) as the window shows it.
+  QString shown(std::string_view text) const;
   void buildUnit(const UnitDescription& unit);
   void buildMenus();
   void applyState();

@@ -255,3 +255,14 @@ void Runtime::alert() {
 }
 
 }  // namespace qm::kernel
+
+namespace qm::kernel {
+
+std::size_t Runtime::takeCatalogue(const qm_text_catalogue& catalogue) {
+  texts_ = TextCatalogue(catalogue, desktopLanguages_);
+  return texts_.entryCount();
+}
+
+std::string Runtime::shownText(std::string_view text) const { return texts_.shown(utf8FromText(text)); }
+
+}  // namespace qm::kernel

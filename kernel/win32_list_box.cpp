@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "kernel/code_page.h"
 #include "kernel/item_folder_text.h"
 #include "platform/wide_text_win32.h"
 
@@ -38,9 +37,10 @@ TOOLINFOW listTool(HWND list, wchar_t* text) {
 
 }  // namespace
 
-Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent,
-                           UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
+Win32ListBox::Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit,
+                           HWND parent, UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
     : units_(units),
+      texts_(texts),
       unit_(unit.id),
       text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
       back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
@@ -164,11 +164,7 @@ void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::wstring Win32ListBox::rowText(std::size_t row) const {
-  std::wstring text;
-  units_.readItem(unit_, row, [&](std::string_view itemText, std::string_view) {
-    text = toWide(utf8FromText(itemText));
-  });
-  return text;
+  return toWide(itemShownText(units_, texts_, unit_, row));
 }
 
 int Win32ListBox::rowWidth(std::size_t row) const {

@@ -6,7 +6,6 @@
 #include <future>
 
 #include "kernel/cells.h"
-#include "kernel/code_page.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -22,8 +21,6 @@ constexpr UINT kFirstControl = 100;
 constexpr UINT kFirstMenuCommand = 1000;
 // A window of fixed size: a caption with its close and minimise buttons.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
-
-std::wstring displayText(std::string_view text) { return toWide(utf8FromText(text)); }
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
@@ -148,13 +145,13 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   const HINSTANCE instance = thisModule();
   const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
   if (isKernelType(unit.type, kKindButton)) {
-    control = ::CreateWindowExW(0, L"BUTTON", displayText(unit.text).c_str(),
+    control = ::CreateWindowExW(0, L"BUTTON", toWide(runtime_.shownText(unit.text)).c_str(),
                                 WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, unit.rect.left, unit.rect.top,
                                 unit.rect.width, unit.rect.height, window_, identifier, instance, nullptr);
   } else if (isKernelType(unit.type, kKindListBox)) {
     const uint32_t id = unit.id;
     auto list = std::make_unique<Win32ListBox>(
-        runtime_.model(), unit, window_, controlId, font_.get(), rowHeight_,
+        runtime_.model(), runtime_.texts(), unit, window_, controlId, font_.get(), rowHeight_,
         [this, id](int32_t x, int32_t y, int32_t modifiers, POINT screen) {
           releasedAt_ = screen;
           const qm_cell args[3] = {integerCell(x), integerCell(y), integerCell(modifiers)};
@@ -168,7 +165,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
     const std::size_t index = libraryOfType(unit.type) - 1;
     if (index < modules.size() && modules[index].library != nullptr &&
         modules[index].library->create_view != nullptr) {
-      const std::string text = utf8FromText(unit.text);
+      const std::string text = runtime_.shownText(unit.text);
       const qm_unit_view_info info{runtime_.program().window.windowId,
                                    unit.id,
                                    unit.rect.left,
@@ -202,7 +199,7 @@ void Win32View::buildMenus() {
       continue;
     }
     if (current == nullptr) continue;
-    ::AppendMenuW(current, MF_STRING, command, displayText(unit.text).c_str());
+    ::AppendMenuW(current, MF_STRING, command, toWide(runtime_.shownText(unit.text)).c_str());
     commandOfItem_[unit.id] = command;
     itemOfCommand_[command] = unit.id;
     ++command;
@@ -217,7 +214,7 @@ void Win32View::applyState() {
   HMENU owner = nullptr;
   for (const UnitDescription& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
-      ::SetWindowTextW(window_, displayText(model.caption(unit.id)).c_str());
+      ::SetWindowTextW(window_, toWide(runtime_.shownText(model.caption(unit.id))).c_str());
     } else if (isKernelType(unit.type, kKindMenuItem)) {
       if (unit.menuLevel == 0) {
         owner = menu(unit.id);
@@ -418,7 +415,8 @@ Answer Win32View::messageBox(const std::string& text, Buttons buttons, const std
     // The lists may have grown since the last refresh; show the box over the
     // current state.
     refresh();
-    const int chosen = ::MessageBoxW(window_, toWide(text).c_str(), toWide(title).c_str(),
+    const int chosen = ::MessageBoxW(window_, toWide(runtime_.texts().shown(text)).c_str(),
+                                     toWide(runtime_.texts().shown(title)).c_str(),
                                      buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
     answer = chosen == IDOK ? Answer::Ok : Answer::Cancel;
   });

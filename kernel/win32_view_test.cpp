@@ -120,8 +120,11 @@ class Win32ViewTest : public ::testing::Test {
     auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
     observedView = observed.get();
     runtime->setView(std::move(observed));
+    beforeTheWindowLoads();
     view->loadWindow();
   }
+  // What the program does before it loads its window.
+  virtual void beforeTheWindowLoads() {}
   void TearDown() override {
     runtime.reset();
     pumpUntil([] { return true; });
@@ -175,6 +178,38 @@ TEST_F(Win32ViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
   EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼保留文件");
   EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
   EXPECT_EQ(textOf(control(testing::kButton)), L"删除");
+}
+
+// The program's catalogue on an English desktop: the window's texts, the
+// lines of the program's own and the boxes show in English; file names and
+// the program's texts themselves stay as they are.
+class EnglishDesktopTest : public Win32ViewTest {
+ protected:
+  void beforeTheWindowLoads() override {
+    runtime->setDesktopLanguages({"en-US"});
+    runtime->takeCatalogue(kCatalogue);
+  }
+  static constexpr qm_translation kEntries[] = {
+      {"删除", "Delete"}, {"▼保留文件", "▼To keep"}, {"大小:{mib:d}M", "Size: {mib:d}M"}, {"提示", "Notice"}};
+  static constexpr qm_text_catalogue kCatalogue{"zh", "en", 4, kEntries};
+};
+
+TEST_F(EnglishDesktopTest, TheWindowShowsTheCataloguesTexts) {
+  EXPECT_EQ(textOf(control(testing::kButton)), L"Delete");
+  EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼To keep");
+  EXPECT_EQ(textOf(view->window()), L"Test window") << "no entry: as it is";
+  addItems(testing::kLeftList, {"\xB4\xF3\xD0\xA1:1M", "\xB4\xF3\xD0\xA1:2M"});  // 大小:1M, 大小:2M
+  runtime->model().setItemData(testing::kLeftList, 1, "/h/History/");
+  view->refresh();
+  EXPECT_EQ(view->list(testing::kLeftList)->rowText(0), L"Size: 1M");
+  EXPECT_EQ(view->list(testing::kLeftList)->rowText(1), L"大小:2M") << "a file's name stays";
+  std::wstring title;
+  ModalProbe probe(L"#32770", [&](HWND box) {
+    title = textOf(box);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  view->messageBox("x", Buttons::Ok, "提示");
+  EXPECT_EQ(title, L"Notice");
 }
 
 TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {

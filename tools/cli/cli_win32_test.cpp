@@ -61,9 +61,15 @@ class CliWin32Test : public ::testing::Test {
   int runs_ = 0;
 };
 
+// The read-outs and boxes print in the desktop's language: Chinese where the
+// user's display language is, English elsewhere (Wine's in a C locale).
+const bool kChineseDesktop = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
+std::string shown(const char* chinese, const char* english) { return kChineseDesktop ? chinese : english; }
+
 const std::vector<std::string> kListsAfterScan = {
-    "== source ==", "a.~(1).dat", "a.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat",
-    "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
+    "== source ==", "a.~(1).dat", "a.~(2).dat", shown("文件总大小:0M", "Total size: 0M"), "== keep ==",
+    "a.~(2).dat", shown("保留文件大小:0M", "Size kept: 0M"), "== delete ==", "a.~(1).dat",
+    shown("待删除大小:0M", "Size to delete: 0M")};
 
 TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   const Outcome listed = run({history_});
@@ -77,8 +83,9 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 0u);
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！",
-                                   "== source ==", "== keep ==", "== delete =="});
+  expected.insert(expected.end(),
+                  {shown("[提示] 此操作不可逆，确认删除？", "[Notice] This cannot be undone. Delete the files?"),
+                   shown("[提示] 处理完毕！", "[Notice] Done!"), "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));

@@ -18,22 +18,6 @@ extern "C" unsigned char __start_qm_image[];
 namespace qm::cli {
 namespace {
 
-struct Session {
-  DeleteStep deleteStep = DeleteStep::None;
-};
-
-// Every box is printed as it is shown and answered OK, but the deletion's
-// question under --delete-cancel.
-int answerBox(void* context, const char* title, const char* text, int buttons) {
-  const auto& session = *static_cast<const Session*>(context);
-  std::printf("[%s] %s\n", escapedLine(title).c_str(), escapedLine(text).c_str());
-  std::fflush(stdout);
-  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
-    return QM_ANSWER_CANCEL;
-  }
-  return QM_ANSWER_OK;
-}
-
 class HostText {
  public:
   HostText(const HostInterface& host, char* text) : host_(host), text_(text) {}
@@ -49,13 +33,35 @@ class HostText {
   char* text_;
 };
 
+struct Session {
+  const HostInterface& host;
+  DeleteStep deleteStep = DeleteStep::None;
+  qm_host* run = nullptr;  // set once the run has started, before any box
+};
+
+// Every box is printed as it is shown, in the desktop's language, and
+// answered OK, but the deletion's question under --delete-cancel.
+int answerBox(void* context, const char* title, const char* text, int buttons) {
+  const auto& session = *static_cast<const Session*>(context);
+  auto shown = [&session](const char* programText) {
+    if (session.run == nullptr) return std::string(programText);
+    return std::string(HostText(session.host, session.host.shownText(session.run, programText)).view());
+  };
+  std::printf("[%s] %s\n", escapedLine(shown(title)).c_str(), escapedLine(shown(text)).c_str());
+  std::fflush(stdout);
+  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
+    return QM_ANSWER_CANCEL;
+  }
+  return QM_ANSWER_OK;
+}
+
 void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
   std::printf("== %s ==\n", header);
   const uint32_t count = host.itemCount(run, list);
   std::string line;
   for (uint32_t index = 0; index < count; ++index) {
-    const HostText text(host, host.itemText(run, list, index));
+    const HostText text(host, host.itemShownText(run, list, index));
     line.clear();
     if (paths) line += HostText(host, host.itemData(run, list, index)).view();
     line += text.view();
@@ -79,7 +85,7 @@ int run(const CliOptions& options) {
     return kExitCannotRun;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{options.deleteStep};
+  Session session{host, options.deleteStep};
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
   qm_host* program =
@@ -88,6 +94,7 @@ int run(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-cli: %s\n", error);
     return kExitCannotRun;
   }
+  session.run = program;
   host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
   host.waitThreads(program);
   printLists(host, program, options.paths);

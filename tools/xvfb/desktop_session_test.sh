@@ -14,9 +14,10 @@
 #
 # Every step waits for what it needs (a window, a report of the drag source,
 # pixels of the screen) with a time limit. Screenshots are kept in ARTIFACTS.
-#   desktop_session_test.sh QUILLMARK WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS MANAGER
-# MANAGER is "none" or the window manager to run ("openbox"). Exits 77
-# (skipped) when xdotool or the window manager is not installed.
+#   desktop_session_test.sh QUILLMARK WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS MANAGER LANGUAGE
+# MANAGER is "none" or the window manager to run ("openbox"); LANGUAGE the
+# desktop's, "zh_CN" or "en_US": the window speaks it. Exits 77 (skipped)
+# when xdotool or the window manager is not installed.
 set -euo pipefail
 exe=$1
 probe=$2
@@ -24,6 +25,11 @@ drag_source=$3
 screen=$4
 artifacts=$5
 manager=$6
+export LANGUAGE=$7
+case $LANGUAGE in
+  zh*) notice_title=提示 ;;
+  *) notice_title=Notice ;;
+esac
 
 for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -155,7 +161,7 @@ step "drop onto the delete list"
 drag_to $(at 500 150) ignore
 end_drag_source
 
-step "context menu, 清空"
+step "context menu, clear"
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
 xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
