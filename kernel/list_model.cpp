@@ -22,7 +22,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::toolTip(std::size_t row) const {
-  const std::string text = itemFolderText(units_, list_, row);
+  const std::string text = itemToolTip(units_, list_, row);
   if (text.empty()) return {};
   return QString::fromStdString(text);
 }

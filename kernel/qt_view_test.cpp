@@ -345,9 +345,10 @@ TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
-// Every file item shows its folder, relative to the dropped folder, as its
-// tool tip; the item's text stays its bare name.
-TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+// Every file item shows its folder in full as its tool tip (with its size
+// when the file is there, item_folder_text_test); the item's text stays its
+// bare name.
+TEST_F(DropTest, FileItemsShowTheirFolderInFullAsTheirToolTip) {
   registerSourceList();
   auto* source = widget<QAbstractItemView>(testing::kLeftList);
   ASSERT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History")}));
@@ -359,12 +360,12 @@ TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
     QString toolTip;
   };
   const Item items[] = {
-      {testing::kLeftList, "p.~(1).d", history, "."},
-      {testing::kLeftList, "p.~(1).d", history + "a/", "a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {testing::kLeftList, "p.~(1).d", history, "/home/u/文件/History"},
+      {testing::kLeftList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", ""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
-      {testing::kRightList, "p.~(1).d", history + "a/", "a"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
       {testing::kRightList, "q", "/elsewhere/History/", "/elsewhere/History"},
   };
   for (const Item& item : items) {

@@ -12,6 +12,8 @@ namespace qm::kernel {
 namespace {
 
 constexpr int kTextMargin = 2;
+// Wide enough for most folders on one line; a longer one wraps.
+constexpr LPARAM kToolTipWidth = 600;
 
 // The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
 int32_t modifierState(WPARAM keys) {
@@ -101,7 +103,10 @@ void Win32ListBox::createToolTip(HWND parent) {
   if (::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
     ::DestroyWindow(tip_);
     tip_ = nullptr;
+    return;
   }
+  // A width makes the tip break its lines: the folder, then the size.
+  ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kToolTipWidth);
 }
 
 std::size_t Win32ListBox::rowAt(int x, int y) const {
@@ -127,7 +132,7 @@ void Win32ListBox::followPointer(bool itemsChanged) {
 
 void Win32ListBox::showToolTipText() {
   std::wstring text =
-      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
+      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemToolTip(units_, unit_, hoveredRow_));
   TOOLINFOW tool = listTool(list_, text.data());
   ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   // A row without a folder shows no tip, rather than the last row's.

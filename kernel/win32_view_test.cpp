@@ -572,10 +572,10 @@ std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
   return toolTipOf(list);
 }
 
-// The row under the pointer shows its item's folder, relative to the
-// dropped folder, as its tool tip, as the Qt window's rows do; a read-out
-// line and the empty space below the rows show none.
-TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+// The row under the pointer shows its item's folder in full as its tool tip
+// (with its size when the file is there), as the Qt window's rows do; a
+// read-out line and the empty space below the rows show none.
+TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
   registerSourceList();
   drop(testing::kLeftList, {L"C:\\u\\文件\\History"});
   const std::string history = "C:/u/\xCE\xC4\xBC\xFE/History/";
@@ -586,12 +586,12 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
     std::wstring toolTip;
   };
   const Item items[] = {
-      {testing::kLeftList, "p.~(1).d", history, L"."},
-      {testing::kLeftList, "p.~(1).d", history + "a/", L"a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kLeftList, "p.~(1).d", history, L"C:/u/文件/History"},
+      {testing::kLeftList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", L""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
-      {testing::kRightList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
       {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
   };
   for (const Item& item : items) {
@@ -622,7 +622,7 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   // the wheel, the keys) bring other rows under it, and the tip follows.
   RECT first{};
   ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L"C:/u/文件/History");
   command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
   for (int i = 0; i < 100; ++i) {
     addItems(testing::kLeftList, {"r"});
@@ -631,16 +631,17 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
              addressCell(QM_TAG_TEXT, (history + "d" + std::to_string(i) + "/").c_str())});
   }
   view->refresh();
-  EXPECT_EQ(toolTipOf(source), L"d0");
+  const std::wstring dropped = L"C:/u/文件/History/d";
+  EXPECT_EQ(toolTipOf(source), dropped + L"0");
   ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
-  EXPECT_EQ(toolTipOf(source), L"d1");
+  EXPECT_EQ(toolTipOf(source), dropped + L"1");
   ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
   const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
   EXPECT_GT(top, 1);
-  EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
+  EXPECT_EQ(toolTipOf(source), dropped + std::to_wstring(top));
   ::SendMessageW(source.handle(), WM_KEYDOWN, VK_HOME, 0);
   EXPECT_EQ(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0), 0);
-  EXPECT_EQ(toolTipOf(source), L"d0");
+  EXPECT_EQ(toolTipOf(source), dropped + L"0");
 }
 
 // The tip itself shows when the pointer rests on a row, over the window
@@ -675,7 +676,7 @@ TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
     return false;
   });
   ASSERT_TRUE(shown) << "no tool tip over the row";
-  EXPECT_EQ(textOf(source.toolTip()), L"a/文件");
+  EXPECT_EQ(textOf(source.toolTip()), L"C:/u/History/a/文件");
 }
 
 }  // namespace
