@@ -8,9 +8,11 @@
 #include "kernel/image_binding.h"
 #include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
+#include "kernel/start_folder.h"
 #include "kernel/support_loader.h"
 #include "platform/large_blocks.h"
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
@@ -31,6 +33,7 @@ void kernelEntry(uintptr_t imageAddress) {
   }
   qm::kernel::Runtime& runtime = **run;
   runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
+  if (auto folder = qm::kernel::startFolderOf(qm::ownArguments())) runtime.setStartFolder(std::move(*folder));
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.runProgramToItsEnd();

@@ -2,6 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -71,6 +74,9 @@ void QtView::loadWindow() {
   applyState();
   refreshTimer_.start();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  // The folder named on the command line, dropped once the loop runs.
+  if (auto folder = runtime_.takeStartFolder())
+    QTimer::singleShot(0, window_.get(), [this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
 }
 
 void QtView::buildUnit(const UnitDescription& unit) {
@@ -87,7 +93,10 @@ void QtView::buildUnit(const UnitDescription& unit) {
     auto* model = new ListModel(runtime_.model(), runtime_.texts(), unit.id, list);
     list->setModel(model);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The pointer's right button raises event -5 on its release (below); the
+    // keyboard's context-menu request (the Menu key, Shift+F10) raises it
+    // too, over the list's current row.
+    list->setContextMenuPolicy(Qt::DefaultContextMenu);
     QPalette palette = list->palette();
     if (unit.textColour) palette.setColor(QPalette::Text, colourOf(*unit.textColour));
     if (unit.backColour) palette.setColor(QPalette::Base, colourOf(*unit.backColour));
@@ -96,8 +105,9 @@ void QtView::buildUnit(const UnitDescription& unit) {
       list->setCursor(Qt::PointingHandCursor);
       list->viewport()->setCursor(Qt::PointingHandCursor);
     }
-    list->viewport()->installEventFilter(
-        new RightReleaseFilter(runtime_, unit.id, releasedAt_, list));
+    auto* filter = new RightReleaseFilter(runtime_, unit.id, releasedAt_, list);
+    list->viewport()->installEventFilter(filter);
+    list->installEventFilter(filter);
     lists_[unit.id] = model;
     widget = list;
   } else if (libraryOfType(unit.type) >= 2) {
@@ -140,7 +150,16 @@ void QtView::buildMenus() {
       continue;
     }
     if (current == nullptr) continue;
-    QAction* action = current->addAction(shown(unit.text));
+    // A caption's part after a tab names the item's shortcut ("Ctrl+O"),
+    // which works in the whole window, the menu closed.
+    const QString caption = shown(unit.text);
+    const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
+    QAction* action = current->addAction(caption.left(tab));
+    if (tab >= 0) {
+      action->setShortcut(QKeySequence::fromString(caption.mid(tab + 1), QKeySequence::PortableText));
+      action->setShortcutContext(Qt::WindowShortcut);
+      window_->addAction(action);
+    }
     uint32_t id = unit.id;
     QObject::connect(action, &QAction::triggered, [this, id] { runtime_.selectMenuItem(id); });
     actions_[id] = action;
@@ -259,6 +278,14 @@ void QtView::stateChanged() {
 void* QtView::unitWidget(uint32_t unit) {
   auto found = widgets_.find(unit);
   return found == widgets_.end() ? nullptr : found->second.data();
+}
+
+std::optional<std::string> QtView::chooseFolder() {
+  // Qt's folder dialog: the desktop's own through its portal or platform
+  // theme where there is one.
+  const QString folder = QFileDialog::getExistingDirectory(window_.get());
+  if (folder.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(folder).toStdString();
 }
 
 void QtView::showFatal(const std::string& text) {

@@ -41,6 +41,7 @@ class QtView : public View {
   void stateChanged() override;
   void programThreadEnded() override;
   void* unitWidget(uint32_t unit) override;
+  std::optional<std::string> chooseFolder() override;
   void showFatal(const std::string& text) override;
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 

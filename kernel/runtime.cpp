@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kernel/code_page.h"
 #include "kernel/fatal.h"
 #include "kernel/heap.h"
 #include "kernel/slots.h"
+#include "platform/path_form.h"
 
 namespace qm::kernel {
 namespace {
@@ -264,5 +266,20 @@ std::size_t Runtime::takeCatalogue(const qm_text_catalogue& catalogue) {
 }
 
 std::string Runtime::shownText(std::string_view text) const { return texts_.shown(utf8FromText(text)); }
+
+std::optional<std::string> Runtime::takeStartFolder() { return std::exchange(startFolder_, std::nullopt); }
+
+bool Runtime::dropOntoTheWindow(std::string_view path) {
+  // A path without an exact form is dropped all the same, as a path that no
+  // text can name: the program refuses it.
+  const auto text = exactTextFromUtf8(platform::programPathForm(path));
+  const char* dropped = text ? text->c_str() : nullptr;
+  for (const UnitDescription& unit : program_.window.units)
+    for (const SupportModule& module : modules_)
+      if (module.library != nullptr && module.library->deliver_drop != nullptr &&
+          module.library->deliver_drop(program_.window.windowId, unit.id, dropped))
+        return true;
+  return false;
+}
 
 }  // namespace qm::kernel

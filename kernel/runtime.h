@@ -62,6 +62,15 @@ class Runtime {
   // One of the program's texts (GB18030) as the window shows it (UTF-8).
   std::string shownText(std::string_view text) const;
 
+  // A folder to drop onto the window once it has loaded (quillmark PATH);
+  // set by the kernel entry, taken once by the view.
+  void setStartFolder(std::string path) { startFolder_ = std::move(path); }
+  std::optional<std::string> takeStartFolder();
+  // Drops `path` (UTF-8, as a file manager gives it) onto the first unit of
+  // the window that a drop target is registered on; false when none is.
+  // Window thread.
+  bool dropOntoTheWindow(std::string_view path);
+
   // The thirteen slot cells, filled with the services' addresses.
   const std::array<uintptr_t, QM_SLOT_COUNT>& slotTable() const { return slotTable_; }
   // The var section's memory, zeroed; provided once, before binding.
@@ -128,6 +137,7 @@ class Runtime {
   std::vector<SupportModule> modules_;
   std::unique_ptr<View> view_;
   std::vector<std::string> desktopLanguages_;
+  std::optional<std::string> startFolder_;
   TextCatalogue texts_;
   std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
   // The platform function of each DLL command, by number: looked up once.

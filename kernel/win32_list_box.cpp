@@ -208,6 +208,20 @@ HBRUSH Win32ListBox::background(HDC dc) const {
 LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (list->tip_ != nullptr) list->relayToToolTip(message, wParam, lParam);
+  // The keyboard's request (the Menu key, Shift+F10) raises the same event
+  // over the current row, or the list's top left corner when it has none.
+  if (message == WM_CONTEXTMENU && lParam == -1) {
+    RECT row{};
+    const LRESULT current = ::SendMessageW(window, LB_GETCARETINDEX, 0, 0);
+    if (current < 0 || ::SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(current),
+                                      reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+      row = RECT{};
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    POINT screen = at;
+    ::ClientToScreen(window, &screen);
+    if (list->onRightRelease_) list->onRightRelease_(at.x, at.y, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, screen);
+    return 0;
+  }
   if (message == WM_RBUTTONUP) {
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ClientToScreen(window, &screen);

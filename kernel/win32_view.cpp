@@ -1,11 +1,13 @@
 #include "kernel/win32_view.h"
 
 #include <commctrl.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <future>
 
 #include "kernel/cells.h"
+#include "platform/ascii.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -21,6 +23,16 @@ constexpr UINT kFirstControl = 100;
 constexpr UINT kFirstMenuCommand = 1000;
 // A window of fixed size: a caption with its close and minimise buttons.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
+
+// The virtual key of a shortcut "Ctrl+<letter or digit>", the form this
+// window's captions name; nothing for any other.
+std::optional<WORD> controlShortcut(std::string_view shortcut) {
+  constexpr std::string_view kControl = "Ctrl+";
+  if (!shortcut.starts_with(kControl) || shortcut.size() != kControl.size() + 1) return std::nullopt;
+  const char key = platform::asciiUpper(shortcut.back());
+  if ((key < 'A' || key > 'Z') && (key < '0' || key > '9')) return std::nullopt;
+  return static_cast<WORD>(key);
+}
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
@@ -138,6 +150,9 @@ void Win32View::loadWindow() {
   ::UpdateWindow(window_);
   ::SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  // The folder named on the command line, dropped once the loop runs.
+  if (auto folder = runtime_.takeStartFolder())
+    queue([this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
 }
 
 void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
@@ -189,6 +204,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
 // top-level menu stays off the menu bar and serves as a pop-up only; this
 // window has no menu bar at all.
 void Win32View::buildMenus() {
+  std::vector<ACCEL> shortcuts;
   HMENU current = nullptr;
   UINT command = kFirstMenuCommand;
   for (const UnitDescription& unit : runtime_.model().window().units) {
@@ -199,11 +215,21 @@ void Win32View::buildMenus() {
       continue;
     }
     if (current == nullptr) continue;
-    ::AppendMenuW(current, MF_STRING, command, toWide(runtime_.shownText(unit.text)).c_str());
+    // A caption's part after a tab names the item's shortcut; the menu
+    // shows it right-aligned, and it works in the whole window.
+    const std::string caption = runtime_.shownText(unit.text);
+    ::AppendMenuW(current, MF_STRING, command, toWide(caption).c_str());
+    const std::size_t tab = caption.find('\t');
+    if (tab != std::string::npos) {
+      if (auto key = controlShortcut(caption.substr(tab + 1)))
+        shortcuts.push_back({FCONTROL | FVIRTKEY, *key, static_cast<WORD>(command)});
+    }
     commandOfItem_[unit.id] = command;
     itemOfCommand_[command] = unit.id;
     ++command;
   }
+  if (!shortcuts.empty())
+    shortcuts_.reset(::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size())));
 }
 
 void Win32View::applyState() {
@@ -279,7 +305,8 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       const UINT identifier = LOWORD(wParam);
-      if (lParam == 0 && HIWORD(wParam) == 0) {
+      // A menu's command (0) or a shortcut's (1).
+      if (lParam == 0 && (HIWORD(wParam) == 0 || HIWORD(wParam) == 1)) {
         auto item = itemOfCommand_.find(identifier);
         if (item != itemOfCommand_.end()) runtime_.selectMenuItem(item->second);
         return 0;
@@ -337,6 +364,7 @@ void Win32View::runMessageLoop() {
   refresh();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (shortcuts_ && ::TranslateAcceleratorW(window_, shortcuts_.get(), &message)) continue;
     // Tab and the arrow keys move between the controls, as in a dialog.
     if (::IsDialogMessageW(window_, &message)) continue;
     ::TranslateMessage(&message);
@@ -458,6 +486,32 @@ void Win32View::stateChanged() {
 void* Win32View::unitWidget(uint32_t unit) {
   auto found = controls_.find(unit);
   return found == controls_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> Win32View::chooseFolder() {
+  // The dialog's objects live in a single-threaded apartment: this thread's,
+  // for as long as the dialog is shown.
+  const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  std::optional<std::string> chosen;
+  IFileOpenDialog* dialog = nullptr;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                   reinterpret_cast<void**>(&dialog)))) {
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(window_)) && SUCCEEDED(dialog->GetResult(&item))) {
+      PWSTR path = nullptr;
+      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        chosen = fromWide(path);
+        ::CoTaskMemFree(path);
+      }
+      item->Release();
+    }
+    dialog->Release();
+  }
+  if (SUCCEEDED(apartment)) ::CoUninitialize();
+  return chosen;
 }
 
 void Win32View::showFatal(const std::string& text) {

@@ -297,6 +297,23 @@ TEST_F(Win32ViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
 // The pop-up command returns at once, from the window's thread as from a
 // worker; the menu opens afterwards on the window's thread, where the list
 // was clicked.
+// The keyboard's request (WM_CONTEXTMENU without a position: the Menu key,
+// Shift+F10) raises the same event over the list's current row.
+TEST_F(Win32ViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFiveOverTheCurrentRow) {
+  addItems(testing::kLeftList, {"a", "b"});
+  view->refresh();
+  HWND source = control(testing::kLeftList);
+  ::SendMessageW(source, LB_SETCURSEL, 1, 0);
+  ::SendMessageW(source, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(source), -1);
+  ASSERT_EQ(calls.size(), 2u);
+  const Call& menu = calls[1];
+  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
+  ASSERT_EQ(menu.args.size(), 3u);
+  RECT row{};
+  ::SendMessageW(source, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(static_cast<LONG>(menu.args[1].low), (row.top + row.bottom) / 2);
+}
+
 TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
   ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
   POINT clicked{30, 40};

@@ -177,9 +177,13 @@ enum {
                                        it are resolved against it (searches, sizes, deletions) */
   QM_SERVICE_LEFT_OUT = 6,          /* what (QM_LEFT_OUT_*) -> count of the held run, once its
                                        whole tree is read */
-  QM_SERVICE_TEXT_CATALOGUE = 7     /* qm_text_catalogue address -> count of entries taken.
+  QM_SERVICE_TEXT_CATALOGUE = 7,    /* qm_text_catalogue address -> count of entries taken.
                                        Handed over before the start window loads; the
                                        catalogue stays for the whole run */
+  QM_SERVICE_CHOOSE_FOLDER = 8      /* -> 1 when the user chose a folder in the system's
+                                       folder dialog, which is then dropped onto the window
+                                       as a file manager drops it (onto the first unit that
+                                       takes drops); 0 when the dialog was cancelled */
 };
 
 /* The program's texts in a further language, handed over with

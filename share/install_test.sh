@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 for file in bin/quillmark bin/quillmark-cli lib/quillmark/quillmark-cli lib/quillmark/krnln.fnr \
             lib/quillmark/edroptarget.qml lib/quillmark/EThread.qml lib/quillmark/iext.qml \
             share/applications/quillmark.desktop share/icons/hicolor/scalable/apps/quillmark.svg \
-            share/man/man1/quillmark-cli.1; do
+            share/man/man1/quillmark.1 share/man/man1/quillmark-cli.1; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 desktop-file-validate "$prefix/share/applications/quillmark.desktop" || fail "the desktop entry is not valid"
