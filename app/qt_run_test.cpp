@@ -181,6 +181,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         auto* caption = qobject_cast<QLabel*>(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LABEL_SOURCE)));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text().toStdString(), text.sourceCaption);
+        // Assistive technology reads the list by its caption, the shape before it left out.
+        EXPECT_EQ(source->accessibleName().toStdString(), text.sourceCaption.substr(std::string_view("▼").size()));
         for (uint32_t shownUnit : {QM_UNIT_LABEL_KEEP, QM_UNIT_LABEL_DELETE, QM_UNIT_LABEL_SOURCE,
                                    QM_UNIT_LIST_KEEP, QM_UNIT_LIST_DELETE, QM_UNIT_LIST_SOURCE})
           EXPECT_NE(view.unitWidget(shownUnit), nullptr) << std::hex << shownUnit;

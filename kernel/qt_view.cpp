@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "kernel/list_captions.h"
 #include "kernel/main_window.h"
 #include "kernel/qt_application.h"
 #include "kernel/right_release_filter.h"
@@ -71,6 +72,7 @@ void QtView::loadWindow() {
     buildUnit(unit);
   }
   buildMenus();
+  nameListsByTheirCaptions();
   applyState();
   refreshTimer_.start();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
@@ -135,6 +137,18 @@ void QtView::buildUnit(const UnitDescription& unit) {
   widget->setVisible(unit.shown);
   if (unit.cursor == kHandCursor) widget->setCursor(Qt::PointingHandCursor);
   widgets_[unit.id] = widget;
+}
+
+// Assistive technology sees each list as a list named by its caption (the
+// button and the labels are named by their own texts).
+void QtView::nameListsByTheirCaptions() {
+  const WindowDescription& window = runtime_.model().window();
+  for (const auto& [list, caption] : captionsOfLists(window)) {
+    QWidget* listWidget = widgets_[list];
+    if (listWidget == nullptr) continue;
+    listWidget->setAccessibleName(QString::fromStdString(nameOfCaption(runtime_.shownText(window.find(caption)->text))));
+    if (auto* label = qobject_cast<QLabel*>(widgets_[caption].data())) label->setBuddy(listWidget);
+  }
 }
 
 // Menus: a top-level entry is a QMenu, its items are actions. A hidden

@@ -55,6 +55,7 @@ class QtView : public View {
   QString shown(std::string_view text) const;
   void buildUnit(const UnitDescription& unit);
   void buildMenus();
+  void nameListsByTheirCaptions();
   void applyState();
   void applyCurrentItems();
   // Runs `task` on the window's thread and waits for it.

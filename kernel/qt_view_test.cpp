@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "kernel/support_loader.h"
@@ -166,6 +169,44 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
   EXPECT_EQ(menu.args[1].low, 40u);
   EXPECT_EQ(menu.args[2].low, 1u);
   for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
+}
+
+// The keyboard's request (the Menu key, Shift+F10) raises the same event
+// over the focused list's current row.
+TEST_F(QtViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFive) {
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
+  QTest::keyClick(source, Qt::Key_F10, Qt::ShiftModifier);
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), source->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(source, &menuKey);
+  QTest::keyClick(source, Qt::Key_F10);
+  ASSERT_EQ(calls.size(), 3u);
+  for (std::size_t call : {1u, 2u}) {
+    EXPECT_EQ(calls[call].cell, testing::kContextMenuCell);
+    ASSERT_EQ(calls[call].args.size(), 3u);
+  }
+  EXPECT_EQ(calls[1].args[2].low, 1u) << "shift";
+  EXPECT_EQ(calls[2].args[2].low, 0u);
+}
+
+// What assistive technology reads: the three lists as lists named by their
+// captions, the button and the labels by their texts.
+TEST_F(QtViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(view->window());
+  ASSERT_NE(window, nullptr);
+  std::multimap<QAccessible::Role, QString> named;
+  for (int child = 0; child < window->childCount(); ++child) {
+    QAccessibleInterface* unit = window->child(child);
+    named.emplace(unit->role(), unit->text(QAccessible::Name));
+  }
+  auto namesOf = [&](QAccessible::Role role) {
+    QStringList names;
+    for (auto [at, end] = named.equal_range(role); at != end; ++at) names.append(at->second);
+    names.sort();
+    return names;
+  };
+  EXPECT_EQ(namesOf(QAccessible::List), (QStringList{"Left", "Right", "保留文件"}));
+  EXPECT_EQ(namesOf(QAccessible::PushButton), QStringList{"删除"});
+  EXPECT_EQ(namesOf(QAccessible::StaticText), (QStringList{"Left", "Right", "▼保留文件"}));
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/item_folder_text.h"
+#include "kernel/win32_list_accessible.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -210,6 +211,9 @@ LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM w
   if (list->tip_ != nullptr) list->relayToToolTip(message, wParam, lParam);
   // The keyboard's request (the Menu key, Shift+F10) raises the same event
   // over the current row, or the list's top left corner when it has none.
+  if (message == WM_GETOBJECT) {
+    if (const LRESULT answer = answerAccessibleObject(window, wParam, lParam)) return answer;
+  }
   if (message == WM_CONTEXTMENU && lParam == -1) {
     RECT row{};
     const LRESULT current = ::SendMessageW(window, LB_GETCARETINDEX, 0, 0);

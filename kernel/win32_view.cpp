@@ -7,6 +7,7 @@
 #include <future>
 
 #include "kernel/cells.h"
+#include "kernel/list_captions.h"
 #include "platform/ascii.h"
 #include "platform/wide_text_win32.h"
 
@@ -138,6 +139,14 @@ void Win32View::loadWindow() {
     clientHeight = std::max(clientHeight, unit.rect.top + unit.rect.height);
   }
   buildMenus();
+  // Assistive technology names a control by its window text: a list's is
+  // its caption (the system's list box shows none of it).
+  for (const auto& [list, caption] : captionsOfLists(definition)) {
+    auto control = controls_.find(list);
+    if (control != controls_.end())
+      ::SetWindowTextW(control->second,
+                       toWide(nameOfCaption(runtime_.shownText(definition.find(caption)->text))).c_str());
+  }
   RECT frame{0, 0, clientWidth, clientHeight};
   ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
   const int left = own != nullptr ? own->rect.left : 0;

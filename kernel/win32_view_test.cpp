@@ -1,6 +1,7 @@
 #include "kernel/win32_view.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -210,6 +211,43 @@ TEST_F(EnglishDesktopTest, TheWindowShowsTheCataloguesTexts) {
   });
   view->messageBox("x", Buttons::Ok, "提示");
   EXPECT_EQ(title, L"Notice");
+}
+
+// What assistive technology reads (oleacc): the three lists as lists named
+// by their captions, the button and the labels by their texts.
+TEST_F(Win32ViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
+  struct Expected {
+    uint32_t unit;
+    long role;  // 0: the system's (Wine's says "client" for every window)
+    std::wstring name;
+  };
+  const Expected expected[] = {
+      {testing::kLeftList, ROLE_SYSTEM_LIST, L"Left"},
+      {testing::kRightList, ROLE_SYSTEM_LIST, L"Right"},
+      {testing::kBottomList, ROLE_SYSTEM_LIST, L"保留文件"},
+      {testing::kButton, 0, L"删除"},
+      {testing::kBottomLabel, 0, L"▼保留文件"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.unit);
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(control(e.unit), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&accessible)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    ASSERT_EQ(accessible->get_accRole(self, &role), S_OK);
+    if (e.role != 0) {
+      EXPECT_EQ(role.lVal, e.role);
+    }
+    BSTR name = nullptr;
+    EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), e.name);
+    ::SysFreeString(name);
+    accessible->Release();
+  }
 }
 
 TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
