@@ -236,7 +236,7 @@ void QtView::post(std::function<void()> task) {
     task();
     return;
   }
-  QMetaObject::invokeMethod(window_.get(), std::move(task), Qt::QueuedConnection);
+  tasks_.post(std::move(task));
 }
 
 void QtView::runOnWindowThread(const std::function<void()>& task) {
@@ -244,7 +244,7 @@ void QtView::runOnWindowThread(const std::function<void()>& task) {
     task();
     return;
   }
-  QMetaObject::invokeMethod(window_.get(), task, Qt::BlockingQueuedConnection);
+  tasks_.runAndWait(task);
 }
 
 Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::string& title) {

@@ -293,6 +293,14 @@ typedef uintptr_t (*qm_get_new_sock)(uint32_t interface_number);
 /* The kernel entry: binds and runs the program image at image_address. */
 typedef void (*qm_kernel_entry)(uintptr_t image_address);
 
+/* Exported by the kernel module on POSIX systems: an int, -1 as loaded. A
+ * host that loads the kernel through the open file whose bytes it checked
+ * (so that the kernel's load name, /proc/self/fd/<file>, names no folder)
+ * stores there, before it calls GetNewSock, the descriptor of the folder it
+ * holds open with the kernel's modules in it, for the kernel to load its
+ * support modules from. */
+#define QM_KERNEL_FOLDER_SYMBOL "qm_kernel_folder"
+
 /* ---- Support-library modules ------------------------------------------- */
 
 /* A support-library module exports "qm_support_library" returning its
