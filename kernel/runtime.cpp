@@ -121,8 +121,6 @@ void Runtime::runProgramToItsEnd() {
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
   const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;
-  if (definition->type == QM_TYPE_DROP_OBJECT && count > 0 && args[0].tag == QM_TAG_TEXT)
-    model_.setDroppedFolder(Arguments(count, args).text(0));
   std::optional<uint32_t> handler = definition->handlerFor(event);
   if (!handler) return;
   if (onWindowThread()) {

@@ -147,16 +147,6 @@ void UnitModel::clearList(uint32_t list) {
   touchState();
 }
 
-void UnitModel::setDroppedFolder(std::string_view folder) {
-  platform::MutexLock lock(mutex_);
-  droppedFolder_ = folder;
-}
-
-std::string UnitModel::droppedFolder() const {
-  platform::MutexLock lock(mutex_);
-  return droppedFolder_;
-}
-
 ListVersion UnitModel::listVersion(uint32_t list) const {
   platform::MutexLock lock(mutex_);
   const Unit* entry = unit(list);

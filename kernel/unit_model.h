@@ -73,11 +73,6 @@ class UnitModel {
   void clearList(uint32_t list) EXCLUDES(mutex_);
   ListVersion listVersion(uint32_t list) const EXCLUDES(mutex_);
 
-  // The folder last dropped onto the window (GB18030), the base of the
-  // folders that the lists show for their items.
-  void setDroppedFolder(std::string_view folder) EXCLUDES(mutex_);
-  std::string droppedFolder() const EXCLUDES(mutex_);
-
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
 
@@ -97,7 +92,6 @@ class UnitModel {
   WindowDescription window_;
   mutable platform::Mutex mutex_;
   std::map<uint32_t, Unit> units_ GUARDED_BY(mutex_);
-  std::string droppedFolder_ GUARDED_BY(mutex_);
   std::atomic<uint64_t> stateRevision_{0};
 };
 
