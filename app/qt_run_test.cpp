@@ -46,6 +46,8 @@ class BoxAnswerer {
   }
 
   void answerNextQuestionWith(QMessageBox::StandardButton button) { answers_.push_back(button); }
+  // While held, boxes stay open unanswered.
+  void hold(bool held) { held_ = held; }
 
   // The OK buttons' texts of the boxes answered so far.
   const Texts& okTexts() const { return okTexts_; }
@@ -64,7 +66,7 @@ class BoxAnswerer {
 
   void answerOpenBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
+    if (box == nullptr || held_) return;
     noteAlerts();
     std::string event = "[";
     event += box->windowTitle().toStdString();
@@ -82,6 +84,7 @@ class BoxAnswerer {
 
   kernel::Runtime& runtime_;
   QTimer timer_;
+  bool held_ = false;
   int alerts_ = 0;
   Texts events_;
   Texts okTexts_;
@@ -95,6 +98,19 @@ bool waitUntil(const std::function<bool()>& done) {
   }
   return done();
 }
+
+// Counts the times a window was blocked by a modal box.
+class BlockedCounter : public QObject {
+ public:
+  explicit BlockedCounter(QWidget* window) { window->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) ++count;
+    return false;
+  }
+};
 
 // The URL a file manager hands over: the path's bytes, percent-encoded.
 QUrl fileUrl(const fs::path& path) {
@@ -115,11 +131,12 @@ void dropOnto(QWidget* list, const fs::path& path) {
 struct ShownTexts {
   std::string sourceCaption, button, keepReadout, deleteReadout;
   std::string notice, warning, confirm, done, dropFirst, nameMismatch, pathUnusable;
-  std::string ok;
+  std::string ok, confirmDetail;
 };
 const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)", "删除", "保留文件大小:0M", "待删除大小:0M",
                           "提示", "警告", "此操作不可逆，确认删除？", "处理完毕！", "请先在上方原文件框中拖入指定文件夹",
-                          "文件名不匹配，禁止拖入！", "文件夹路径含有无法识别的字符，禁止拖入！", "确定"};
+                          "文件名不匹配，禁止拖入！", "文件夹路径含有无法识别的字符，禁止拖入！", "确定",
+                          "将删除 1 个文件（共 0M），位于："};
 const ShownTexts kEnglish{"▼Source files (drop a \"History\" folder here)",
                           "Delete",
                           "Size kept: 0M",
@@ -131,7 +148,8 @@ const ShownTexts kEnglish{"▼Source files (drop a \"History\" folder here)",
                           "First drop the \"History\" folder onto the source list above",
                           "The name does not match: only a folder named \"History\" can be dropped here!",
                           "The folder's path holds characters that cannot be read: it cannot be dropped here!",
-                          "OK"};
+                          "OK",
+                          "1 file (0M) will be deleted, in: "};
 
 Texts shown(kernel::QtView& view, uint32_t list) {
   view.refresh();
@@ -161,6 +179,10 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
     fs::create_directories(folder);
     for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(folder / name) << "x";
   }
+  // Its scan ends with a warning: a name without a form in the code page.
+  const fs::path leftOut = work / "LeftOut" / "History";
+  fs::create_directories(leftOut);
+  for (const char* name : {"plan.~(1).dat", "\xff.dat"}) std::ofstream(leftOut / name) << "x";
 
   auto code = kernel::testing::runWithQtView(
       reinterpret_cast<uintptr_t>(__start_qm_image), [&](kernel::Runtime& runtime, kernel::QtView& view) {
@@ -199,13 +221,15 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
 
+        const std::string confirm =
+            box(text.notice, text.confirm + "\n" + text.confirmDetail + history.string());
         boxes.answerNextQuestionWith(QMessageBox::Cancel);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", box(text.notice, text.confirm)}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", box(text.notice, text.confirm), box(text.notice, text.done)}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, box(text.notice, text.done)}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());
@@ -237,7 +261,23 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         // The worker ends its run without the window's thread once its box is
         // answered; the run must not end under it.
         runtime.waitForThreads();
-        view.window()->close();
+
+        // A worker's box blocks no window: a close while it waits (a close
+        // the window system sends is refused to a blocked window) ends the run.
+        BlockedCounter blocked(view.window());
+        boxes.hold(true);
+        int blockedWhileShown = -1;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+          if (QApplication::activeModalWidget() == nullptr || blockedWhileShown >= 0) return;
+          blockedWhileShown = blocked.count;
+          view.window()->close();
+        });
+        closer.start();
+        dropOnto(source, leftOut);
+        EXPECT_TRUE(waitUntil([&] { return blockedWhileShown >= 0; }));
+        EXPECT_EQ(blockedWhileShown, 0) << "the worker's box blocks the window";
       },
       {desktopLanguage});
   ASSERT_TRUE(code) << code.error().message;

@@ -248,6 +248,10 @@ void QtView::runOnWindowThread(const std::function<void()>& task) {
 }
 
 Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::string& title) {
+  // A box that another thread (a worker) waits on blocks no window: closing
+  // the window while it is up ends the program, as closing it does while
+  // that thread works. The window's own handlers' boxes keep it blocked.
+  const bool forAnotherThread = !runtime_.onWindowThread();
   Answer answer = Answer::Cancel;
   runOnWindowThread([&] {
     // The lists may have grown since the last refresh; show the box over the
@@ -257,7 +261,13 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
         QMessageBox::NoIcon, QString::fromStdString(runtime_.texts().shown(title)),
         QString::fromStdString(runtime_.texts().shown(text)),
         buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-        window_.get());
+        forAnotherThread ? nullptr : window_.get());
+    if (forAnotherThread) {
+      // Modal to its own window alone, over the middle of the main window.
+      box.setWindowModality(Qt::WindowModal);
+      box.adjustSize();
+      box.move(window_->geometry().center() - box.rect().center());
+    }
     answer = box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
   });
   return answer;

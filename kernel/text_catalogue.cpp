@@ -9,8 +9,8 @@
 namespace qm::kernel {
 namespace {
 
-// A phrase inside a phrase inside a phrase is as deep as a message goes.
-constexpr int kDeepestPhrase = 4;
+// Deeper than any message goes (a list of three within a message: 4).
+constexpr int kDeepestPhrase = 8;
 
 bool isNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -102,7 +102,12 @@ TextCatalogue::TextCatalogue(const qm_text_catalogue& catalogue,
     Entry parsed;
     if (!parse(entry.source, parsed.source) || !parse(entry.translation, parsed.translation)) continue;
     if (fields(parsed.source) != fields(parsed.translation)) continue;
-    if (fields(parsed.source).empty()) {
+    const auto& pieces = parsed.source.pieces;
+    const bool isList = pieces.size() == 3 && pieces[0].kind == FieldKind::Phrase && !pieces[0].field.empty() &&
+                        pieces[2].kind == FieldKind::Phrase && !pieces[2].field.empty();
+    if (isList) {
+      lists_.push_back(std::move(parsed));
+    } else if (fields(parsed.source).empty()) {
       std::string translation;
       for (const Piece& piece : parsed.translation.pieces) translation += piece.literal;
       std::string text;
@@ -144,9 +149,16 @@ std::string TextCatalogue::shown(std::string_view text) const { return shown(tex
 
 std::string TextCatalogue::shown(std::string_view text, int depth) const {
   if (auto exact = exact_.find(text); exact != exact_.end()) return exact->second;
-  for (const Entry& entry : patterns_) {
-    Captures captures;
-    if (!matches(entry.source, 0, text, captures)) continue;
+  auto matching = [&](const std::vector<Entry>& entries, Captures& captures) -> const Entry* {
+    for (const Entry& entry : entries)
+      if (matches(entry.source, 0, text, captures)) return &entry;
+    return nullptr;
+  };
+  Captures captures;
+  const Entry* taken = depth > 0 ? matching(lists_, captures) : nullptr;
+  if (taken == nullptr) taken = matching(patterns_, captures);
+  if (taken != nullptr) {
+    const Entry& entry = *taken;
     std::string out;
     for (const Piece& piece : entry.translation.pieces) {
       if (piece.field.empty()) {

@@ -32,8 +32,7 @@ class TextCatalogue {
   // The language shown, as the catalogue names it ("zh", "en"); empty
   // without a catalogue.
   const std::string& language() const { return language_; }
-  bool translates() const { return !exact_.empty() || !patterns_.empty(); }
-  std::size_t entryCount() const { return exact_.size() + patterns_.size(); }
+  std::size_t entryCount() const { return exact_.size() + patterns_.size() + lists_.size(); }
 
   // `text` (one of the program's texts, UTF-8) as the window shows it.
   std::string shown(std::string_view text) const;
@@ -61,6 +60,9 @@ class TextCatalogue {
   std::string language_;
   std::map<std::string, std::string, std::less<>> exact_;
   std::vector<Entry> patterns_;  // more fixed text first
+  // Two phrases around a separator ("{a:phrase}、{b:phrase}"): a list, split
+  // only inside a phrase, and there before any other pattern.
+  std::vector<Entry> lists_;
 };
 
 // The language of a BCP 47 tag or a locale name, in lower case: "zh" of

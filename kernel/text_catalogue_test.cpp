@@ -52,6 +52,8 @@ TEST(TextCatalogue, ShowsTheProgramsTextsInTheCataloguesLanguage) {
       {"窗口 - 已找到 20 个 - /h/History/a/", "Window - 20 found - /h/History/a/"},
       {"Quillmark - 已找到 20 个 - /h/已找到 2 个 - /", "Quillmark - 20 found - /h/已找到 2 个 - /"},
       {"读取：3 个；读取：1 个", "unread: 3 items; unread: 1 item"},
+      // A list splits a phrase, never a whole text.
+      {"1 个；1 个", "1 个；1 个"},
       {"括号{7}", "braces{7}"},
       {"坏{", "坏{"},
       {"差 x", "差 x"},

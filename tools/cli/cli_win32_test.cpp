@@ -82,9 +82,13 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
 
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 0u);
+  // The program names the folder with "/", whichever separator PATH has.
+  std::string slashed = history_;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<std::string> expected = kListsAfterScan;
   expected.insert(expected.end(),
                   {shown("[提示] 此操作不可逆，确认删除？", "[Notice] This cannot be undone. Delete the files?"),
+                   shown("[提示] 将删除 1 个文件（共 0M），位于：", "[Notice] 1 file (0M) will be deleted, in: ") + slashed,
                    shown("[提示] 处理完毕！", "[Notice] Done!"), "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
