@@ -108,7 +108,8 @@ TEST_F(CliWin32Test, AReadOnlyFileIsNamedAsLeft) {
   EXPECT_EQ(deleted.status, 3u) << "files were left";
   const std::string reason = qm::systemErrorText(ERROR_ACCESS_DENIED);
   EXPECT_NE(std::find(deleted.lines.begin(), deleted.lines.end(),
-                      "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"),
+                      kChineseDesktop ? "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"
+                                      : "[Notice] Done! Could not delete 1 file: a.~(1).dat (" + reason + ")"),
             deleted.lines.end());
   EXPECT_TRUE(exists("a.~(1).dat"));
   EXPECT_FALSE(exists("b.~(1).dat"));
