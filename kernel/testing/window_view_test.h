@@ -105,8 +105,11 @@ class WindowViewTest : public ::testing::Test {
     auto observed = std::make_unique<ObservedView>(std::move(made));
     observedView = observed.get();
     runtime->setView(std::move(observed));
+    beforeTheWindowLoads();
     view->loadWindow();
   }
+  // What the program does before it loads its window.
+  virtual void beforeTheWindowLoads() {}
   void TearDown() override {
     runtime.reset();
     driver.settle();

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "kernel/core/code_page.h"
-
 namespace qm::kernel {
 
 void WindowView::stateChanged() {
@@ -59,7 +57,7 @@ void* WindowView::createSupportView(const UnitDescription& unit, const Rect& rec
       modules[index].library->create_view == nullptr) {
     return nullptr;
   }
-  const std::string text = utf8FromText(unit.text);
+  const std::string text = runtime_.shownText(unit.text);
   const qm_unit_view_info info{runtime_.program().window.windowId,
                                unit.id,
                                rect.left,

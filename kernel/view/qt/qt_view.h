@@ -33,14 +33,18 @@ class QtView : public WindowView {
   void alert() override;
   void popUpMenu(uint32_t menu) override;
   void* unitWidget(uint32_t unit) override;
+  std::optional<std::string> chooseFolder() override;
   void showFatal(const std::string& text) override;
 
   QWidget* window() const;
   QMenu* menu(uint32_t menu) const;
 
  private:
+  // One of the program's texts (GB18030) as the window shows it.
+  QString shown(std::string_view text) const;
   void buildUnit(const UnitDescription& unit);
   void buildMenus();
+  void nameListsByTheirCaptions();
   bool windowMade() const override { return window_ != nullptr; }
   void showCaption(std::string_view text) override;
   void enableMenuItem(uint32_t menuItem, bool enabled) override;

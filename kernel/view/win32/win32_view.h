@@ -41,6 +41,7 @@ class Win32View : public WindowView {
   void alert() override;
   void popUpMenu(uint32_t menu) override EXCLUDES(tasksMutex_);
   void* unitWidget(uint32_t unit) override;
+  std::optional<std::string> chooseFolder() override;
   void showFatal(const std::string& text) override EXCLUDES(tasksMutex_);
 
   HWND window() const { return window_; }
@@ -95,6 +96,10 @@ class Win32View : public WindowView {
   std::map<UINT, uint32_t> unitOfControl_;  // control identifier -> unit
   std::map<uint32_t, std::unique_ptr<Win32ListBox>> lists_;
   std::map<uint32_t, std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>> menus_;
+  struct ShortcutsDeleter {
+    void operator()(HACCEL table) const { ::DestroyAcceleratorTable(table); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HACCEL>, ShortcutsDeleter> shortcuts_;
   std::map<uint32_t, UINT> commandOfItem_;  // menu item -> command identifier
   std::map<uint32_t, HMENU> menuOfItem_;    // menu item -> the pop-up menu holding it
   std::map<UINT, uint32_t> itemOfCommand_;
