@@ -21,6 +21,8 @@
 //     std::optional<Placement> placement(uint32_t unit);  // nothing: no control
 //     std::string text(uint32_t unit);  // a button's or a label's
 //     bool enabled(uint32_t button);
+//     Colour textColour(uint32_t list), backColour(uint32_t list);  // as painted
+//     bool handCursor(uint32_t unit);  // what the pointer shows over it
 //     void click(uint32_t button);     // also when it is disabled
 //     void release(uint32_t list, MouseButton button, int x, int y, bool shift);
 //     std::size_t rows(uint32_t list);
@@ -74,6 +76,13 @@ struct Placement {
 };
 
 enum class MouseButton { Left, Right };
+
+struct Colour {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  bool operator==(const Colour&) const = default;
+};
 
 // A message box as the user saw it, texts in UTF-8.
 struct ShownBox {
@@ -162,6 +171,27 @@ TYPED_TEST_P(WindowViewContract, WindowShowsEveryUnitAtItsStoredRectangle) {
   EXPECT_FALSE(user.placement(kDropObject)) << "the drop object has no control";
   EXPECT_EQ(user.text(kBottomLabel), "▼保留文件");
   EXPECT_EQ(user.text(kButton), "删除");
+}
+
+TYPED_TEST_P(WindowViewContract, ListsHaveTheirColoursAndTheHandCursor) {
+  auto& user = this->driver;
+  struct Expected {
+    uint32_t unit;
+    Colour text;
+    Colour back;
+  };
+  const Expected expected[] = {
+      {kLeftList, {0, 0, 255}, {0xEC, 0xEC, 0xEC}},
+      {kRightList, {255, 0, 0}, {0xEC, 0xEC, 0xEC}},
+      {kBottomList, {0, 255, 0}, {0, 0, 0}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.unit);
+    EXPECT_EQ(user.textColour(e.unit), e.text);
+    EXPECT_EQ(user.backColour(e.unit), e.back);
+    EXPECT_TRUE(user.handCursor(e.unit));
+  }
+  EXPECT_FALSE(user.handCursor(kButton));
 }
 
 TYPED_TEST_P(WindowViewContract, HiddenMenuServesAsPopUpOnly) {
@@ -289,7 +319,7 @@ TYPED_TEST_P(WindowViewContract, AlertReachesTheViewOnTheCallersThread) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowViewContract, WindowShowsEveryUnitAtItsStoredRectangle,
-                            HiddenMenuServesAsPopUpOnly, StartUpEventRunsOnceAfterTheUnitsExist,
+                            ListsHaveTheirColoursAndTheHandCursor, HiddenMenuServesAsPopUpOnly, StartUpEventRunsOnceAfterTheUnitsExist,
                             RightReleaseOverTheSourceListRaisesItsEvent,
                             ButtonClickRaisesItsEventUnlessDisabled,
                             WorkerWritesReachTheViewInBatches,

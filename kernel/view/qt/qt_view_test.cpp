@@ -84,6 +84,13 @@ class QtDriver {
     return widget<QPushButton>(unit)->text().toStdString();
   }
   bool enabled(uint32_t button) { return widget(button)->isEnabled(); }
+  testing::Colour textColour(uint32_t list) { return colourIn(list, QPalette::Text); }
+  testing::Colour backColour(uint32_t list) { return colourIn(list, QPalette::Base); }
+  bool handCursor(uint32_t unit) {
+    auto* list = qobject_cast<QAbstractItemView*>(widget(unit));
+    QWidget* under = list != nullptr ? list->viewport() : widget(unit);
+    return under->cursor().shape() == Qt::PointingHandCursor;
+  }
   void click(uint32_t button) { QTest::mouseClick(widget(button), Qt::LeftButton); }
   void release(uint32_t list, testing::MouseButton button, int x, int y, bool shift) {
     QTest::mouseRelease(widget<QAbstractItemView>(list)->viewport(),
@@ -124,6 +131,10 @@ class QtDriver {
   }
 
  private:
+  testing::Colour colourIn(uint32_t list, QPalette::ColorRole role) {
+    const QColor colour = widget<QAbstractItemView>(list)->palette().color(role);
+    return {colour.red(), colour.green(), colour.blue()};
+  }
   // The test window's pop-up menu holds one item.
   QAction* onlyItem() { return view_->menu(testing::kMenu)->actions().at(0); }
 
@@ -148,26 +159,6 @@ TEST_F(QtViewTest, TheWindowsSizeIsFixedAndItsLabelsAreTransparent) {
   ASSERT_NE(keep, nullptr);
   EXPECT_FALSE(keep->autoFillBackground());
   EXPECT_EQ(view->menu(testing::kMenu)->title(), "选项");
-}
-
-TEST_F(QtViewTest, ListsHaveTheirColoursAndTheHandCursor) {
-  struct Expected {
-    uint32_t unit;
-    QColor text;
-    QColor back;
-  };
-  const Expected expected[] = {
-      {testing::kLeftList, QColor(0, 0, 255), QColor(0xEC, 0xEC, 0xEC)},
-      {testing::kRightList, QColor(255, 0, 0), QColor(0xEC, 0xEC, 0xEC)},
-      {testing::kBottomList, QColor(0, 255, 0), QColor(0, 0, 0)},
-  };
-  for (const Expected& e : expected) {
-    auto* list = widget<QAbstractItemView>(e.unit);
-    EXPECT_EQ(list->palette().color(QPalette::Text), e.text);
-    EXPECT_EQ(list->palette().color(QPalette::Base), e.back);
-    EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
-  }
-  EXPECT_EQ(widget(testing::kButton)->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The keyboard's request (the Menu key, Shift+F10) raises the same event

@@ -140,6 +140,24 @@ class Win32Driver {
   }
   std::string text(uint32_t unit) { return platform::fromWide(textOf(control(unit))); }
   bool enabled(uint32_t button) { return ::IsWindowEnabled(control(button)); }
+  testing::Colour textColour(uint32_t list) { return colourOf(view_->list(list)->textColour()); }
+  // The list's background is painted with the brush the window hands it.
+  testing::Colour backColour(uint32_t list) {
+    HWND shown = control(list);
+    HDC dc = ::GetDC(shown);
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+        view_->window(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(shown)));
+    ::ReleaseDC(shown, dc);
+    LOGBRUSH painted{};
+    if (::GetObjectW(brush, sizeof painted, &painted) == 0) return {-1, -1, -1};
+    return colourOf(painted.lbColor);
+  }
+  bool handCursor(uint32_t unit) {
+    ::SetCursor(nullptr);
+    const LRESULT set = ::SendMessageW(view_->window(), WM_SETCURSOR,
+                                       reinterpret_cast<WPARAM>(control(unit)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return set == TRUE && ::GetCursor() == ::LoadCursorW(nullptr, IDC_HAND);
+  }
   // The click's notification as the window receives it, whatever the button's state.
   void click(uint32_t button) {
     HWND shown = control(button);
@@ -187,6 +205,10 @@ class Win32Driver {
   }
 
  private:
+  static testing::Colour colourOf(COLORREF colour) {
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+  }
+
   Win32View* view_ = nullptr;
   std::unique_ptr<ModalProbe> boxProbe_;
 };
@@ -273,18 +295,18 @@ TEST_F(Win32ViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
   }
 }
 
-TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
+// What only the Win32 lists have to be: virtual, owner-drawn list boxes
+// that hold a count alone and keep the background their definition gives.
+TEST_F(Win32ViewTest, ListsAreVirtualAndOwnerDrawn) {
   struct Expected {
     uint32_t unit;
-    COLORREF text;
     COLORREF back;
   };
   const Expected expected[] = {
-      {testing::kLeftList, RGB(0, 0, 255), RGB(0xEC, 0xEC, 0xEC)},
-      {testing::kRightList, RGB(255, 0, 0), RGB(0xEC, 0xEC, 0xEC)},
-      {testing::kBottomList, RGB(0, 255, 0), RGB(0, 0, 0)},
+      {testing::kLeftList, RGB(0xEC, 0xEC, 0xEC)},
+      {testing::kRightList, RGB(0xEC, 0xEC, 0xEC)},
+      {testing::kBottomList, RGB(0, 0, 0)},
   };
-  const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.unit);
     const Win32ListBox* shown = view->list(e.unit);
@@ -292,25 +314,8 @@ TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
     const LONG_PTR style = ::GetWindowLongPtrW(shown->handle(), GWL_STYLE);
     EXPECT_NE(style & LBS_NODATA, 0);
     EXPECT_NE(style & LBS_OWNERDRAWFIXED, 0);
-    EXPECT_EQ(shown->textColour(), e.text);
     EXPECT_EQ(shown->backColour(), e.back);
-    // The list's background is painted with the brush the window hands it.
-    HDC dc = ::GetDC(shown->handle());
-    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
-        view->window(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(shown->handle())));
-    ::ReleaseDC(shown->handle(), dc);
-    LOGBRUSH painted{};
-    ASSERT_NE(::GetObjectW(brush, sizeof painted, &painted), 0);
-    EXPECT_EQ(painted.lbColor, e.back);
-    ::SetCursor(nullptr);
-    EXPECT_EQ(::SendMessageW(view->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(shown->handle()),
-                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
-              TRUE);
-    EXPECT_EQ(::GetCursor(), hand);
   }
-  EXPECT_EQ(::SendMessageW(view->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(testing::kButton)),
-                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
-            FALSE);
 }
 
 // The pop-up command returns at once, from the window's thread as from a
