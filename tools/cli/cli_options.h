@@ -1,5 +1,6 @@
 // The command line of quillmark-cli:
-//   quillmark-cli [--delete | --delete-cancel] [--paths] PATH
+//   quillmark-cli [--delete | --delete-cancel] [--paths | --null]
+//                 [--keep N] [--keep-within DURATION] PATH
 //   quillmark-cli --help | --version
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "tools/cli/keep_rules.h"
 
 namespace qm::cli {
 
@@ -17,6 +20,11 @@ struct CliOptions {
   Action action = Action::Run;
   DeleteStep deleteStep = DeleteStep::None;
   bool paths = false;
+  // Prints only the delete list's full paths, each ended by a NUL byte.
+  bool null = false;
+  // Given when --keep or --keep-within is: the tool then decides what to
+  // keep itself instead of taking the window's lists.
+  std::optional<KeepRules> keepRules;
   std::string path;
 };
 
@@ -29,7 +37,8 @@ inline constexpr int kExitWrongCommandLine = 2;
 inline constexpr int kExitFilesLeft = 3;  // a deletion ran and left files
 
 inline constexpr std::string_view kUsage =
-    "usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH";
+    "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]\n"
+    "                     [--keep N] [--keep-within DURATION] PATH";
 
 // What --help prints after the usage line.
 inline constexpr std::string_view kHelp =
@@ -45,6 +54,16 @@ source list and prints the three lists.
   --delete-cancel  then presses the delete button and answers the
                    confirmation with Cancel: nothing is deleted
   --paths          prints each file with its folder instead of its bare name
+  --null           prints only the delete list: each file's full path ended
+                   by a NUL byte, nothing else, for xargs -0
+  --keep N         keeps the N newest versions of each file (N from 1): a
+                   file is deleted only when at least N versions of it are
+                   provably newer; --keep 1 is the window's rule
+  --keep-within DURATION
+                   keeps, in addition, every version modified within
+                   DURATION before the start (or later): a whole number and
+                   m (minutes), h (hours), d (days) or w (weeks): 90m, 12h,
+                   30d, 8w
   --help           prints this text
   --version        prints the version
 
@@ -52,7 +71,14 @@ The lists:
   source  every file under PATH, then the total size
   keep    the file kept of each group of versions, then the size kept
   delete  every other file: the older versions, then the size to delete
-Only a folder whose path ends in "History" is taken.
+Only a folder whose path ends in "History" is taken. With --keep or
+--keep-within the keep and delete lists are the tool's own and end without a
+size line, and --delete deletes that delete list without a confirmation.
+
+Examples:
+  quillmark-cli ~/Work/History
+  quillmark-cli --delete --keep 3 --keep-within 30d ~/Work/History
+  quillmark-cli --null --keep 2 ~/Work/History | xargs -0 ls -l
 
 Output: each list starts with a line "== source ==", "== keep ==" or
 "== delete ==", followed by one line per item. A message box shows as

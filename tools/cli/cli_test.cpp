@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 
 struct Outcome {
   std::vector<std::string> lines;
+  std::string text;
   int status = -1;
 };
 
@@ -35,6 +38,7 @@ Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/nul
   while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, read);
   const int status = pclose(pipe);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.text = text;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) outcome.lines.push_back(line);
   return outcome;
@@ -162,9 +166,12 @@ TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
     if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
       return std::string(1, '\0');
     }
-    const Outcome outcome = runCli("--delete " + quoted(mounted / "History"), "2>&1");
-    std::string text = std::to_string(outcome.status) + "\n";
-    for (const std::string& line : outcome.lines) text += line + "\n";
+    std::string text;
+    for (const char* args : {"--delete ", "--delete --keep 1 "}) {
+      const Outcome outcome = runCli(args + quoted(mounted / "History"), "2>&1");
+      text += std::to_string(outcome.status) + "\n";
+      for (const std::string& line : outcome.lines) text += line + "\n";
+    }
     return text;
   });
   if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
@@ -174,6 +181,9 @@ TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
   for (const std::string& line : confirmation(1, mounted / "History")) expected += line + "\n";
   expected += "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（Read-only file system）\n";
   for (const std::string& line : kEmptyLists) expected += line + "\n";
+  expected += "quillmark-cli: not deleted: " + folder + "/a.~(1).dat: Read-only file system\n";
+  expected += "3\n== source ==\na.~(1).dat\na.~(2).dat\n文件总大小:0M\n== keep ==\na.~(2).dat\n"
+              "== delete ==\na.~(1).dat\n";
   expected += "quillmark-cli: not deleted: " + folder + "/a.~(1).dat: Read-only file system\n";
   EXPECT_EQ(*result, expected);
 }
@@ -222,7 +232,8 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     const Outcome outcome = runCli(args, "2>&1 >/dev/null");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.lines,
-              std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
+              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]",
+                                       "                     [--keep N] [--keep-within DURATION] PATH"}));
   }
 }
 
@@ -238,15 +249,99 @@ TEST_F(CliTest, NamesWithControlBytesAndBackslashesPrintEscapedOnOneLine) {
   EXPECT_EQ(outcome.lines, expected);
 }
 
+// A folder of versions with their ages, deleted under keep rules: what stays.
+TEST_F(CliTest, KeepRulesDeleteOnlyWhatNoRuleKeeps) {
+  struct Version {
+    const char* name;
+    int ageHours;
+  };
+  const std::vector<Version> versions = {{"p.~(1).dat", 24 * 40}, {"p.~(2).dat", 24 * 20},
+                                         {"p.~(3).dat", 24 * 5},  {"p.~(4).dat", 1},
+                                         {"q.~(1).dat", 24 * 40}, {"q.~(2).dat", -24},
+                                         {"plain.dat", 24 * 90}};
+  struct Case {
+    const char* args;
+    std::vector<const char*> left;
+  };
+  const Case cases[] = {
+      {"--keep 1", {"p.~(4).dat", "q.~(2).dat", "plain.dat"}},
+      {"--keep 2", {"p.~(3).dat", "p.~(4).dat", "q.~(1).dat", "q.~(2).dat", "plain.dat"}},
+      {"--keep-within 30d", {"p.~(2).dat", "p.~(3).dat", "p.~(4).dat", "q.~(2).dat", "plain.dat"}},
+      {"--keep-within 90m", {"p.~(4).dat", "q.~(2).dat", "plain.dat"}},
+      {"--keep 3 --keep-within 1w",
+       {"p.~(2).dat", "p.~(3).dat", "p.~(4).dat", "q.~(1).dat", "q.~(2).dat", "plain.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path folder = root_ / "Keep" / "History";
+    fs::remove_all(root_ / "Keep");
+    fs::create_directories(folder);
+    const auto now = fs::file_time_type::clock::now();
+    for (const Version& version : versions) {
+      std::ofstream(folder / version.name) << "x";
+      fs::last_write_time(folder / version.name, now - std::chrono::hours(version.ageHours));
+    }
+    const Outcome listed = runCli(std::string(c.args) + " " + quoted(folder));
+    EXPECT_EQ(listed.status, 0);
+    const Outcome outcome = runCli("--delete " + std::string(c.args) + " " + quoted(folder));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.lines, listed.lines) << "the lists before the deletion, nothing after it";
+    std::vector<std::string> left;
+    for (const Version& version : versions) {
+      if (fs::exists(folder / version.name)) left.push_back(version.name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>(c.left.begin(), c.left.end()));
+    // The keep list names exactly what is left.
+    const auto keep = std::find(listed.lines.begin(), listed.lines.end(), "== keep ==");
+    const auto del = std::find(listed.lines.begin(), listed.lines.end(), "== delete ==");
+    std::vector<std::string> kept(keep + 1, del);
+    std::sort(kept.begin(), kept.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(kept, left);
+  }
+}
+
+TEST_F(CliTest, KeepOneListsWhatTheWindowLists) {
+  for (const char* name : {"b.~(7).dat", "b.~(10).dat", "b.~(9).dat", "c.dat"}) {
+    std::ofstream(history_ / name) << "x";
+  }
+  const Outcome window = runCli(quoted(history_));
+  const Outcome keepOne = runCli("--keep 1 " + quoted(history_));
+  std::vector<std::string> withoutSizes;
+  for (const std::string& line : window.lines) {
+    if (line != "保留文件大小:0M" && line != "待删除大小:0M") withoutSizes.push_back(line);
+  }
+  EXPECT_EQ(keepOne.lines, withoutSizes);
+}
+
+TEST_F(CliTest, NullPrintsTheDeleteListsFullPathsEndedByNul) {
+  std::ofstream(history_ / "a.~(3).dat") << "x";
+  const std::string folder = history_.string() + "/";
+  const Outcome window = runCli("--null " + quoted(history_));
+  EXPECT_EQ(window.status, 0);
+  EXPECT_EQ(window.text, folder + "a.~(1).dat" + '\0' + folder + "a.~(2).dat" + '\0');
+  const Outcome keepTwo = runCli("--null --keep 2 " + quoted(history_));
+  EXPECT_EQ(keepTwo.text, folder + "a.~(1).dat" + '\0');
+  const Outcome deleted = runCli("--null --delete " + quoted(history_));
+  EXPECT_EQ(deleted.status, 0);
+  EXPECT_EQ(deleted.text, window.text) << "the boxes go to stderr";
+  EXPECT_FALSE(fs::exists(history_ / "a.~(2).dat"));
+  EXPECT_TRUE(fs::exists(history_ / "a.~(3).dat"));
+  const Outcome refused = runCli("--null " + quoted(root_ / "Work"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.text, "");
+}
+
 TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   const Outcome outcome = runCli("--help");
   EXPECT_EQ(outcome.status, 0);
   ASSERT_FALSE(outcome.lines.empty());
   EXPECT_EQ(outcome.lines.front(),
-            "usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH");
+            "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]");
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
-  for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status"}) {
+  for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d",
+                           "xargs -0"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

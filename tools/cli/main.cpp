@@ -1,10 +1,15 @@
 // quillmark-cli: runs Quillmark's program image without a display. It drops
 // PATH onto the source list, waits for the worker, prints the three lists
-// and, with --delete or --delete-cancel, presses the delete button. Its exit
+// and, with --delete or --delete-cancel, presses the delete button. With
+// keep rules of its own it decides the keep and delete lists itself, from
+// the source list, and deletes through the held run's checks. Its exit
 // status tells whether everything asked was done (cli_options.h).
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +36,7 @@ void flushOutput() {
 struct Session {
   DeleteStep deleteStep = DeleteStep::None;
   std::string lastBox;  // the text of the last box shown
+  FILE* boxes = stdout;  // where the boxes are printed
 };
 
 // Every box is printed as it is shown, one line for each line of its text,
@@ -41,7 +47,8 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
   std::string_view rest = text;
   while (true) {
     const std::size_t end = rest.find('\n');
-    std::printf("[%s] %s\n", heading.c_str(), escapedLine(rest.substr(0, end)).c_str());
+    std::fprintf(session.boxes, "[%s] %s\n", heading.c_str(),
+                 escapedLine(rest.substr(0, end)).c_str());
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
@@ -91,6 +98,90 @@ void printLists(const HostInterface& host, qm_host* run, bool paths) {
   flushOutput();
 }
 
+// The file items of the source list: every item but the total read-out.
+std::vector<SourceFile> sourceFiles(const HostInterface& host, qm_host* run, int64_t runStart) {
+  std::vector<SourceFile> files;
+  const uint32_t items = host.itemCount(run, QM_UNIT_LIST_SOURCE);
+  for (uint32_t index = 0; index + 1 < items; ++index) {
+    SourceFile file;
+    file.folder = HostText(host, host.itemData(run, QM_UNIT_LIST_SOURCE, index)).view();
+    file.name = HostText(host, host.itemText(run, QM_UNIT_LIST_SOURCE, index)).view();
+    const std::string path = file.folder + file.name;
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(
+        std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+    // A file whose time cannot be read counts as recent: kept.
+    file.modifiedSeconds =
+        error ? runStart
+              : std::chrono::duration_cast<std::chrono::seconds>(
+                    std::filesystem::file_time_type::clock::to_sys(modified).time_since_epoch())
+                    .count();
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+void printLine(std::string line) {
+  if (!printsAsItIs(line)) line = escapedLine(line);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// The source list as the window has it, the keep and delete lists as the
+// tool decided them.
+void printDecidedLists(const HostInterface& host, qm_host* run, const std::vector<SourceFile>& files,
+                       const std::vector<Decision>& decisions, bool paths) {
+  printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
+  for (const bool deleted : {false, true}) {
+    std::printf("== %s ==\n", deleted ? "delete" : "keep");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (decisions[i].deleted != deleted) continue;
+      printLine(paths ? files[i].folder + files[i].name : files[i].name);
+    }
+  }
+  flushOutput();
+}
+
+void printNullEnded(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) std::fwrite(path.c_str(), 1, path.size() + 1, stdout);
+  flushOutput();
+}
+
+// The window's delete list, as full paths.
+std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* run) {
+  std::vector<std::string> paths;
+  const uint32_t items = host.itemCount(run, QM_UNIT_LIST_DELETE);
+  for (uint32_t index = 0; index + 1 < items; ++index) {
+    std::string path(HostText(host, host.itemData(run, QM_UNIT_LIST_DELETE, index)).view());
+    path += HostText(host, host.itemText(run, QM_UNIT_LIST_DELETE, index)).view();
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+// Deletes the files decided deleted, each while the kept versions of its
+// file are unchanged, as the window's deletion does.
+void deleteDecided(const HostInterface& host, qm_host* run, const std::vector<SourceFile>& files,
+                   const std::vector<Decision>& decisions) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!decisions[i].deleted) continue;
+    std::vector<std::string> kept;
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      if (j != i && !decisions[j].deleted && decisions[j].group == decisions[i].group &&
+          !decisions[j].versionText.empty()) {
+        kept.push_back(files[j].folder + files[j].name);
+      }
+    }
+    std::vector<const char*> keptTexts;
+    for (const std::string& path : kept) keptTexts.push_back(path.c_str());
+    const std::string path = files[i].folder + files[i].name;
+    char* cause = nullptr;
+    host.deleteListed(run, path.c_str(), keptTexts.data(), static_cast<uint32_t>(keptTexts.size()),
+                      &cause);
+    host.free(cause);
+  }
+}
+
 // Why each file a deletion left was left.
 const char* leftBecause(int32_t outcome) {
   switch (outcome) {
@@ -129,7 +220,8 @@ int run(const CliOptions& options) {
     return kExitFailed;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{options.deleteStep, {}};
+  Session session{options.deleteStep, {}, options.null ? stderr : stdout};
+  const int64_t runStart = static_cast<int64_t>(std::time(nullptr));
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
   qm_host* program =
@@ -140,21 +232,47 @@ int run(const CliOptions& options) {
   }
   host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
   host.waitThreads(program);
-  printLists(host, program, options.paths);
-  int status = kExitDone;
   // A taken folder always ends with the keep list's read-out; a refused one
   // leaves the lists as they were: empty.
-  if (host.itemCount(program, QM_UNIT_LIST_KEEP) == 0) {
+  const bool taken = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
+  std::vector<SourceFile> files;
+  std::vector<Decision> decisions;
+  if (taken && options.keepRules) {
+    files = sourceFiles(host, program, runStart);
+    decisions = decideFiles(files, *options.keepRules, runStart);
+  }
+  if (options.null) {
+    std::vector<std::string> paths;
+    if (!options.keepRules) {
+      paths = windowDeletePaths(host, program);
+    } else {
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        if (decisions[i].deleted) paths.push_back(files[i].folder + files[i].name);
+      }
+    }
+    printNullEnded(paths);
+  } else if (options.keepRules && taken) {
+    printDecidedLists(host, program, files, decisions, options.paths);
+  } else {
+    printLists(host, program, options.paths);
+  }
+  int status = kExitDone;
+  if (!taken) {
     std::fprintf(stderr, "quillmark-cli: %s was not taken: %s\n", escapedLine(options.path).c_str(),
                  escapedLine(session.lastBox).c_str());
     status = kExitFailed;
+  } else if (options.keepRules) {
+    if (options.deleteStep == DeleteStep::Confirm) {
+      deleteDecided(host, program, files, decisions);
+      if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
+    }
   } else if (options.deleteStep != DeleteStep::None) {
     if (host.enabled(program, QM_UNIT_BUTTON_DELETE) == 0) {
-      std::printf("delete button disabled\n");
+      if (!options.null) std::printf("delete button disabled\n");
     } else {
       host.activate(program, QM_UNIT_BUTTON_DELETE);
       host.waitThreads(program);
-      printLists(host, program, options.paths);
+      if (!options.null) printLists(host, program, options.paths);
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
   }
