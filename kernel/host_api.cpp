@@ -173,6 +173,24 @@ char* qm_host_left_file(qm_host*, uint32_t index, int32_t* outcome, char** cause
   return copyOut(left->path);
 }
 
+uint64_t qm_host_left_out(qm_host*, uint32_t what) {
+  const auto run = qm::kernel::heldRun();
+  if (!run) return 0;
+  const qm::kernel::LeftOutCounts counts = run->leftOut();
+  switch (what) {
+    case QM_LEFT_OUT_NAMELESS_FILES:
+      return counts.namelessFiles;
+    case QM_LEFT_OUT_NAMELESS_FOLDERS:
+      return counts.namelessFolders;
+    case QM_LEFT_OUT_UNREADABLE_FOLDERS:
+      return counts.unreadableFolders;
+    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS:
+      return counts.otherFileSystemFolders;
+    default:
+      return 0;
+  }
+}
+
 int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unchanged,
                               uint32_t unchangedCount, char** cause) {
   *cause = nullptr;
