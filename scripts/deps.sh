@@ -4,6 +4,8 @@
 #   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
 #                                              its Chinese texts and buttons
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
+#   nlohmann-json3-dev                         quillmark-cli's --json (header-only,
+#                                              also used by the MinGW build)
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64 and the locale sources (the GUI test runs in zh_CN.UTF-8).
@@ -22,6 +24,7 @@ packages=(
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
   libxdamage-dev time linux-perf valgrind python3
+  nlohmann-json3-dev
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)

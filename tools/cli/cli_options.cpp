@@ -40,6 +40,9 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
     } else if (!optionsEnded && arg == "--null") {
       if (options.null) return std::nullopt;
       options.null = true;
+    } else if (!optionsEnded && arg == "--json") {
+      if (options.json) return std::nullopt;
+      options.json = true;
     } else if (!optionsEnded && arg == "--keep") {
       if (keepGiven) return std::nullopt;
       keepGiven = true;
@@ -55,7 +58,9 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
       options.path = std::string(arg);
     }
   }
-  if (!pathGiven || value || (options.paths && options.null)) return std::nullopt;
+  if (!pathGiven || value || options.paths + options.null + options.json > 1) {
+    return std::nullopt;
+  }
   return options;
 }
 

@@ -1,5 +1,5 @@
 // The command line of quillmark-cli:
-//   quillmark-cli [--delete | --delete-cancel] [--paths | --null]
+//   quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]
 //                 [--keep N] [--keep-within DURATION] PATH
 //   quillmark-cli --help | --version
 #pragma once
@@ -22,6 +22,8 @@ struct CliOptions {
   bool paths = false;
   // Prints only the delete list's full paths, each ended by a NUL byte.
   bool null = false;
+  // Prints one JSON document instead of the lists (tools/cli/json_report.h).
+  bool json = false;
   // Given when --keep or --keep-within is: the tool then decides what to
   // keep itself instead of taking the window's lists.
   std::optional<KeepRules> keepRules;
@@ -37,7 +39,7 @@ inline constexpr int kExitWrongCommandLine = 2;
 inline constexpr int kExitFilesLeft = 3;  // a deletion ran and left files
 
 inline constexpr std::string_view kUsage =
-    "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]\n"
+    "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]\n"
     "                     [--keep N] [--keep-within DURATION] PATH";
 
 // What --help prints after the usage line.
@@ -56,6 +58,10 @@ source list and prints the three lists.
   --paths          prints each file with its folder instead of its bare name
   --null           prints only the delete list: each file's full path ended
                    by a NUL byte, nothing else, for xargs -0
+  --json           prints one JSON document instead of the lists: every file
+                   with its size, time, version, group and why it is kept or
+                   deleted, the totals, what was left out and, after a
+                   deletion, each file's outcome (see the man page)
   --keep N         keeps the N newest versions of each file (N from 1): a
                    file is deleted only when at least N versions of it are
                    provably newer; --keep 1 is the window's rule
@@ -71,14 +77,15 @@ The lists:
   source  every file under PATH, then the total size
   keep    the file kept of each group of versions, then the size kept
   delete  every other file: the older versions, then the size to delete
-Only a folder whose path ends in "History" is taken. With --keep or
---keep-within the keep and delete lists are the tool's own and end without a
+Only a folder whose path ends in "History" is taken. With --keep,
+--keep-within or --json the keep and delete lists are the tool's own and end without a
 size line, and --delete deletes that delete list without a confirmation.
 
 Examples:
   quillmark-cli ~/Work/History
   quillmark-cli --delete --keep 3 --keep-within 30d ~/Work/History
   quillmark-cli --null --keep 2 ~/Work/History | xargs -0 ls -l
+  quillmark-cli --json ~/Work/History | jq '.totals.delete_bytes'
 
 Output: each list starts with a line "== source ==", "== keep ==" or
 "== delete ==", followed by one line per item. A message box shows as

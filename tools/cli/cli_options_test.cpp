@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qm::cli {
@@ -63,6 +64,7 @@ TEST(CliOptionsTest, KeepRulesAndNull) {
       {{"--keep-within", "12h", "/w/History"}, true, KeepRules{1, 12 * 3600}, false},
       {{"--keep-within", "2w", "--keep", "2", "--null", "/w/History"}, true, KeepRules{2, 14 * 86400}, true},
       {{"--null", "/w/History"}, true, std::nullopt, true},
+      {{"--keep", "1", "--json", "/w/History"}, true, KeepRules{1, {}}, false},
       {{"--keep", "0", "/w/History"}, false, {}, false},
       {{"--keep", "-1", "/w/History"}, false, {}, false},
       {{"--keep", "2x", "/w/History"}, false, {}, false},
@@ -73,6 +75,9 @@ TEST(CliOptionsTest, KeepRulesAndNull) {
       {{"--keep-within", "30", "/w/History"}, false, {}, false},
       {{"--null", "--paths", "/w/History"}, false, {}, false},
       {{"--null", "--null", "/w/History"}, false, {}, false},
+      {{"--json", "--null", "/w/History"}, false, {}, false},
+      {{"--json", "--paths", "/w/History"}, false, {}, false},
+      {{"--json", "--json", "/w/History"}, false, {}, false},
   };
   for (const KeepCase& c : cases) {
     std::string shown;
@@ -83,6 +88,7 @@ TEST(CliOptionsTest, KeepRulesAndNull) {
     if (!options) continue;
     EXPECT_EQ(options->path, "/w/History");
     EXPECT_EQ(options->null, c.null);
+    EXPECT_EQ(options->json, std::find(c.args.begin(), c.args.end(), "--json") != c.args.end());
     ASSERT_EQ(options->keepRules.has_value(), c.rules.has_value());
     if (!c.rules) continue;
     EXPECT_EQ(options->keepRules->keep, c.rules->keep);

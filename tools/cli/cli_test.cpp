@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/testing/private_mount.h"
 #include "platform/testing/sanitizers.h"
@@ -232,7 +235,7 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     const Outcome outcome = runCli(args, "2>&1 >/dev/null");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.lines,
-              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]",
+              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]",
                                        "                     [--keep N] [--keep-within DURATION] PATH"}));
   }
 }
@@ -332,16 +335,105 @@ TEST_F(CliTest, NullPrintsTheDeleteListsFullPathsEndedByNul) {
   EXPECT_EQ(refused.text, "");
 }
 
+// The JSON document read back: the same files as the lists, with their facts.
+TEST_F(CliTest, JsonDescribesEveryFileAsTheListsDo) {
+  std::ofstream(history_ / "a.~(3).dat") << "xyz";
+  std::ofstream(history_ / "plain.dat") << "12345";
+  fs::create_directories(history_ / "sub");
+  std::ofstream(history_ / "sub" / "a.~(1).dat") << "x";
+  std::ofstream(history_ / "bad\xff.~(1).dat") << "x";  // no text names it: left out
+  const auto modified = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  fs::last_write_time(history_ / "plain.dat", modified);
+  const int64_t modifiedSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(
+          fs::file_time_type::clock::to_sys(modified).time_since_epoch())
+          .count();
+
+  const Outcome lists = runCli("--paths " + quoted(history_));
+  const Outcome outcome = runCli("--json " + quoted(history_));
+  ASSERT_EQ(outcome.status, 0);
+  const auto document = nlohmann::json::parse(outcome.text);
+  EXPECT_EQ(document["folder"], history_.string());
+  EXPECT_EQ(document["taken"], true);
+  EXPECT_EQ(document["keep"], 1);
+  EXPECT_TRUE(document["keep_within_seconds"].is_null());
+  EXPECT_TRUE(document["deletion"].is_null());
+  EXPECT_EQ(document["left_out"]["nameless_files"], 1);
+  EXPECT_EQ(document["left_out"]["other_file_system_folders"], 0);
+
+  // Each list, as the lines give it and as the document does.
+  std::map<std::string, std::vector<std::string>> fromLines;
+  std::string list;
+  for (const std::string& line : lists.lines) {
+    if (line.starts_with("== ")) {
+      list = line.substr(3, line.size() - 6);
+    } else if (line.starts_with("/")) {
+      fromLines[list].push_back(line);
+    }
+  }
+  std::map<std::string, std::vector<std::string>> fromJson;
+  std::map<std::string, nlohmann::json> byName;
+  int64_t deleteBytes = 0;
+  for (const auto& file : document["files"]) {
+    fromJson["source"].push_back(file["path"]);
+    fromJson[file["action"]].push_back(file["path"]);
+    EXPECT_EQ(file["folder"].get<std::string>() + file["name"].get<std::string>(), file["path"]);
+    EXPECT_EQ(file["size"], fs::file_size(file["path"].get<std::string>()));
+    if (file["action"] == "delete") deleteBytes += file["size"].get<int64_t>();
+    byName[fs::path(file["path"].get<std::string>()).lexically_relative(history_).string()] = file;
+  }
+  EXPECT_EQ(fromJson, fromLines);
+  EXPECT_EQ(document["totals"]["delete_bytes"], deleteBytes);
+  EXPECT_EQ(document["totals"]["source_bytes"], 1 + 1 + 3 + 5 + 1);
+  EXPECT_EQ(document["totals"]["keep_bytes"], 3 + 5 + 1);
+
+  EXPECT_EQ(byName["a.~(1).dat"]["reason"], "older");
+  EXPECT_EQ(byName["a.~(2).dat"]["version"], "2");
+  EXPECT_EQ(byName["a.~(2).dat"]["group"], byName["a.~(3).dat"]["group"]);
+  EXPECT_EQ(byName["a.~(3).dat"]["reason"], "newest");
+  EXPECT_NE(byName["sub/a.~(1).dat"]["group"], byName["a.~(3).dat"]["group"]);
+  EXPECT_EQ(byName["plain.dat"]["reason"], "no-version");
+  EXPECT_TRUE(byName["plain.dat"]["version"].is_null());
+  EXPECT_EQ(byName["plain.dat"]["modified"], modifiedSeconds);
+
+  const Outcome deleted = runCli("--json --keep-within 1h --delete " + quoted(history_));
+  EXPECT_EQ(deleted.status, 0);
+  const auto afterDeletion = nlohmann::json::parse(deleted.text);
+  EXPECT_EQ(afterDeletion["keep_within_seconds"], 3600);
+  EXPECT_TRUE(afterDeletion["deletion"].is_array());
+  EXPECT_EQ(afterDeletion["deletion"].size(), 0u) << "every version is recent";
+  for (const auto& file : afterDeletion["files"]) EXPECT_EQ(file["action"], "keep");
+
+  const Outcome keptTwo = runCli("--json --keep 2 --delete " + quoted(history_));
+  EXPECT_EQ(keptTwo.status, 0);
+  const auto outcomes = nlohmann::json::parse(keptTwo.text)["deletion"];
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0]["path"], (history_ / "a.~(1).dat").string());
+  EXPECT_EQ(outcomes[0]["outcome"], "deleted");
+  EXPECT_TRUE(outcomes[0]["cause"].is_null());
+  EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
+  EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
+}
+
+TEST_F(CliTest, JsonOfARefusedPathSaysWhy) {
+  const Outcome outcome = runCli("--json " + quoted(root_ / "Work"));
+  EXPECT_EQ(outcome.status, 1);
+  const auto document = nlohmann::json::parse(outcome.text);
+  EXPECT_EQ(document["taken"], false);
+  EXPECT_EQ(document["refusal"], "文件名不匹配，禁止拖入！");
+  EXPECT_EQ(document["files"].size(), 0u);
+}
+
 TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   const Outcome outcome = runCli("--help");
   EXPECT_EQ(outcome.status, 0);
   ASSERT_FALSE(outcome.lines.empty());
   EXPECT_EQ(outcome.lines.front(),
-            "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null]");
+            "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]");
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
   for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d",
-                           "xargs -0"}) {
+                           "xargs -0", "--json"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

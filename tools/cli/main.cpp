@@ -18,6 +18,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
+#include "tools/cli/json_report.h"
 #include "tools/cli/kernel_module.h"
 #include "tools/cli/output_format.h"
 
@@ -98,6 +99,10 @@ void printLists(const HostInterface& host, qm_host* run, bool paths) {
   flushOutput();
 }
 
+std::filesystem::path fileSystemPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // The file items of the source list: every item but the total read-out.
 std::vector<SourceFile> sourceFiles(const HostInterface& host, qm_host* run, int64_t runStart) {
   std::vector<SourceFile> files;
@@ -108,8 +113,7 @@ std::vector<SourceFile> sourceFiles(const HostInterface& host, qm_host* run, int
     file.name = HostText(host, host.itemText(run, QM_UNIT_LIST_SOURCE, index)).view();
     const std::string path = file.folder + file.name;
     std::error_code error;
-    const auto modified = std::filesystem::last_write_time(
-        std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+    const auto modified = std::filesystem::last_write_time(fileSystemPath(path), error);
     // A file whose time cannot be read counts as recent: kept.
     file.modifiedSeconds =
         error ? runStart
@@ -160,9 +164,11 @@ std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* r
 }
 
 // Deletes the files decided deleted, each while the kept versions of its
-// file are unchanged, as the window's deletion does.
-void deleteDecided(const HostInterface& host, qm_host* run, const std::vector<SourceFile>& files,
-                   const std::vector<Decision>& decisions) {
+// file are unchanged, as the window's deletion does; each one's outcome.
+std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* run,
+                                           const std::vector<SourceFile>& files,
+                                           const std::vector<Decision>& decisions) {
+  std::vector<DeletionOutcome> outcomes;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!decisions[i].deleted) continue;
     std::vector<std::string> kept;
@@ -175,11 +181,33 @@ void deleteDecided(const HostInterface& host, qm_host* run, const std::vector<So
     std::vector<const char*> keptTexts;
     for (const std::string& path : kept) keptTexts.push_back(path.c_str());
     const std::string path = files[i].folder + files[i].name;
-    char* cause = nullptr;
-    host.deleteListed(run, path.c_str(), keptTexts.data(), static_cast<uint32_t>(keptTexts.size()),
-                      &cause);
-    host.free(cause);
+    char* causeText = nullptr;
+    const int32_t outcome = host.deleteListed(run, path.c_str(), keptTexts.data(),
+                                              static_cast<uint32_t>(keptTexts.size()), &causeText);
+    const HostText cause(host, causeText);
+    outcomes.push_back({path, outcome, std::string(cause.view())});
   }
+  return outcomes;
+}
+
+Report reportOf(const HostInterface& host, qm_host* run, const CliOptions& options,
+                const KeepRules& rules, int64_t runStart, const std::vector<SourceFile>& files,
+                const std::vector<Decision>& decisions) {
+  Report report;
+  report.folder = options.path;
+  report.runStart = runStart;
+  report.rules = rules;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileSystemPath(files[i].folder + files[i].name), error);
+    report.files.push_back({files[i], decisions[i],
+                            error ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(size))});
+  }
+  report.leftOut = {host.leftOut(run, QM_LEFT_OUT_NAMELESS_FILES),
+                    host.leftOut(run, QM_LEFT_OUT_NAMELESS_FOLDERS),
+                    host.leftOut(run, QM_LEFT_OUT_UNREADABLE_FOLDERS),
+                    host.leftOut(run, QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS)};
+  return report;
 }
 
 // Why each file a deletion left was left.
@@ -220,7 +248,8 @@ int run(const CliOptions& options) {
     return kExitFailed;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{options.deleteStep, {}, options.null ? stderr : stdout};
+  // With --null and --json nothing but their output goes to stdout.
+  Session session{options.deleteStep, {}, options.null || options.json ? stderr : stdout};
   const int64_t runStart = static_cast<int64_t>(std::time(nullptr));
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
@@ -235,13 +264,26 @@ int run(const CliOptions& options) {
   // A taken folder always ends with the keep list's read-out; a refused one
   // leaves the lists as they were: empty.
   const bool taken = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
+  // The tool decides the lists itself under keep rules of its own, and for
+  // --json, which says why each file is kept or deleted.
+  const bool ownLists = options.keepRules || options.json;
+  const KeepRules rules = options.keepRules.value_or(KeepRules{});
   std::vector<SourceFile> files;
   std::vector<Decision> decisions;
-  if (taken && options.keepRules) {
+  if (taken && ownLists) {
     files = sourceFiles(host, program, runStart);
-    decisions = decideFiles(files, *options.keepRules, runStart);
+    decisions = decideFiles(files, rules, runStart);
   }
-  if (options.null) {
+  if (options.json) {
+    Report report = reportOf(host, program, options, rules, runStart, files, decisions);
+    if (!taken) report.refusal = session.lastBox;
+    if (taken && options.deleteStep == DeleteStep::Confirm) {
+      report.deletion = deleteDecided(host, program, files, decisions);
+    }
+    const std::string text = jsonReport(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    flushOutput();
+  } else if (options.null) {
     std::vector<std::string> paths;
     if (!options.keepRules) {
       paths = windowDeletePaths(host, program);
@@ -261,9 +303,9 @@ int run(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-cli: %s was not taken: %s\n", escapedLine(options.path).c_str(),
                  escapedLine(session.lastBox).c_str());
     status = kExitFailed;
-  } else if (options.keepRules) {
+  } else if (ownLists) {
     if (options.deleteStep == DeleteStep::Confirm) {
-      deleteDecided(host, program, files, decisions);
+      if (!options.json) deleteDecided(host, program, files, decisions);
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
   } else if (options.deleteStep != DeleteStep::None) {
