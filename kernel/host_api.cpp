@@ -173,6 +173,11 @@ char* qm_host_left_file(qm_host*, uint32_t index, int32_t* outcome, char** cause
   return copyOut(left->path);
 }
 
+uint64_t qm_host_removals_asked(qm_host*) {
+  const auto run = qm::kernel::heldRun();
+  return run ? run->removalsAsked() : 0;
+}
+
 uint64_t qm_host_left_out(qm_host*, uint32_t what) {
   const auto run = qm::kernel::heldRun();
   if (!run) return 0;

@@ -78,6 +78,9 @@ QM_EXPORT char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t pro
  * the system's words for a QM_DELETE_FAILED (UTF-8; null for the others).
  * Null past the last one. Both texts are freed with qm_host_free. */
 QM_EXPORT char* qm_host_left_file(qm_host* host, uint32_t index, int32_t* outcome, char** cause);
+/* How many deletions the held run has been asked for so far (0 without one):
+ * may be called while a deletion runs, for a host's progress. */
+QM_EXPORT uint64_t qm_host_removals_asked(qm_host* host);
 /* What the held run's reading left out: the count of one QM_LEFT_OUT_* kind,
  * once the whole tree is read; 0 without a held run. */
 QM_EXPORT uint64_t qm_host_left_out(qm_host* host, uint32_t what);

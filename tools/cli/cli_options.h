@@ -87,6 +87,9 @@ Examples:
   quillmark-cli --null --keep 2 ~/Work/History | xargs -0 ls -l
   quillmark-cli --json ~/Work/History | jq '.totals.delete_bytes'
 
+When stderr is a terminal, a line there shows the progress: the files found
+while PATH is read, then "files deleted: i of N".
+
 Output: each list starts with a line "== source ==", "== keep ==" or
 "== delete ==", followed by one line per item. A message box shows as
 "[title] text", one such line for each line of its text. Texts are UTF-8,

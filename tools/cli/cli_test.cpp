@@ -424,6 +424,32 @@ TEST_F(CliTest, JsonOfARefusedPathSaysWhy) {
   EXPECT_EQ(document["files"].size(), 0u);
 }
 
+// Standard error on a pseudo-terminal (script(1) gives the tool one), and
+// standard output into a file.
+TEST_F(CliTest, ProgressShowsOnStderrWhenItIsATerminalOnly) {
+  const fs::path output = root_ / "output";
+  for (const char* args : {"--delete", "--delete --keep 1"}) {
+    SCOPED_TRACE(args);
+    std::ofstream(history_ / "a.~(1).dat") << "x";
+    const std::string command = std::string(QM_CLI_PATH) + " " + args + " " + quoted(history_) +
+                                " >" + quoted(output);
+    FILE* pipe = popen(("/usr/bin/script -qec \"" + command + "\" /dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string shown;
+    char buffer[4096];
+    while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) shown.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0);
+    // Each line ends with its last state; the terminal turns "\n" into "\r\n".
+    EXPECT_NE(shown.find("\rquillmark-cli: 2 files found\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rquillmark-cli: files deleted: 1 of 1\r\n"), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
+  }
+  std::ofstream(history_ / "a.~(1).dat") << "x";
+  const Outcome piped = runCli("--delete " + quoted(history_), "2>&1 >/dev/null");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.text, "") << "nothing on stderr that is no terminal";
+}
+
 TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   const Outcome outcome = runCli("--help");
   EXPECT_EQ(outcome.status, 0);

@@ -21,6 +21,7 @@
 #include "tools/cli/json_report.h"
 #include "tools/cli/kernel_module.h"
 #include "tools/cli/output_format.h"
+#include "tools/cli/progress.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -210,6 +211,21 @@ Report reportOf(const HostInterface& host, qm_host* run, const CliOptions& optio
   return report;
 }
 
+std::size_t countDeleted(const std::vector<Decision>& decisions) {
+  std::size_t count = 0;
+  for (const Decision& decision : decisions) count += decision.deleted ? 1 : 0;
+  return count;
+}
+
+// "files deleted: i of N" while `files` files are deleted.
+Progress deletionProgress(const HostInterface& host, qm_host* run, bool shown, std::size_t files) {
+  const uint64_t before = host.removalsAsked(run);
+  return Progress(shown && files > 0, [&host, run, before, files] {
+    return "quillmark-cli: files deleted: " + std::to_string(host.removalsAsked(run) - before) +
+           " of " + std::to_string(files);
+  });
+}
+
 // Why each file a deletion left was left.
 const char* leftBecause(int32_t outcome) {
   switch (outcome) {
@@ -259,8 +275,18 @@ int run(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-cli: %s\n", error);
     return kExitFailed;
   }
-  host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
-  host.waitThreads(program);
+  const bool showProgress = standardErrorIsTerminal();
+  {
+    const Progress scanning(showProgress, [&host, program] {
+      // Once the run ends, the source list ends with its total read-out.
+      const uint32_t items = host.itemCount(program, QM_UNIT_LIST_SOURCE);
+      const bool ended = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
+      return "quillmark-cli: " + std::to_string(ended && items > 0 ? items - 1 : items) +
+             " files found";
+    });
+    host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
+    host.waitThreads(program);
+  }
   // A taken folder always ends with the keep list's read-out; a refused one
   // leaves the lists as they were: empty.
   const bool taken = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
@@ -278,6 +304,7 @@ int run(const CliOptions& options) {
     Report report = reportOf(host, program, options, rules, runStart, files, decisions);
     if (!taken) report.refusal = session.lastBox;
     if (taken && options.deleteStep == DeleteStep::Confirm) {
+      const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
       report.deletion = deleteDecided(host, program, files, decisions);
     }
     const std::string text = jsonReport(report);
@@ -305,15 +332,26 @@ int run(const CliOptions& options) {
     status = kExitFailed;
   } else if (ownLists) {
     if (options.deleteStep == DeleteStep::Confirm) {
-      if (!options.json) deleteDecided(host, program, files, decisions);
+      if (!options.json) {
+        const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
+        deleteDecided(host, program, files, decisions);
+      }
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
   } else if (options.deleteStep != DeleteStep::None) {
     if (host.enabled(program, QM_UNIT_BUTTON_DELETE) == 0) {
       if (!options.null) std::printf("delete button disabled\n");
     } else {
-      host.activate(program, QM_UNIT_BUTTON_DELETE);
-      host.waitThreads(program);
+      if (options.deleteStep == DeleteStep::Confirm) {
+        const uint32_t items = host.itemCount(program, QM_UNIT_LIST_DELETE);
+        const Progress deleting =
+            deletionProgress(host, program, showProgress, items > 0 ? items - 1 : 0);
+        host.activate(program, QM_UNIT_BUTTON_DELETE);
+        host.waitThreads(program);
+      } else {
+        host.activate(program, QM_UNIT_BUTTON_DELETE);
+        host.waitThreads(program);
+      }
       if (!options.null) printLists(host, program, options.paths);
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
