@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "kernel/code_page.h"
 #include "kernel/fatal.h"
 #include "kernel/heap.h"
+#include "kernel/run_folder.h"
 #include "kernel/slots.h"
+#include "platform/process_end.h"
 
 namespace qm::kernel {
 namespace {
@@ -49,17 +52,14 @@ char* serviceTextFromUtf8(const char* utf8) {
   return text ? heapText(*text) : nullptr;
 }
 
-void serviceThreadBegins() {
-  if (Runtime* runtime = Runtime::current()) runtime->threadBegins();
-}
-
-void serviceThreadEnds() {
-  if (Runtime* runtime = Runtime::current()) runtime->threadEnds();
+int serviceStartThread(uintptr_t routineCell) {
+  Runtime* runtime = Runtime::current();
+  return runtime != nullptr && runtime->startProgramThread(routineCell) ? 1 : 0;
 }
 
 const qm_kernel_services kServices = {
-    1,           serviceRaiseEvent,   serviceCallRoutine,  serviceUnitView,     serviceAllocate,
-    serviceFree, serviceUnitOfHandle, serviceTextFromUtf8, serviceThreadBegins, serviceThreadEnds,
+    2,           serviceRaiseEvent,   serviceCallRoutine,  serviceUnitView,    serviceAllocate,
+    serviceFree, serviceUnitOfHandle, serviceTextFromUtf8, serviceStartThread,
 };
 
 }  // namespace
@@ -73,7 +73,9 @@ Runtime::Runtime(Program program) : program_(std::move(program)), model_(program
   currentRuntime = this;
 }
 
+// The program's threads run the runtime's routines: they end before it goes.
 Runtime::~Runtime() {
+  waitForThreads();
   Runtime* self = this;
   currentRuntime.compare_exchange_strong(self, nullptr);
 }
@@ -194,9 +196,11 @@ void Runtime::exitProgram(int32_t code) {
   // A host ends the run itself, once the program's threads have ended, and
   // runs the exit routines then: they may release what a worker still uses.
   if (view_ && view_->hosted()) return;
+  // The tree readers end with the held run; a worker the program left
+  // running ends with the process.
+  holdRun(nullptr);
   runExitRoutines();
-  std::fflush(nullptr);
-  std::_Exit(code);
+  endProcessNow(code);
 }
 
 void Runtime::registerExitRoutine(uintptr_t routineCell) {
@@ -229,20 +233,51 @@ bool Runtime::unitOfHandle(uintptr_t handle, uint32_t& unit) const {
   return true;
 }
 
-void Runtime::threadBegins() {
+bool Runtime::startProgramThread(uintptr_t routineCell) {
+  joinEndedThreads();
   platform::MutexLock lock(threadMutex_);
+  const uint64_t serial = nextThreadSerial_++;
+  try {
+    // The new thread's end waits for this lock: it is counted before then.
+    threads_.emplace(serial, std::thread([this, routineCell, serial] {
+      callRoutineCell(routineCell, 0, nullptr);
+      programThreadEnded(serial);
+    }));
+  } catch (const std::system_error&) {
+    return false;
+  }
   ++activeThreads_;
+  return true;
 }
 
-void Runtime::threadEnds() {
+void Runtime::programThreadEnded(uint64_t serial) {
   if (view_) view_->programThreadEnded();
   platform::MutexLock lock(threadMutex_);
+  endedThreads_.push_back(serial);
   if (--activeThreads_ == 0) threadsDone_.notifyAll();
 }
 
+// A thread whose routine has returned may still be running its thread-local
+// destructors: joining waits for those, which take a moment at most.
+void Runtime::joinEndedThreads() {
+  std::vector<std::thread> ended;
+  {
+    platform::MutexLock lock(threadMutex_);
+    for (uint64_t serial : endedThreads_) {
+      auto thread = threads_.extract(serial);
+      if (!thread.empty()) ended.push_back(std::move(thread.mapped()));
+    }
+    endedThreads_.clear();
+  }
+  for (std::thread& thread : ended) thread.join();
+}
+
 void Runtime::waitForThreads() {
-  platform::MutexLock lock(threadMutex_);
-  while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
+  {
+    platform::MutexLock lock(threadMutex_);
+    while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
+  }
+  joinEndedThreads();
 }
 
 bool Runtime::threadsRunning() {

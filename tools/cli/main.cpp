@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/definition/program_ids.h"
+#include "platform/dynamic_library.h"
 #include "platform/out_of_memory.h"
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
@@ -375,6 +376,7 @@ int afterOutput(int status) {
 }  // namespace qm::cli
 
 int main(int argc, char** argv) {
+  qm::restrictLibrarySearchToSystem();
   qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
   // UTF-8 on Windows, whatever the console's code page.
   const std::vector<std::string> given = qm::programArguments(argc, argv);
