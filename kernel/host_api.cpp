@@ -197,8 +197,9 @@ uint64_t qm_host_left_out(qm_host*, uint32_t what) {
 }
 
 int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unchanged,
-                              uint32_t unchangedCount, char** cause) {
+                              uint32_t unchangedCount, int32_t way, char** cause) {
   *cause = nullptr;
+  if (way != QM_DELETE_WAY_FOR_GOOD && way != QM_DELETE_WAY_TO_TRASH) return QM_DELETE_NOT_LISTED;
   const auto run = qm::kernel::heldRun();
   if (!run) return QM_DELETE_NOT_LISTED;
   // The lists' texts are the program's, in its code page; the held run
@@ -218,7 +219,10 @@ int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unc
     if (!other) return QM_DELETE_KEPT_CHANGED;
     kept.push_back(*other);
   }
-  const qm::kernel::RunFolder::Removal removal = run->remove(*below, kept);
+  const qm::kernel::RunFolder::Removal removal =
+      run->remove(*below, kept,
+                  way == QM_DELETE_WAY_TO_TRASH ? qm::kernel::RunFolder::Way::ToTrash
+                                                : qm::kernel::RunFolder::Way::Delete);
   if (removal.outcome == QM_DELETE_FAILED) *cause = copyOut(removal.cause);
   return removal.outcome;
 }

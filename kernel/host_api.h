@@ -87,13 +87,15 @@ QM_EXPORT uint64_t qm_host_left_out(qm_host* host, uint32_t what);
 /* Deletes the file at `path` (UTF-8, as the lists give a file's folder and
  * name) with the held run's checks, as the program's deletion does: only the
  * listed file, unchanged, while the files at the `unchanged_count` paths of
- * `unchanged` (its kept versions) are unchanged too. Returns its QM_DELETE_*
- * outcome, with the system's words for a QM_DELETE_FAILED in *cause (UTF-8,
- * freed with qm_host_free; null for the others). A file it leaves is noted
- * for qm_host_left_file. For a host that keeps more than the window does. */
+ * `unchanged` (its kept versions) are unchanged too; `way` (QM_DELETE_WAY_*)
+ * deletes it for good or moves it to the desktop's trash. Returns its
+ * QM_DELETE_* outcome, with the system's words for a QM_DELETE_FAILED in
+ * *cause (UTF-8, freed with qm_host_free; null for the others). A file it
+ * leaves is noted for qm_host_left_file. For a host that keeps more than the
+ * window does. */
 QM_EXPORT int32_t qm_host_delete_listed(qm_host* host, const char* path,
                                         const char* const* unchanged, uint32_t unchanged_count,
-                                        char** cause);
+                                        int32_t way, char** cause);
 /* The var section's memory, for tests that look at the program's globals. */
 QM_EXPORT void* qm_host_var_memory(qm_host* host);
 QM_EXPORT void qm_host_free(char* text);

@@ -40,6 +40,9 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
     } else if (!optionsEnded && arg == "--null") {
       if (options.null) return std::nullopt;
       options.null = true;
+    } else if (!optionsEnded && arg == "--trash") {
+      if (options.trash) return std::nullopt;
+      options.trash = true;
     } else if (!optionsEnded && arg == "--json") {
       if (options.json) return std::nullopt;
       options.json = true;
@@ -58,7 +61,8 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
       options.path = std::string(arg);
     }
   }
-  if (!pathGiven || value || options.paths + options.null + options.json > 1) {
+  if (!pathGiven || value || options.paths + options.null + options.json > 1 ||
+      (options.trash && options.deleteStep == DeleteStep::None)) {
     return std::nullopt;
   }
   return options;

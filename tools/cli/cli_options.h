@@ -1,5 +1,5 @@
 // The command line of quillmark-cli:
-//   quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]
+//   quillmark-cli [--delete | --delete-cancel] [--trash] [--paths | --null | --json]
 //                 [--keep N] [--keep-within DURATION] PATH
 //   quillmark-cli --help | --version
 #pragma once
@@ -24,6 +24,8 @@ struct CliOptions {
   bool null = false;
   // Prints one JSON document instead of the lists (tools/cli/json_report.h).
   bool json = false;
+  // The deletion moves the files to the desktop's trash.
+  bool trash = false;
   // Given when --keep or --keep-within is: the tool then decides what to
   // keep itself instead of taking the window's lists.
   std::optional<KeepRules> keepRules;
@@ -39,7 +41,8 @@ inline constexpr int kExitWrongCommandLine = 2;
 inline constexpr int kExitFilesLeft = 3;  // a deletion ran and left files
 
 inline constexpr std::string_view kUsage =
-    "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]\n"
+    "usage: quillmark-cli [--delete | --delete-cancel] [--trash]\n"
+    "                     [--paths | --null | --json]\n"
     "                     [--keep N] [--keep-within DURATION] PATH";
 
 // What --help prints after the usage line.
@@ -55,6 +58,9 @@ source list and prints the three lists.
                    disabled and "delete button disabled" is printed)
   --delete-cancel  then presses the delete button and answers the
                    confirmation with Cancel: nothing is deleted
+  --trash          with --delete: moves the files to the desktop's trash
+                   instead of deleting them; a file the trash cannot take
+                   stays, and is named on stderr
   --paths          prints each file with its folder instead of its bare name
   --null           prints only the delete list: each file's full path ended
                    by a NUL byte, nothing else, for xargs -0
@@ -78,12 +84,13 @@ The lists:
   keep    the file kept of each group of versions, then the size kept
   delete  every other file: the older versions, then the size to delete
 Only a folder whose path ends in "History" is taken. With --keep,
---keep-within or --json the keep and delete lists are the tool's own and end without a
+--keep-within, --json or --trash the keep and delete lists are the tool's own and end without a
 size line, and --delete deletes that delete list without a confirmation.
 
 Examples:
   quillmark-cli ~/Work/History
   quillmark-cli --delete --keep 3 --keep-within 30d ~/Work/History
+  quillmark-cli --delete --trash --keep 2 ~/Work/History
   quillmark-cli --null --keep 2 ~/Work/History | xargs -0 ls -l
   quillmark-cli --json ~/Work/History | jq '.totals.delete_bytes'
 

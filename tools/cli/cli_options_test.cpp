@@ -78,6 +78,9 @@ TEST(CliOptionsTest, KeepRulesAndNull) {
       {{"--json", "--null", "/w/History"}, false, {}, false},
       {{"--json", "--paths", "/w/History"}, false, {}, false},
       {{"--json", "--json", "/w/History"}, false, {}, false},
+      {{"--trash", "/w/History"}, false, {}, false},
+      {{"--trash", "--trash", "--delete", "/w/History"}, false, {}, false},
+      {{"--trash", "--delete", "/w/History"}, true, std::nullopt, false},
   };
   for (const KeepCase& c : cases) {
     std::string shown;

@@ -30,9 +30,11 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs the tool with `args` (shell words), taking standard output.
-Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null") {
-  const std::string command = std::string(QM_CLI_PATH) + " " + args + " " + streams;
+// Runs the tool with `args` (shell words), taking standard output;
+// `environment` (shell words) sets variables for it.
+Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null",
+               const std::string& environment = "") {
+  const std::string command = environment + " " + std::string(QM_CLI_PATH) + " " + args + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   Outcome outcome;
   if (pipe == nullptr) return outcome;
@@ -235,7 +237,8 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     const Outcome outcome = runCli(args, "2>&1 >/dev/null");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.lines,
-              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]",
+              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
+                                       "                     [--paths | --null | --json]",
                                        "                     [--keep N] [--keep-within DURATION] PATH"}));
   }
 }
@@ -424,6 +427,52 @@ TEST_F(CliTest, JsonOfARefusedPathSaysWhy) {
   EXPECT_EQ(document["files"].size(), 0u);
 }
 
+// The trash is one of the test's own, through $XDG_DATA_HOME.
+TEST_F(CliTest, TrashMovesTheDeletedFilesIntoTheTrashWithTheirRecords) {
+  for (const char* name : {"a.~(3).dat", "b.~(1).dat", "b.~(2).dat"}) std::ofstream(history_ / name) << "x";
+  const fs::path data = root_ / "data";
+  const std::string environment = "XDG_DATA_HOME=" + quoted(data);
+  const Outcome outcome = runCli("--delete --trash --keep 2 " + quoted(history_), "2>&1", environment);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.lines,
+            (std::vector<std::string>{"== source ==", "a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat",
+                                      "b.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat", "a.~(3).dat",
+                                      "b.~(1).dat", "b.~(2).dat", "== delete ==", "a.~(1).dat"}));
+  EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
+  EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "a.~(1).dat"));
+  std::ifstream record(data / "Trash" / "info" / "a.~(1).dat.trashinfo");
+  const std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=" + (history_ / "a.~(1).dat").string() + "\n")) << text;
+  EXPECT_NE(text.find("\nDeletionDate="), std::string::npos) << text;
+  std::vector<std::string> trashed;
+  for (const auto& entry : fs::directory_iterator(data / "Trash" / "files")) {
+    trashed.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(trashed, std::vector<std::string>{"a.~(1).dat"});
+
+  // The JSON says where each went; a file the trash cannot take stays.
+  fs::remove_all(data / "Trash" / "files");
+  std::ofstream(data / "Trash" / "files") << "not a folder";
+  const Outcome refused = runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
+  EXPECT_EQ(refused.status, 3);
+  const auto outcomes = nlohmann::json::parse(refused.text)["deletion"];
+  ASSERT_EQ(outcomes.size(), 2u);
+  for (const auto& deleted : outcomes) {
+    EXPECT_EQ(deleted["outcome"], "failed");
+    EXPECT_TRUE(deleted["cause"].is_string());
+  }
+  EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
+  EXPECT_TRUE(fs::exists(history_ / "b.~(1).dat"));
+  fs::remove(data / "Trash" / "files");
+  const Outcome moved = runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
+  EXPECT_EQ(moved.status, 0);
+  for (const auto& deleted : nlohmann::json::parse(moved.text)["deletion"]) {
+    EXPECT_EQ(deleted["outcome"], "trashed");
+  }
+  EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "b.~(1).dat"));
+  EXPECT_FALSE(fs::exists(history_ / "b.~(1).dat"));
+}
+
 // Standard error on a pseudo-terminal (script(1) gives the tool one), and
 // standard output into a file.
 TEST_F(CliTest, ProgressShowsOnStderrWhenItIsATerminalOnly) {
@@ -455,11 +504,11 @@ TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   EXPECT_EQ(outcome.status, 0);
   ASSERT_FALSE(outcome.lines.empty());
   EXPECT_EQ(outcome.lines.front(),
-            "usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]");
+            "usage: quillmark-cli [--delete | --delete-cancel] [--trash]");
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
   for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d",
-                           "xargs -0", "--json"}) {
+                           "xargs -0", "--json", "--trash"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

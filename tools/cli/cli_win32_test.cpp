@@ -145,7 +145,8 @@ TEST_F(CliWin32Test, WrongCommandLineGivesUsageAndStatus2) {
   const Outcome outcome = run({"--bogus", history_});
   EXPECT_EQ(outcome.status, 2u);
   EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths | --null | --json]",
+            (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
+                                      "                     [--paths | --null | --json]",
                                       "                     [--keep N] [--keep-within DURATION] PATH"}));
 }
 

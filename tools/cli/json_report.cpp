@@ -36,9 +36,9 @@ const char* reasonName(Reason reason) {
   return "older";
 }
 
-const char* outcomeName(int32_t outcome) {
+const char* outcomeName(int32_t outcome, bool toTrash) {
   switch (outcome) {
-    case QM_DELETE_DONE: return "deleted";
+    case QM_DELETE_DONE: return toTrash ? "trashed" : "deleted";
     case QM_DELETE_GONE: return "gone";
     case QM_DELETE_FAILED: return "failed";
     case QM_DELETE_CHANGED: return "changed";
@@ -60,6 +60,7 @@ std::string jsonReport(const Report& report) {
     document["refusal"] = nullptr;
   }
   document["run_start"] = report.runStart;
+  document["trash"] = report.toTrash;
   document["keep"] = report.rules.keep;
   document["keep_within_seconds"] =
       report.rules.keepWithinSeconds ? json(*report.rules.keepWithinSeconds) : json(nullptr);
@@ -99,7 +100,7 @@ std::string jsonReport(const Report& report) {
     for (const DeletionOutcome& deleted : *report.deletion) {
       json outcome = json::object();
       putText(outcome, "path", deleted.path);
-      outcome["outcome"] = outcomeName(deleted.outcome);
+      outcome["outcome"] = outcomeName(deleted.outcome, report.toTrash);
       if (deleted.outcome == QM_DELETE_FAILED) {
         putText(outcome, "cause", deleted.cause);
       } else {

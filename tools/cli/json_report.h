@@ -45,6 +45,7 @@ struct Report {
   std::vector<ReportedFile> files;
   LeftOut leftOut;
   std::optional<std::vector<DeletionOutcome>> deletion;  // none when no deletion ran
+  bool toTrash = false;  // the deletion moves the files to the trash
 };
 
 // The document, with a newline at its end.

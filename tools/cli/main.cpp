@@ -169,7 +169,7 @@ std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* r
 // file are unchanged, as the window's deletion does; each one's outcome.
 std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* run,
                                            const std::vector<SourceFile>& files,
-                                           const std::vector<Decision>& decisions) {
+                                           const std::vector<Decision>& decisions, int32_t way) {
   std::vector<DeletionOutcome> outcomes;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!decisions[i].deleted) continue;
@@ -185,7 +185,7 @@ std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* r
     const std::string path = files[i].folder + files[i].name;
     char* causeText = nullptr;
     const int32_t outcome = host.deleteListed(run, path.c_str(), keptTexts.data(),
-                                              static_cast<uint32_t>(keptTexts.size()), &causeText);
+                                              static_cast<uint32_t>(keptTexts.size()), way, &causeText);
     const HostText cause(host, causeText);
     outcomes.push_back({path, outcome, std::string(cause.view())});
   }
@@ -291,9 +291,11 @@ int run(const CliOptions& options) {
   // A taken folder always ends with the keep list's read-out; a refused one
   // leaves the lists as they were: empty.
   const bool taken = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
-  // The tool decides the lists itself under keep rules of its own, and for
-  // --json, which says why each file is kept or deleted.
-  const bool ownLists = options.keepRules || options.json;
+  // The tool decides the lists itself under keep rules of its own, for
+  // --json, which says why each file is kept or deleted, and for --trash,
+  // a way of deleting that the window's button does not take.
+  const bool ownLists = options.keepRules || options.json || options.trash;
+  const int32_t way = options.trash ? QM_DELETE_WAY_TO_TRASH : QM_DELETE_WAY_FOR_GOOD;
   const KeepRules rules = options.keepRules.value_or(KeepRules{});
   std::vector<SourceFile> files;
   std::vector<Decision> decisions;
@@ -304,9 +306,10 @@ int run(const CliOptions& options) {
   if (options.json) {
     Report report = reportOf(host, program, options, rules, runStart, files, decisions);
     if (!taken) report.refusal = session.lastBox;
+    report.toTrash = options.trash;
     if (taken && options.deleteStep == DeleteStep::Confirm) {
       const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
-      report.deletion = deleteDecided(host, program, files, decisions);
+      report.deletion = deleteDecided(host, program, files, decisions, way);
     }
     const std::string text = jsonReport(report);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -335,7 +338,7 @@ int run(const CliOptions& options) {
     if (options.deleteStep == DeleteStep::Confirm) {
       if (!options.json) {
         const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
-        deleteDecided(host, program, files, decisions);
+        deleteDecided(host, program, files, decisions, way);
       }
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
