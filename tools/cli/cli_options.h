@@ -84,15 +84,23 @@ The lists:
   keep    the file kept of each group of versions, then the size kept
   delete  every other file: the older versions, then the size to delete
 Only a folder whose path ends in "History" is taken. With --keep,
---keep-within, --json or --trash the keep and delete lists are the tool's own and end without a
-size line, and --delete deletes that delete list without a confirmation.
+--keep-within, --json or --trash the keep and delete lists are the tool's
+own and end without a size line, and --delete deletes that delete list
+without a confirmation.
 
 Examples:
   quillmark-cli ~/Work/History
+  quillmark-cli --paths ~/Work/History
+  quillmark-cli --delete ~/Work/History
+  quillmark-cli --delete-cancel ~/Work/History
   quillmark-cli --delete --keep 3 --keep-within 30d ~/Work/History
   quillmark-cli --delete --trash --keep 2 ~/Work/History
   quillmark-cli --null --keep 2 ~/Work/History | xargs -0 ls -l
   quillmark-cli --json ~/Work/History | jq '.totals.delete_bytes'
+
+From cron, every night at 03:30 (crontab -e):
+  30 3 * * * quillmark-cli --delete --keep 3 --keep-within 30d "$HOME/Work/History"
+From a systemd user timer: see the man page, quillmark-cli(1).
 
 When stderr is a terminal, a line there shows the progress: the files found
 while PATH is read, then "files deleted: i of N".

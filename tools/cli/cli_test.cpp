@@ -508,7 +508,7 @@ TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
   for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d",
-                           "xargs -0", "--json", "--trash"}) {
+                           "xargs -0", "--json", "--trash", "--delete-cancel ~", "30 3 * * *", "systemd"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }
