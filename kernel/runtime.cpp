@@ -15,9 +15,6 @@
 namespace qm::kernel {
 namespace {
 
-// Read by every thread of the program; set and cleared by the run's owner.
-std::atomic<Runtime*> currentRuntime{nullptr};
-
 // Control handles name units by their place in the window definition, offset
 // so that no handle is 0.
 constexpr uintptr_t kHandleBase = 0x1000;
@@ -28,8 +25,17 @@ void serviceRaiseEvent(uint32_t /*window*/, uint32_t unit, int32_t event, uint32
   if (Runtime* runtime = Runtime::current()) runtime->raiseEvent(unit, event, count, args);
 }
 
+// A routine that a support module calls on a thread of its own (a thread
+// the program started) writes the lists it fills as their one writer.
 void serviceCallRoutine(uintptr_t cell, uint32_t count, const qm_cell* args) {
+  Runtime* runtime = Runtime::current();
+  if (runtime == nullptr || runtime->onWindowThread()) {
+    Runtime::callRoutineCell(cell, count, args);
+    return;
+  }
+  runtime->model().beginWriting();
   Runtime::callRoutineCell(cell, count, args);
+  runtime->model().endWriting();
 }
 
 void* serviceUnitView(uint32_t /*window*/, uint32_t unit) {
@@ -70,17 +76,15 @@ Runtime::Runtime(Program program) : program_(std::move(program)), model_(program
     dllFunctions_.push_back(platform::findPlatformFunction(named.library, named.function));
   }
   adoptWindowThread();
-  currentRuntime = this;
+  current_.store(this, std::memory_order_release);
 }
 
 // The program's threads run the runtime's routines: they end before it goes.
 Runtime::~Runtime() {
   waitForThreads();
   Runtime* self = this;
-  currentRuntime.compare_exchange_strong(self, nullptr);
+  current_.compare_exchange_strong(self, nullptr);
 }
-
-Runtime* Runtime::current() { return currentRuntime.load(); }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
 

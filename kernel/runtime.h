@@ -39,8 +39,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The run the slots serve, or null.
-  static Runtime* current();
+  // The run the slots serve, or null. Every slot call asks, so it is inline.
+  static Runtime* current() { return current_.load(std::memory_order_acquire); }
 
   const Program& program() const { return program_; }
   UnitModel& model() { return model_; }
@@ -123,6 +123,8 @@ class Runtime {
   std::vector<std::optional<platform::PlatformFunction>> dllFunctions_;
   std::unique_ptr<std::byte[]> varMemory_;
   std::atomic<std::thread::id> windowThread_;
+  // Read by every thread of the program; set and cleared by the run's owner.
+  static inline std::atomic<Runtime*> current_{nullptr};
 
   platform::Mutex exitMutex_;
   std::vector<uintptr_t> exitRoutines_ GUARDED_BY(exitMutex_);

@@ -78,20 +78,29 @@ class HostText {
   char* text_;
 };
 
+// A list of a million items goes out in blocks of lines, not a call a line.
 void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
+  constexpr std::size_t kBlock = 64 * 1024;
   std::printf("== %s ==\n", header);
   const uint32_t count = host.itemCount(run, list);
   std::string line;
+  std::string block;
+  block.reserve(kBlock + 4096);
   for (uint32_t index = 0; index < count; ++index) {
     const HostText text(host, host.itemText(run, list, index));
     line.clear();
     if (paths) line += HostText(host, host.itemData(run, list, index)).view();
     line += text.view();
     if (!printsAsItIs(line)) line = escapedLine(line);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    block += line;
+    block += '\n';
+    if (block.size() >= kBlock) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
   }
+  std::fwrite(block.data(), 1, block.size(), stdout);
 }
 
 void printLists(const HostInterface& host, qm_host* run, bool paths) {
