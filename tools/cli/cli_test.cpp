@@ -466,7 +466,9 @@ TEST_F(CliTest, TrashMovesTheDeletedFilesIntoTheTrashWithTheirRecords) {
   fs::remove(data / "Trash" / "files");
   const Outcome moved = runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
   EXPECT_EQ(moved.status, 0);
-  for (const auto& deleted : nlohmann::json::parse(moved.text)["deletion"]) {
+  const auto movedOutcomes = nlohmann::json::parse(moved.text)["deletion"];
+  ASSERT_EQ(movedOutcomes.size(), 2u);
+  for (const auto& deleted : movedOutcomes) {
     EXPECT_EQ(deleted["outcome"], "trashed");
   }
   EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "b.~(1).dat"));

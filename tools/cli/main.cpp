@@ -325,7 +325,7 @@ int run(const CliOptions& options) {
     flushOutput();
   } else if (options.null) {
     std::vector<std::string> paths;
-    if (!options.keepRules) {
+    if (!ownLists) {
       paths = windowDeletePaths(host, program);
     } else {
       for (std::size_t i = 0; i < files.size(); ++i) {
@@ -333,7 +333,7 @@ int run(const CliOptions& options) {
       }
     }
     printNullEnded(paths);
-  } else if (options.keepRules && taken) {
+  } else if (ownLists && taken) {
     printDecidedLists(host, program, files, decisions, options.paths);
   } else {
     printLists(host, program, options.paths);
