@@ -4,6 +4,8 @@
 #   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
 #                                              its Chinese texts and buttons
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
+#   gettext                                    msgfmt, which checks and
+#                                              compiles the English catalogue
 #   nlohmann-json3-dev                         quillmark-cli's --json (header-only,
 #                                              also used by the MinGW build)
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
@@ -25,6 +27,7 @@ packages=(
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
   libxdamage-dev time linux-perf valgrind python3
+  gettext
   nlohmann-json3-dev
 )
 if [[ ${1:-} == windows ]]; then
