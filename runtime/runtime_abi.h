@@ -167,6 +167,12 @@ enum {
   QM_DELETE_FOLDER_MOVED = 6  /* the dropped path no longer leads to the held folder */
 };
 
+/* How QM_SERVICE_DELETE_LISTED takes the file away; without it, for good. */
+enum {
+  QM_DELETE_WAY_FOR_GOOD = 0,
+  QM_DELETE_WAY_TO_TRASH = 1
+};
+
 /* ---- Support-library commands (slot 0x08) ------------------------------ */
 
 /* The slot takes the library's index in the image's library table (counted
@@ -194,11 +200,13 @@ enum {
   QM_SERVICE_LEFT_OUT = 6,          /* what (QM_LEFT_OUT_*) -> count of the held run, once its
                                        whole tree is read */
   QM_SERVICE_DELETE_LISTED = 7,     /* file path text, count n, address of n path texts, address
-                                       of a text variable -> QM_DELETE_* outcome. Deletes the
-                                       held run's listed file while it and the n listed files are
-                                       unchanged since they were listed; the variable receives a
-                                       new text with the system's words (QM_DELETE_FAILED) or
-                                       null */
+                                       of a text variable[, QM_DELETE_WAY_*] -> QM_DELETE_*
+                                       outcome. Deletes the held run's listed file (or moves it
+                                       to the desktop's trash) while it and the n listed files
+                                       are unchanged since they were listed; the variable
+                                       receives a new text with the system's words
+                                       (QM_DELETE_FAILED: also a file the trash cannot take,
+                                       which stays) or null */
   QM_SERVICE_TEXT_CATALOGUE = 8,    /* qm_text_catalogue address -> count of entries taken.
                                        Handed over before the start window loads; the
                                        catalogue stays for the whole run */
