@@ -45,13 +45,15 @@ Text windowCaption() {
 }
 
 void setWindowCaption(const char* caption) {
-  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION,
-                reinterpret_cast<uintptr_t>(caption != nullptr ? caption : constText(Cell::ConstEmpty)));
+  writeProperty(
+      Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION,
+      reinterpret_cast<uintptr_t>(caption != nullptr ? caption : constText(Cell::ConstEmpty)));
 }
 
 void setWindowFolderText(const char* folder) {
-  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT,
-                reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
+  writeProperty(
+      Cell::IdWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT,
+      reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
 }
 
 void alertSignal() { kernelCommand(QM_CMD_ALERT, {}); }

@@ -35,7 +35,7 @@ namespace qm::form_format {
 inline constexpr uint32_t kHeadMarker = 8;  // the head's first word
 
 struct [[gnu::packed]] FormHead {
-  uint32_t marker;     // kHeadMarker
+  uint32_t marker;  // kHeadMarker
   uint32_t windowId;
   uint32_t openWord08;
   uint32_t zero0C;

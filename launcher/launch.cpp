@@ -42,8 +42,9 @@ platform::DirectoryMessages unpackDirectoryMessages() {
 bool holdsItsBytes(const platform::OpenModuleFile& file, const payload::IndexedModule& module) {
   if (file.size() != module.size) return false;
   std::uint32_t checksum = 0;
-  const bool read = file.readAll(
-      [&](std::span<const std::byte> piece) { checksum = payload::moduleChecksum(piece, checksum); });
+  const bool read = file.readAll([&](std::span<const std::byte> piece) {
+    checksum = payload::moduleChecksum(piece, checksum);
+  });
   return read && checksum == module.checksum;
 }
 
@@ -58,15 +59,16 @@ struct FolderCheck {
 // Reads every module file that `index` leaves in `directory` and compares
 // it with its size and checksum there. Of several records with one name the
 // last one is the file.
-FolderCheck checkModules(const platform::PrivateDirectory& directory, const payload::ModuleIndex& index) {
+FolderCheck checkModules(const platform::PrivateDirectory& directory,
+                         const payload::ModuleIndex& index) {
   const auto kernelName = index.kernelName();
   const auto& modules = index.modules();
   FolderCheck check;
   for (std::size_t at = 0; at < modules.size(); ++at) {
     const payload::IndexedModule& module = modules[at];
-    const bool writtenAgainLater = std::any_of(modules.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                                               modules.end(),
-                                               [&](const auto& later) { return later.name == module.name; });
+    const bool writtenAgainLater =
+        std::any_of(modules.begin() + static_cast<std::ptrdiff_t>(at) + 1, modules.end(),
+                    [&](const auto& later) { return later.name == module.name; });
     if (writtenAgainLater) continue;
     auto file = platform::OpenModuleFile::open(directory, module.name);
     if (!file || !holdsItsBytes(*file, module)) {
@@ -80,7 +82,8 @@ FolderCheck checkModules(const platform::PrivateDirectory& directory, const payl
 
 // The unpack folder when it already holds every module the index lists,
 // byte for byte: nothing to inflate or write then.
-std::optional<CheckedModules> alreadyUnpacked(const platform::PrivateDirectory& base, const platform::UserId& user,
+std::optional<CheckedModules> alreadyUnpacked(const platform::PrivateDirectory& base,
+                                              const platform::UserId& user,
                                               const std::string& directoryName,
                                               const payload::ModuleIndex& index) {
   auto directory = base.openChild(directoryName, user, unpackDirectoryMessages());
@@ -95,24 +98,26 @@ std::optional<CheckedModules> alreadyUnpacked(const platform::PrivateDirectory& 
 // else is written. The executable's index, when it has one, must list what
 // the payload holds. Every module is then read back and checked, as a start
 // that finds them unpacked checks them.
-Result<CheckedModules> installModules(const platform::PrivateDirectory& base, const platform::UserId& user,
-                                      payload::PayloadBody body,
+Result<CheckedModules> installModules(const platform::PrivateDirectory& base,
+                                      const platform::UserId& user, payload::PayloadBody body,
                                       const std::optional<payload::ModuleIndex>& index) {
   const auto unpacked = std::move(body).inflate();
   if (!unpacked) return unpacked.error();
   const auto expected = payload::ModuleIndex::of(*unpacked);
   if (index && *index != expected) return Error{messages::kInvalidData};
 
-  auto directory = base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
+  auto directory =
+      base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
   if (!directory) return directory.error();
   platform::removeStaleScratchFiles(*directory);
   Status written = success();
   unpacked->forEachModule([&](const payload::ModuleRecord& record) {
     if (!written) return;
     const std::string name(record.name);
-    if (Status installed = platform::installModuleFile(*directory, name, record.content); !installed) {
-      written = naming(messages::kModuleNotWritten, directory->pathOf(name),
-                       installed.error().message);
+    if (Status installed = platform::installModuleFile(*directory, name, record.content);
+        !installed) {
+      written =
+          naming(messages::kModuleNotWritten, directory->pathOf(name), installed.error().message);
     }
   });
   if (!written) return written.error();
@@ -195,9 +200,12 @@ Result<KernelEntry> unpackAndLoadKernelWithinMemory(LauncherPlatform& platform) 
 
 }  // namespace
 
-std::optional<std::string> SystemLauncherPlatform::executablePath() { return platform::selfExecutablePath(); }
+std::optional<std::string> SystemLauncherPlatform::executablePath() {
+  return platform::selfExecutablePath();
+}
 
-std::unique_ptr<platform::InputFile> SystemLauncherPlatform::openForReading(const std::string& path) {
+std::unique_ptr<platform::InputFile> SystemLauncherPlatform::openForReading(
+    const std::string& path) {
   auto file = platform::openInputFile(path);
   if (!file) return nullptr;
   return std::move(*file);

@@ -32,7 +32,8 @@ ModuleIndex ModuleIndex::of(const UnpackedPayload& payload) {
   return ModuleIndex(std::move(modules));
 }
 
-Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries, std::uint32_t moduleCount) {
+Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries,
+                                       std::uint32_t moduleCount) {
   ByteReader reader(entries);
   std::vector<IndexedModule> modules;
   for (std::uint32_t index = 0; index < moduleCount; ++index) {
@@ -41,7 +42,8 @@ Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries, std::
     const auto name = reader.readBytes(entry->nameLength);
     if (!name) return Error{"module " + std::to_string(index) + "'s name runs past the end"};
     std::string text(reinterpret_cast<const char*>(name->data()), name->size());
-    if (!isPlainFileName(text)) return Error{"module " + std::to_string(index) + " has no plain name"};
+    if (!isPlainFileName(text))
+      return Error{"module " + std::to_string(index) + " has no plain name"};
     modules.push_back({std::move(text), entry->size, entry->checksum});
   }
   if (!reader.atEnd()) return Error{"bytes after the last module"};

@@ -110,8 +110,8 @@ Result<UnpackedPayload> PayloadBody::inflate() && {
   if (!unpacked) return Error{messages::kInsufficientMemory};
   uLongf produced = static_cast<uLongf>(unpackedSize_);
   if (::uncompress(reinterpret_cast<Bytef*>(unpacked->bytes().data()), &produced,
-                   reinterpret_cast<const Bytef*>(stream_.data()), static_cast<uLong>(stream_.size())) !=
-      Z_OK) {
+                   reinterpret_cast<const Bytef*>(stream_.data()),
+                   static_cast<uLong>(stream_.size())) != Z_OK) {
     return Error{messages::kDecompressFailed};
   }
   // Done with the payload: only the unpacked data lives on.

@@ -28,8 +28,9 @@ struct Decoded {
 
 std::uint32_t twoByteCharacterBeyondBmp(int cell) {
   const auto& beyond = gb::kTwoByteBeyondBmp;
-  const auto found = std::lower_bound(beyond.begin(), beyond.end(), cell,
-                                      [](const gb::CellCharacter& entry, int c) { return entry.cell < c; });
+  const auto found =
+      std::lower_bound(beyond.begin(), beyond.end(), cell,
+                       [](const gb::CellCharacter& entry, int c) { return entry.cell < c; });
   return found != beyond.end() && found->cell == cell ? found->codePoint : kNoCharacter;
 }
 
@@ -68,7 +69,8 @@ class GbkCells {
   GbkCells() {
     present_.set();
     for (const auto& run : gb::kCellsMissingFromGbk) {
-      for (int cell = run.first; cell <= run.last; ++cell) present_.reset(static_cast<std::size_t>(cell));
+      for (int cell = run.first; cell <= run.last; ++cell)
+        present_.reset(static_cast<std::size_t>(cell));
     }
   }
 
@@ -85,9 +87,8 @@ Decoded decodeRareForm(const unsigned char* text, std::size_t size) {
   if (page == CodePage::kGb18030) {
     if (gb::isLead(first) && size >= 4 && gb::isFourByteDigit(text[1]) && gb::isLead(text[2]) &&
         gb::isFourByteDigit(text[3])) {
-      const std::uint32_t number =
-          ((std::uint32_t{first} - 0x81) * 10 + (text[1] - 0x30)) * 1260 +
-          (std::uint32_t{text[2]} - 0x81) * 10 + (text[3] - 0x30);
+      const std::uint32_t number = ((std::uint32_t{first} - 0x81) * 10 + (text[1] - 0x30)) * 1260 +
+                                   (std::uint32_t{text[2]} - 0x81) * 10 + (text[3] - 0x30);
       const std::uint32_t character = fourByteCharacter(number);
       if (character != kNoCharacter) return {character, 4};
     }

@@ -64,7 +64,9 @@ class DynamicLibrary {
 
  private:
   DynamicLibrary(void* handle, UniqueFd nameDescriptor, std::string loadName)
-      : handle_(handle), nameDescriptor_(std::move(nameDescriptor)), loadName_(std::move(loadName)) {}
+      : handle_(handle),
+        nameDescriptor_(std::move(nameDescriptor)),
+        loadName_(std::move(loadName)) {}
   void unload();
 
   void* handle_ = nullptr;

@@ -60,7 +60,8 @@ Status checkRegularFile(int folderFd, const std::string& name) {
 
 }  // namespace
 
-Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd, const std::string& name) {
+Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
+                                                      const std::string& name) {
   if (Status regular = checkRegularFile(folderFd, name); !regular) return regular.error();
   UniqueFd folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
   if (!folder.valid()) return Error{std::strerror(errno)};

@@ -25,13 +25,11 @@ FileIdentity identityOf(const struct stat& status) {
 
 FolderHandle::OpenOutcome outcomeOf(int error) {
   switch (error) {
-    case ENOENT:
-      return FolderHandle::OpenOutcome::Missing;
+    case ENOENT: return FolderHandle::OpenOutcome::Missing;
     case ENOTDIR:
     case ELOOP:  // a symbolic link where the folder was
       return FolderHandle::OpenOutcome::Replaced;
-    default:
-      return FolderHandle::OpenOutcome::Unreadable;
+    default: return FolderHandle::OpenOutcome::Unreadable;
   }
 }
 
@@ -98,8 +96,7 @@ FolderHandle::~FolderHandle() {
 }
 
 std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
-                                                        const FileIdentity& listed,
-                                                        bool forListing,
+                                                        const FileIdentity& listed, bool forListing,
                                                         OpenOutcome& outcome) const {
   const std::string nameText(name);
   // O_PATH: reaching what lies in a folder needs search permission only.
@@ -155,7 +152,8 @@ DeleteResult FolderHandle::withListedFileAside(
   // checked is what is taken: a file renamed over the name meanwhile stays
   // where it is.
   const std::string aside = privateName();
-  if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0) return failure(errno);
+  if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0)
+    return failure(errno);
   DeleteResult left;
   struct stat status;
   if (fstatat(fd, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -170,8 +168,8 @@ DeleteResult FolderHandle::withListedFileAside(
   // Gone: nothing waits under the private name.
   if (left.outcome == DeleteOutcome::Gone) return left;
   if (renameat2(fd, aside.c_str(), fd, nameText.c_str(), RENAME_NOREPLACE) != 0) {
-    return {DeleteOutcome::Failed, "it is left as \"" + aside + "\": " +
-                                       std::system_category().message(errno)};
+    return {DeleteOutcome::Failed,
+            "it is left as \"" + aside + "\": " + std::system_category().message(errno)};
   }
   return left;
 }
@@ -179,10 +177,12 @@ DeleteResult FolderHandle::withListedFileAside(
 DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
                                       const std::function<void()>& afterChecking) const {
   const int fd = native_;
-  return withListedFileAside(name, listed, afterChecking, [fd](const std::string& aside) -> DeleteResult {
-    if (unlinkat(fd, aside.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
-    return failure(errno);
-  });
+  return withListedFileAside(name, listed, afterChecking,
+                             [fd](const std::string& aside) -> DeleteResult {
+                               if (unlinkat(fd, aside.c_str(), 0) == 0)
+                                 return {DeleteOutcome::Done, {}};
+                               return failure(errno);
+                             });
 }
 
 bool FolderHandle::isAt(const std::string& path) const {

@@ -13,12 +13,10 @@ namespace {
 FolderHandle::OpenOutcome outcomeOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FolderHandle::OpenOutcome::Missing;
+    case ERROR_PATH_NOT_FOUND: return FolderHandle::OpenOutcome::Missing;
     case ERROR_DIRECTORY:  // a file where the folder was
       return FolderHandle::OpenOutcome::Replaced;
-    default:
-      return FolderHandle::OpenOutcome::Unreadable;
+    default: return FolderHandle::OpenOutcome::Unreadable;
   }
 }
 
@@ -31,8 +29,9 @@ bool describeListed(HANDLE file, ListedFile& found, DWORD& attributes) {
   const auto wide = [](DWORD high, DWORD low) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
   };
-  found.identity = {information.dwVolumeSerialNumber,
-                    static_cast<std::uint64_t>(wide(information.nFileIndexHigh, information.nFileIndexLow))};
+  found.identity = {
+      information.dwVolumeSerialNumber,
+      static_cast<std::uint64_t>(wide(information.nFileIndexHigh, information.nFileIndexLow))};
   found.size = wide(information.nFileSizeHigh, information.nFileSizeLow);
   found.modified =
       wide(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
@@ -54,9 +53,9 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   // Held with delete sharing, as on Linux: while a run holds it, others may
   // still rename or move the folder (a stick can be ejected); a deletion
   // asks isAt() first and finds out.
-  UniqueHandle folder = openFollowing(
-      path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  UniqueHandle folder =
+      openFollowing(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) {
     const DWORD error = ::GetLastError();
     outcome = outcomeOf(error);
@@ -85,8 +84,7 @@ FolderHandle::~FolderHandle() {
 }
 
 std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
-                                                        const FileIdentity& listed,
-                                                        bool forListing,
+                                                        const FileIdentity& listed, bool forListing,
                                                         OpenOutcome& outcome) const {
   DWORD error = ERROR_SUCCESS;
   UniqueHandle folder = openInFolder(
@@ -129,11 +127,11 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
       if (!isDotEntry(name)) {
         // A reparse point's entry holds its tag where extended attributes'
         // size would be.
-        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
-                           FileIdentity{identity_.device,
-                                        static_cast<std::uint64_t>(entry->FileId.QuadPart)},
-                           static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
-                           static_cast<std::int64_t>(entry->LastWriteTime.QuadPart)});
+        entries.push_back(
+            {fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
+             FileIdentity{identity_.device, static_cast<std::uint64_t>(entry->FileId.QuadPart)},
+             static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
+             static_cast<std::int64_t>(entry->LastWriteTime.QuadPart)});
       }
       if (entry->NextEntryOffset == 0) break;
       offset += entry->NextEntryOffset;
@@ -173,8 +171,8 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& l
 }
 
 bool FolderHandle::isAt(const std::string& path) const {
-  UniqueHandle folder =
-      openFollowing(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  UniqueHandle folder = openFollowing(path, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) return false;
   FileIdentity identity;
   DWORD attributes = 0;

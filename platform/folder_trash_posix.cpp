@@ -10,11 +10,13 @@ DeleteResult FolderHandle::moveFileToTrash(std::string_view name, const ListedFi
     return {DeleteOutcome::Failed, "it is not a plain file name"};
   }
   const int fd = native_;
-  return withListedFileAside(name, listed, afterChecking, [&](const std::string& aside) -> DeleteResult {
-    const Result<TrashOutcome> moved = moveAsideToTrash(fd, aside, name, places);
-    if (!moved) return {DeleteOutcome::Failed, moved.error().message};
-    return {moved.value() == TrashOutcome::Moved ? DeleteOutcome::Done : DeleteOutcome::Gone, {}};
-  });
+  return withListedFileAside(
+      name, listed, afterChecking, [&](const std::string& aside) -> DeleteResult {
+        const Result<TrashOutcome> moved = moveAsideToTrash(fd, aside, name, places);
+        if (!moved) return {DeleteOutcome::Failed, moved.error().message};
+        return {moved.value() == TrashOutcome::Moved ? DeleteOutcome::Done : DeleteOutcome::Gone,
+                {}};
+      });
 }
 
 }  // namespace qm::platform

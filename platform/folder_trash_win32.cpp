@@ -13,7 +13,8 @@ DeleteResult FolderHandle::moveFileToTrash(std::string_view name, const ListedFi
   {
     DWORD error = ERROR_SUCCESS;
     const UniqueHandle file =
-        openInFolder(folder, name, FILE_READ_ATTRIBUTES, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+        openInFolder(folder, name, FILE_READ_ATTRIBUTES,
+                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (!file.valid()) return deleteFailure(error);
   }
   if (!holdsListedFile(name, listed)) return {DeleteOutcome::Changed, {}};

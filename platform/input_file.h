@@ -38,7 +38,8 @@ class MemoryInputFile final : public InputFile {
 
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
     if (offset > bytes_.size() || destination.size() > bytes_.size() - offset) return false;
-    if (!destination.empty()) std::memcpy(destination.data(), bytes_.data() + offset, destination.size());
+    if (!destination.empty())
+      std::memcpy(destination.data(), bytes_.data() + offset, destination.size());
     return true;
   }
 

@@ -24,7 +24,8 @@ using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
 using NativeFolder = void*;
 // What a NativeFolder holds when no folder is open (INVALID_HANDLE_VALUE).
-inline const NativeFolder kNoFolder = reinterpret_cast<NativeFolder>(static_cast<std::intptr_t>(-1));
+inline const NativeFolder kNoFolder =
+    reinterpret_cast<NativeFolder>(static_cast<std::intptr_t>(-1));
 using OwnedFolder = UniqueHandle;
 using OwnedFile = UniqueHandle;
 // Between a folder and a name in the paths the program shows; every

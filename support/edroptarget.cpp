@@ -32,9 +32,10 @@ int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
     dropObject = found->second;
   }
   const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
-  const qm_cell argument = path != nullptr ? qm_cell{static_cast<uint32_t>(address),
-                                                     static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
-                                           : qm_cell{0, 0, QM_TAG_OMITTED};
+  const qm_cell argument = path != nullptr
+                               ? qm_cell{static_cast<uint32_t>(address),
+                                         static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
+                               : qm_cell{0, 0, QM_TAG_OMITTED};
   kernel->raise_event(dropObject.first, dropObject.second, QM_EVENT_DROPPED, 1, &argument);
   return 1;
 }
@@ -90,7 +91,7 @@ const qm_support_library kLibrary = {
 void qm::support::deliverDroppedPath(uint32_t window, uint32_t unit, std::string_view utf8Path) {
   const std::string path = qm::platform::programPathForm(utf8Path);
   char* text = utf8Path.find('\0') != std::string_view::npos ? nullptr
-                                                              : kernel->text_from_utf8(path.c_str());
+                                                             : kernel->text_from_utf8(path.c_str());
   deliverDrop(window, unit, text);
   if (text != nullptr) kernel->free(text);
 }

@@ -45,12 +45,9 @@ void attach(const qm_kernel_services* services) { kernel = services; }
 
 uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
   switch (offset) {
-    case kStartThread:
-      return startThread(count, cells);
-    case kCloseHandle:
-      return closeHandle(count, cells);
-    default:
-      return 0;
+    case kStartThread: return startThread(count, cells);
+    case kCloseHandle: return closeHandle(count, cells);
+    default: return 0;
   }
 }
 
@@ -61,7 +58,11 @@ const qm_support_library kLibrary = {
     qm::support::kThreadLibrary.identifier,
     qm::support::kThreadLibrary.major,
     qm::support::kThreadLibrary.minor,
-    attach, command, kNoUnitKinds, nullptr, nullptr,
+    attach,
+    command,
+    kNoUnitKinds,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

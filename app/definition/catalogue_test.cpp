@@ -26,11 +26,15 @@ TEST(ProgramCatalogue, ShowsEveryTextInEnglish) {
       {"处理完毕！", "Done!"},
       {"处理完毕！未能删除 1 个文件：a.dat（列出后已被改动）",
        "Done! Could not delete 1 file: a.dat (changed since it was listed)"},
-      {"处理完毕！未能删除 5 个文件：a.dat（其最新版本已改动）、b/c.dat（Permission denied）、d（不是列出的文件） 等",
-       "Done! Could not delete 5 files: a.dat (its newest version has changed), b/c.dat (Permission denied), "
+      {"处理完毕！未能删除 5 个文件：a.dat（其最新版本已改动）、b/c.dat（Permission "
+       "denied）、d（不是列出的文件） 等",
+       "Done! Could not delete 5 files: a.dat (its newest version has changed), b/c.dat "
+       "(Permission denied), "
        "d (not the file that was listed) and others"},
-      {"有 3 个文件、1 个文件夹未能列出，已略过，其中的文件不会被删除（名称无法识别：3 个文件；无法读取：1 个文件夹）。",
-       "3 files, 1 folder could not be listed and were passed over; no file in them will be deleted (names that "
+      {"有 3 个文件、1 个文件夹未能列出，已略过，其中的文件不会被删除（名称无法识别：3 "
+       "个文件；无法读取：1 个文件夹）。",
+       "3 files, 1 folder could not be listed and were passed over; no file in them will be "
+       "deleted (names that "
        "cannot be read: 3 files; cannot be read: 1 folder)."},
       {"无法打开文件夹“/h/History”（Permission denied），禁止拖入！",
        "The folder “/h/History” cannot be opened (Permission denied): it cannot be dropped here!"},

@@ -61,7 +61,8 @@ KeptVersions keptVersions() {
 int32_t deleteListed(const std::string& path, const std::vector<std::string>& kept, Text& cause) {
   std::vector<uintptr_t> keptTexts;
   keptTexts.reserve(kept.size());
-  for (const std::string& other : kept) keptTexts.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
+  for (const std::string& other : kept)
+    keptTexts.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
   char* causeText = nullptr;
   const auto outcome = integerResult(runtimeService(
       QM_SERVICE_DELETE_LISTED,
@@ -74,16 +75,11 @@ int32_t deleteListed(const std::string& path, const std::vector<std::string>& ke
 // Why a file was left, as the completion message says it.
 std::string_view causeText(int32_t outcome, const Text& systemWords) {
   switch (outcome) {
-    case QM_DELETE_FAILED:
-      return systemWords.view();
-    case QM_DELETE_CHANGED:
-      return constText(Cell::ConstCauseChanged);
-    case QM_DELETE_KEPT_CHANGED:
-      return constText(Cell::ConstCauseKeptChanged);
-    case QM_DELETE_FOLDER_MOVED:
-      return constText(Cell::ConstCauseFolderMoved);
-    default:
-      return constText(Cell::ConstCauseNotListed);
+    case QM_DELETE_FAILED: return systemWords.view();
+    case QM_DELETE_CHANGED: return constText(Cell::ConstCauseChanged);
+    case QM_DELETE_KEPT_CHANGED: return constText(Cell::ConstCauseKeptChanged);
+    case QM_DELETE_FOLDER_MOVED: return constText(Cell::ConstCauseFolderMoved);
+    default: return constText(Cell::ConstCauseNotListed);
   }
 }
 
@@ -132,12 +128,13 @@ void deleteListedFiles() {
     const Text folder = listItemData(Cell::IdListDelete, index);
     // An older version is deleted only beside its file's kept versions.
     const auto versioned = versionedNameOf(name.data());
-    const auto group = versioned ? kept.find(groupPlace(folder.view(), versioned->groupKey)) : kept.end();
+    const auto group =
+        versioned ? kept.find(groupPlace(folder.view(), versioned->groupKey)) : kept.end();
     Text cause;
     const int32_t outcome =
-        group == kept.end()
-            ? QM_DELETE_KEPT_CHANGED
-            : deleteListed(std::string(folder.view()) + std::string(name.view()), group->second, cause);
+        group == kept.end() ? QM_DELETE_KEPT_CHANGED
+                            : deleteListed(std::string(folder.view()) + std::string(name.view()),
+                                           group->second, cause);
     if (outcome == QM_DELETE_DONE || outcome == QM_DELETE_GONE) continue;
     ++failures;
     if (failures > kNamedFailures) continue;

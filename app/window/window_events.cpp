@@ -24,9 +24,9 @@ extern "C" void qm_app_context_menu(uint32_t, const qm_cell*) {
   // using the lists.
   const bool disabled = listCount(Cell::IdListSource) == 0 || runState().active();
   writeProperty(Cell::IdMenuClear, QM_PROP_MENU_DISABLED, disabled ? 1 : 0);
-  kernelCommand(QM_CMD_POP_UP_MENU, {unitArg(Cell::IdWindowUnit, Cell::IdTypeWindow),
-                             unitArg(Cell::IdMenuOptions, Cell::IdTypeMenuItem), omittedArg(),
-                             omittedArg()});
+  kernelCommand(QM_CMD_POP_UP_MENU,
+                {unitArg(Cell::IdWindowUnit, Cell::IdTypeWindow),
+                 unitArg(Cell::IdMenuOptions, Cell::IdTypeMenuItem), omittedArg(), omittedArg()});
 }
 
 extern "C" void qm_app_clear_lists(uint32_t, const qm_cell*) {

@@ -129,7 +129,8 @@ void classify() {
       run.folder = std::move(folder);
     }
     auto versioned = versionedNameAt(name.view(), tildeOf(name.data()), markers);
-    setGroupKey(Text::copyOf(versioned ? std::string_view(versioned->groupKey) : std::string_view()));
+    setGroupKey(
+        Text::copyOf(versioned ? std::string_view(versioned->groupKey) : std::string_view()));
     run.versioned.push_back(std::move(versioned));
     run.names.append(std::move(name));
     setGroupCounter(groupCounter() + 1);

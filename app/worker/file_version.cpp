@@ -27,9 +27,8 @@ bool isLowerRunSequence(const std::vector<std::string>& a, const std::vector<std
 }
 
 bool isAboveZero(const FileVersion& version) {
-  return !version.negative &&
-         std::any_of(version.runs.begin(), version.runs.end(),
-                     [](const std::string& run) { return !run.empty(); });
+  return !version.negative && std::any_of(version.runs.begin(), version.runs.end(),
+                                          [](const std::string& run) { return !run.empty(); });
 }
 
 // The versions above 0 that no other is higher than, in source-list order.
@@ -48,7 +47,8 @@ std::vector<std::size_t> greatestVersions(const std::vector<std::optional<FileVe
     const std::string* top = nullptr;
     for (std::size_t i : alive) {
       const auto& runs = versions[i]->runs;
-      if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth]))) top = &runs[depth];
+      if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth])))
+        top = &runs[depth];
     }
     // The versions still on the path move to the front, in their order.
     std::size_t onPath = 0;

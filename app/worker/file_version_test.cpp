@@ -54,9 +54,15 @@ TEST(FileVersionTest, OnlyDigitCharactersCount) {
   EXPECT_FALSE(parseFileVersion("-"));
   // A four-byte GB18030 character holds digit bytes that are no digits.
   EXPECT_FALSE(parseFileVersion("\x81\x30\x81\x30"));
-  EXPECT_EQ(versionOf("\x81\x39\xEE\x39" "7").runs, (std::vector<std::string>{"7"}));
+  EXPECT_EQ(versionOf("\x81\x39\xEE\x39"
+                      "7")
+                .runs,
+            (std::vector<std::string>{"7"}));
   // A two-byte character's second byte may be any byte from 0x40 on.
-  EXPECT_EQ(versionOf("\xB0\xA1" "5").runs, (std::vector<std::string>{"5"}));
+  EXPECT_EQ(versionOf("\xB0\xA1"
+                      "5")
+                .runs,
+            (std::vector<std::string>{"5"}));
   // A character cut short by the end of the text ends there.
   EXPECT_FALSE(parseFileVersion("\x81"));
   const FileVersion zeros = versionOf("x-007.000");

@@ -144,7 +144,9 @@ constexpr KernelCommand kCommands[] = {
 };
 
 static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
-                             [](const KernelCommand& a, const KernelCommand& b) { return a.offset < b.offset; }));
+                             [](const KernelCommand& a, const KernelCommand& b) {
+                               return a.offset < b.offset;
+                             }));
 
 // Offsets are multiples of 4: the tables by offset / 4. Every command of
 // every call is found here: 1 + the command's place in kCommands (0: none),
@@ -181,9 +183,9 @@ const KernelCommand* findKernelCommand(uint32_t offset) {
   return place == 0 ? nullptr : &kCommands[place - 1];
 }
 
-
 uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
-  const CommandCall call = offset % 4 == 0 && offset / 4 < kOffsetSlots ? kCallAt[offset / 4] : nullptr;
+  const CommandCall call =
+      offset % 4 == 0 && offset / 4 < kOffsetSlots ? kCallAt[offset / 4] : nullptr;
   if (call == nullptr) failUnknownCommand(*this, offset);
   return call(*this, args);
 }
@@ -204,9 +206,7 @@ uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr
       }
       return 0;
     }
-    case QM_SERVICE_REGISTER_EXIT:
-      registerExitRoutine(item(0));
-      return 0;
+    case QM_SERVICE_REGISTER_EXIT: registerExitRoutine(item(0)); return 0;
     case QM_SERVICE_CHOOSE_FOLDER: {
       const std::optional<std::string> folder = view().chooseFolder();
       return folder && dropOntoTheWindow(*folder) ? 1 : 0;

@@ -13,8 +13,8 @@ namespace {
 
 [[noreturn]] void outOfMemory(std::size_t size) {
   char message[96];
-  std::snprintf(message, sizeof message, "Insufficient memory! (a block of %zu bytes could not be allocated)",
-                size);
+  std::snprintf(message, sizeof message,
+                "Insufficient memory! (a block of %zu bytes could not be allocated)", size);
   endWithFatalError(message);
 }
 

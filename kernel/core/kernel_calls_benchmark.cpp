@@ -38,14 +38,17 @@ void BM_TextCommandsOnAFileName(benchmark::State& state) {
   std::size_t at = 0;
   for (auto _ : state) {
     const qm_cell name = addressCell(QM_TAG_TEXT, names[at++ % names.size()].c_str());
-    const auto tilde = static_cast<int32_t>(
-        callOnCells(QM_CMD_FIND_SUB_TEXT, {name, addressCell(QM_TAG_TEXT, "~"), {}, integerCell(0)}));
+    const auto tilde = static_cast<int32_t>(callOnCells(
+        QM_CMD_FIND_SUB_TEXT, {name, addressCell(QM_TAG_TEXT, "~"), {}, integerCell(0)}));
     release(callOnCells(QM_CMD_LEFT_TEXT, {name, integerCell(tilde - 2)}));
-    const auto open = static_cast<int32_t>(callOnCells(
-        QM_CMD_FIND_TEXT, {name, addressCell(QM_TAG_TEXT, "("), integerCell(tilde + 1), integerCell(1)}));
-    const auto close = static_cast<int32_t>(callOnCells(
-        QM_CMD_FIND_TEXT, {name, addressCell(QM_TAG_TEXT, ")"), integerCell(open + 1), integerCell(1)}));
-    release(callOnCells(QM_CMD_MIDDLE_TEXT, {name, integerCell(open + 1), integerCell(close - open - 1)}));
+    const auto open = static_cast<int32_t>(
+        callOnCells(QM_CMD_FIND_TEXT,
+                    {name, addressCell(QM_TAG_TEXT, "("), integerCell(tilde + 1), integerCell(1)}));
+    const auto close = static_cast<int32_t>(
+        callOnCells(QM_CMD_FIND_TEXT,
+                    {name, addressCell(QM_TAG_TEXT, ")"), integerCell(open + 1), integerCell(1)}));
+    release(callOnCells(QM_CMD_MIDDLE_TEXT,
+                        {name, integerCell(open + 1), integerCell(close - open - 1)}));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -155,7 +155,8 @@ void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_
 
 void Runtime::selectMenuItem(uint32_t menuItem) {
   const UnitDescription* definition = program_.window.find(menuItem);
-  if (definition == nullptr || definition->menuHandler == kNoHandler || !model_.enabled(menuItem)) return;
+  if (definition == nullptr || definition->menuHandler == kNoHandler || !model_.enabled(menuItem))
+    return;
   callRoutineAt(definition->menuHandler, 0, nullptr);
 }
 
@@ -181,7 +182,8 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
   if (definition == nullptr) return;
   if (UnitModel::isTextProperty(*definition, property)) {
     const auto* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(value));
-    if (!model_.setTextProperty(unit, property, text == nullptr ? std::string_view() : text)) return;
+    if (!model_.setTextProperty(unit, property, text == nullptr ? std::string_view() : text))
+      return;
   } else {
     model_.setIntegerProperty(unit, property, static_cast<int32_t>(value));
   }
@@ -189,8 +191,8 @@ void Runtime::propertyWrite(uint32_t unit, uint32_t property, uint64_t value) {
 }
 
 void Runtime::runtimeError(uint32_t code, uint32_t routine, uint32_t position) {
-  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) +
-       " at position " + hex(position) + ". Quillmark has to close.");
+  fail("Run-time error " + std::to_string(code) + " in routine " + hex(routine) + " at position " +
+       hex(position) + ". Quillmark has to close.");
 }
 
 void Runtime::fail(const std::string& message) { endWithFatalError(message, view_.get()); }
@@ -244,9 +246,9 @@ bool Runtime::startProgramThread(uintptr_t routineCell) {
   try {
     // The new thread's end waits for this lock: it is counted before then.
     threads_.emplace(serial, std::thread([this, routineCell, serial] {
-      callRoutineCell(routineCell, 0, nullptr);
-      programThreadEnded(serial);
-    }));
+                       callRoutineCell(routineCell, 0, nullptr);
+                       programThreadEnded(serial);
+                     }));
   } catch (const std::system_error&) {
     return false;
   }
@@ -302,9 +304,13 @@ std::size_t Runtime::takeCatalogue(const qm_text_catalogue& catalogue) {
   return texts_.entryCount();
 }
 
-std::string Runtime::shownText(std::string_view text) const { return texts_.shown(utf8FromText(text)); }
+std::string Runtime::shownText(std::string_view text) const {
+  return texts_.shown(utf8FromText(text));
+}
 
-std::optional<std::string> Runtime::takeStartFolder() { return std::exchange(startFolder_, std::nullopt); }
+std::optional<std::string> Runtime::takeStartFolder() {
+  return std::exchange(startFolder_, std::nullopt);
+}
 
 bool Runtime::dropOntoTheWindow(std::string_view path) {
   // A path without an exact form is dropped all the same, as a path that no

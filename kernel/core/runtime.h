@@ -54,7 +54,9 @@ class Runtime {
   // The desktop's languages, most preferred first; set by whoever starts the
   // run, before the program's code runs. Without them the program's own
   // texts show.
-  void setDesktopLanguages(std::vector<std::string> languages) { desktopLanguages_ = std::move(languages); }
+  void setDesktopLanguages(std::vector<std::string> languages) {
+    desktopLanguages_ = std::move(languages);
+  }
   // The program's catalogue (QM_SERVICE_TEXT_CATALOGUE), taken on the
   // window's thread before the window loads; the count of entries taken.
   std::size_t takeCatalogue(const qm_text_catalogue& catalogue);

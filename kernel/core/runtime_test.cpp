@@ -58,7 +58,9 @@ class RuntimeTest : public ::testing::Test {
     return text.get();
   }
   static qm_cell text(const char* value) { return addressCell(QM_TAG_TEXT, value); }
-  static qm_cell list(uint32_t unit) { return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX}); }
+  static qm_cell list(uint32_t unit) {
+    return unitCell({testing::kWindow, unit, QM_TYPE_LIST_BOX});
+  }
 
   const char emptyText[1] = "";
   TestCode code;
@@ -165,8 +167,8 @@ TEST_F(RuntimeTest, ListCommandsGoStraightToTheModel) {
   // Outside the list: an empty text, never a failure.
   EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(2)})),
             "");
-  EXPECT_EQ(
-      textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(-1)})), "");
+  EXPECT_EQ(textResult(command(QM_CMD_LIST_ITEM_TEXT, {list(testing::kLeftList), integerCell(-1)})),
+            "");
   command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
   EXPECT_EQ(command(QM_CMD_LIST_COUNT, {list(testing::kLeftList)}), 0u);
 }
@@ -178,8 +180,9 @@ TEST_F(RuntimeTest, PropertiesReadBackAsWritten) {
   EXPECT_EQ(read(testing::kWindow, testing::kButton, QM_PROP_DISABLED, -1), 1u);
   EXPECT_FALSE(runtime->model().enabled(testing::kButton));
   write(testing::kWindow, testing::kLeftList, QM_PROP_LIST_CURRENT, -1, 0xFFFFFFFFu, 0);
-  EXPECT_EQ(static_cast<int64_t>(read(testing::kWindow, testing::kLeftList, QM_PROP_LIST_CURRENT, -1)),
-            -1);
+  EXPECT_EQ(
+      static_cast<int64_t>(read(testing::kWindow, testing::kLeftList, QM_PROP_LIST_CURRENT, -1)),
+      -1);
 
   // A text property keeps a copy: the caller may free its text at once.
   char* folder = heapText("/home/u/History");
@@ -187,8 +190,9 @@ TEST_F(RuntimeTest, PropertiesReadBackAsWritten) {
   write(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, -1,
         static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32));
   heapFree(folder);
-  EXPECT_EQ(textResult(read(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, -1)),
-            "/home/u/History");
+  EXPECT_EQ(
+      textResult(read(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT, -1)),
+      "/home/u/History");
   EXPECT_EQ(textResult(read(testing::kWindow, testing::kWindowUnit, QM_PROP_WINDOW_CAPTION, -1)),
             "Test window");
   EXPECT_GT(view->stateChanges, 0);

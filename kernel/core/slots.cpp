@@ -1,6 +1,5 @@
 #include "kernel/core/slots.h"
 
-
 #include "kernel/core/cells.h"
 #include "kernel/core/fatal.h"
 #include "kernel/core/heap.h"
@@ -13,7 +12,8 @@ namespace {
 // crash somewhere in the slot it called.
 Runtime& run() {
   Runtime* runtime = Runtime::current();
-  if (runtime == nullptr) endWithFatalError("the program called the runtime after its run had ended");
+  if (runtime == nullptr)
+    endWithFatalError("the program called the runtime after its run had ended");
   return *runtime;
 }
 

@@ -13,7 +13,8 @@ std::optional<std::string> startFolderOf(const std::vector<std::string>& argumen
   if (error) full = std::filesystem::path(given);
   std::u8string text = full.u8string();
   const std::size_t rootLength = full.root_path().u8string().size();
-  while (text.size() > rootLength && (text.back() == u8'/' || text.back() == u8'\\')) text.pop_back();
+  while (text.size() > rootLength && (text.back() == u8'/' || text.back() == u8'\\'))
+    text.pop_back();
   return std::string(text.begin(), text.end());
 }
 

@@ -12,8 +12,7 @@ namespace {
 std::string normalIdentifier(std::string_view identifier) {
   std::string normal;
   for (char c : identifier)
-    if (c != '{' && c != '}')
-      normal.push_back(asciiLower(c));
+    if (c != '{' && c != '}') normal.push_back(asciiLower(c));
   return normal;
 }
 
@@ -35,8 +34,9 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& fold
     if (!platform::isPlainFileName(entry.fileName) || !platform::isPlainFileName(fileName))
       return Error{"The support library name \"" + entry.fileName + "\" is not a plain file name."};
     const std::string path = folder.path() + platform::kFolderSeparator + fileName;
-    auto loaded = !folder.isOpen() ? Result<platform::DynamicLibrary>(Error{folder.openError()})
-                                   : platform::DynamicLibrary::loadFromFolder(folder.native(), fileName);
+    auto loaded = !folder.isOpen()
+                      ? Result<platform::DynamicLibrary>(Error{folder.openError()})
+                      : platform::DynamicLibrary::loadFromFolder(folder.native(), fileName);
     if (!loaded) {
       if (platform::isOutOfMemory(loaded.error())) return Error{"Insufficient memory!"};
       return Error{"The support library \"" + entry.fileName + "\" could not be loaded from " +
@@ -49,8 +49,9 @@ Result<std::vector<SupportModule>> loadSupportLibraries(const ModuleFolder& fold
     if (description == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
     if (description->version != QM_SUPPORT_LIBRARY_VERSION)
-      return Error{path + " describes itself in interface version " + std::to_string(description->version) +
-                   "; this kernel reads version " + std::to_string(QM_SUPPORT_LIBRARY_VERSION) + "."};
+      return Error{path + " describes itself in interface version " +
+                   std::to_string(description->version) + "; this kernel reads version " +
+                   std::to_string(QM_SUPPORT_LIBRARY_VERSION) + "."};
     if (description->identifier == nullptr)
       return Error{path + " is not a support library: it has no " QM_SUPPORT_LIBRARY_SYMBOL "."};
     if (!sameIdentifier(description->identifier, entry.identifier))

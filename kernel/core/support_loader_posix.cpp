@@ -42,7 +42,8 @@ std::string ModuleFolder::path() const {
 ModuleFolder kernelFolder() {
   // The host's held folder, opened again through its descriptor: whatever
   // has happened to its path since, it is the folder the host checked.
-  if (qm_kernel_folder >= 0) return ModuleFolder::open("/proc/self/fd/" + std::to_string(qm_kernel_folder));
+  if (qm_kernel_folder >= 0)
+    return ModuleFolder::open("/proc/self/fd/" + std::to_string(qm_kernel_folder));
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 || info.dli_fname == nullptr)
     return ModuleFolder::open(".");

@@ -20,7 +20,8 @@ TEST(SupportLoaderTest, LoadsThroughTheHeldFolderAndRefusesAFifo) {
   platform::testing::TempFolder scratch;
   scratch.folder("modules");
   for (const char* name : {"EThread.qml", "edroptarget.qml", "iext.qml"}) {
-    std::filesystem::copy_file(binFolder() + "/" + name, scratch / ("modules/" + std::string(name)));
+    std::filesystem::copy_file(binFolder() + "/" + name,
+                               scratch / ("modules/" + std::string(name)));
   }
   const ModuleFolder folder = ModuleFolder::open(scratch / "modules");
   std::filesystem::rename(scratch / "modules", scratch / "moved");

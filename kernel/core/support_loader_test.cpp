@@ -49,7 +49,8 @@ TEST(SupportLoaderTest, RefusesWithAClearMessage) {
        "The support library name \"../bin/EThread\" is not a plain file name."},
       {"a later interface version",
        {"EFuture", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0},
-       folder + "EFuture.qml describes itself in interface version 2; this kernel reads version 1."},
+       folder +
+           "EFuture.qml describes itself in interface version 2; this kernel reads version 1."},
       {"another major version",
        {"iext", "27BB20FDD3E145E4BEE3DB39DDD6E64C", 1, 5},
        folder + "iext.qml has version 2.0; this program needs version 1.5."},

@@ -11,9 +11,9 @@ namespace {
 std::string currentPath(HANDLE folder, const std::string& named) {
   std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = ::GetFinalPathNameByHandleW(folder, path.data(),
-                                                     static_cast<DWORD>(path.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return named;
     if (length < path.size()) {
       path.resize(length);
@@ -31,7 +31,8 @@ std::string currentPath(HANDLE folder, const std::string& named) {
 
 ModuleFolder ModuleFolder::open(const std::string& path) {
   // No delete sharing: while the folder is held, no one renames or replaces it.
-  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   const std::string openError = folder.valid() ? "" : platform::systemErrorText(::GetLastError());
@@ -44,9 +45,9 @@ std::string ModuleFolder::path() const {
 
 ModuleFolder kernelFolder() {
   HMODULE self = nullptr;
-  if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&kernelFolder), &self)) {
+  if (!::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&kernelFolder), &self)) {
     return ModuleFolder::open(".");
   }
   // GetModuleFileNameW truncates silently to the buffer: grow until it fits.

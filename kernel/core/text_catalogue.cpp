@@ -18,7 +18,8 @@ bool isNameCharacter(char c) {
 
 bool isNumber(std::string_view text) {
   if (text.starts_with('-')) text.remove_prefix(1);
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ bool TextCatalogue::parse(std::string_view text, Pattern& pattern) {
       field.kind = FieldKind::Phrase;
     else if (!kind.empty())
       return false;
-    const bool afterField = literal.empty() && !pattern.pieces.empty() && !pattern.pieces.back().field.empty();
+    const bool afterField =
+        literal.empty() && !pattern.pieces.empty() && !pattern.pieces.back().field.empty();
     if (afterField || !names.insert(field.field).second) return false;
     endLiteral();
     pattern.pieces.push_back(std::move(field));
@@ -78,8 +80,10 @@ bool TextCatalogue::parse(std::string_view text, Pattern& pattern) {
 
 TextCatalogue::TextCatalogue(const qm_text_catalogue& catalogue,
                              const std::vector<std::string>& desktopLanguages) {
-  const std::string source = primaryLanguage(catalogue.source_language != nullptr ? catalogue.source_language : "");
-  const std::string target = primaryLanguage(catalogue.language != nullptr ? catalogue.language : "");
+  const std::string source =
+      primaryLanguage(catalogue.source_language != nullptr ? catalogue.source_language : "");
+  const std::string target =
+      primaryLanguage(catalogue.language != nullptr ? catalogue.language : "");
   language_ = source;
   if (desktopLanguages.empty()) return;
   // The first language the desktop asks for that the program speaks; when it
@@ -100,11 +104,13 @@ TextCatalogue::TextCatalogue(const qm_text_catalogue& catalogue,
     const qm_translation& entry = catalogue.entries[index];
     if (entry.source == nullptr || entry.translation == nullptr) continue;
     Entry parsed;
-    if (!parse(entry.source, parsed.source) || !parse(entry.translation, parsed.translation)) continue;
+    if (!parse(entry.source, parsed.source) || !parse(entry.translation, parsed.translation))
+      continue;
     if (fields(parsed.source) != fields(parsed.translation)) continue;
     const auto& pieces = parsed.source.pieces;
-    const bool isList = pieces.size() == 3 && pieces[0].kind == FieldKind::Phrase && !pieces[0].field.empty() &&
-                        pieces[2].kind == FieldKind::Phrase && !pieces[2].field.empty();
+    const bool isList = pieces.size() == 3 && pieces[0].kind == FieldKind::Phrase &&
+                        !pieces[0].field.empty() && pieces[2].kind == FieldKind::Phrase &&
+                        !pieces[2].field.empty();
     if (isList) {
       lists_.push_back(std::move(parsed));
     } else if (fields(parsed.source).empty()) {
@@ -138,8 +144,10 @@ bool TextCatalogue::matches(const Pattern& pattern, std::size_t piece, std::stri
   if (piece + 1 == pattern.pieces.size()) return takes(text);
   // A field ends where the fixed text after it begins: try each place.
   const std::string& next = pattern.pieces[piece + 1].literal;
-  for (std::size_t end = text.find(next, 1); end != std::string_view::npos; end = text.find(next, end + 1)) {
-    if (takes(text.substr(0, end)) && matches(pattern, piece + 1, text.substr(end), captures)) return true;
+  for (std::size_t end = text.find(next, 1); end != std::string_view::npos;
+       end = text.find(next, end + 1)) {
+    if (takes(text.substr(0, end)) && matches(pattern, piece + 1, text.substr(end), captures))
+      return true;
     if (current.kind == FieldKind::Number && !isNumber(text.substr(0, end))) return false;
   }
   return false;

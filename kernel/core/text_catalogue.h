@@ -27,7 +27,8 @@ class TextCatalogue {
   // keeps the program's own texts. An entry whose source or translation is
   // no pattern, or whose fields differ between the two, is left out: its
   // text shows as it is.
-  TextCatalogue(const qm_text_catalogue& catalogue, const std::vector<std::string>& desktopLanguages);
+  TextCatalogue(const qm_text_catalogue& catalogue,
+                const std::vector<std::string>& desktopLanguages);
 
   // The language shown, as the catalogue names it ("zh", "en"); empty
   // without a catalogue.
@@ -54,7 +55,8 @@ class TextCatalogue {
     Pattern translation;
   };
   static bool parse(std::string_view text, Pattern& pattern);
-  static bool matches(const Pattern& pattern, std::size_t piece, std::string_view text, Captures& captures);
+  static bool matches(const Pattern& pattern, std::size_t piece, std::string_view text,
+                      Captures& captures);
   std::string shown(std::string_view text, int depth) const;
 
   std::string language_;

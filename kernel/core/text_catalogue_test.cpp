@@ -28,7 +28,8 @@ const qm_translation kEntries[] = {
     {"差 {a}", "differs {b}"},
     {"差 {a:d}", "differs {a}"},
 };
-const qm_text_catalogue kCatalogue{"zh", "en", static_cast<uint32_t>(std::size(kEntries)), kEntries};
+const qm_text_catalogue kCatalogue{"zh", "en", static_cast<uint32_t>(std::size(kEntries)),
+                                   kEntries};
 
 TEST(TextCatalogue, ShowsTheProgramsTextsInTheCataloguesLanguage) {
   const TextCatalogue english(kCatalogue, {"en-US", "en"});
@@ -50,7 +51,8 @@ TEST(TextCatalogue, ShowsTheProgramsTextsInTheCataloguesLanguage) {
       // The pattern with more fixed text takes the text; a name stays as it is.
       {"完成！未能处理 4 个：窗口、b 等", "Done. Left 4 items: 窗口、b and more"},
       {"窗口 - 已找到 20 个 - /h/History/a/", "Window - 20 found - /h/History/a/"},
-      {"Quillmark - 已找到 20 个 - /h/已找到 2 个 - /", "Quillmark - 20 found - /h/已找到 2 个 - /"},
+      {"Quillmark - 已找到 20 个 - /h/已找到 2 个 - /",
+       "Quillmark - 20 found - /h/已找到 2 个 - /"},
       {"读取：3 个；读取：1 个", "unread: 3 items; unread: 1 item"},
       // A list splits a phrase, never a whole text.
       {"1 个；1 个", "1 个；1 个"},
@@ -73,9 +75,9 @@ TEST(TextCatalogue, FollowsTheFirstLanguageOfTheDesktopThatItSpeaks) {
       {{"zh_TW.UTF-8"}, "zh"},
       {{"fr", "fr-FR", "zh-CN"}, "zh"},
       {{"fr", "en-GB", "zh-CN"}, "en"},
-      {{"de"}, "en"},   // none it speaks: the catalogue's
+      {{"de"}, "en"},  // none it speaks: the catalogue's
       {{"C"}, "en"},
-      {{}, "zh"},       // nothing asked: the program's own
+      {{}, "zh"},  // nothing asked: the program's own
   };
   for (const Case& c : cases) {
     const TextCatalogue shown(kCatalogue, c.desktop);

@@ -44,8 +44,8 @@ std::optional<std::string> fileSystemPath(std::string_view text) {
 // them, then the names in folder order.
 class HeldSearch {
  public:
-  HeldSearch(std::shared_ptr<RunFolder> run, const FolderListing* listing,
-             platform::EntryKind kind, std::optional<platform::WildcardPattern> pattern)
+  HeldSearch(std::shared_ptr<RunFolder> run, const FolderListing* listing, platform::EntryKind kind,
+             std::optional<platform::WildcardPattern> pattern)
       : run_(std::move(run)), listing_(listing), kind_(kind), pattern_(std::move(pattern)) {}
 
   // A view into the listing, which the run keeps.
@@ -56,10 +56,9 @@ class HeldSearch {
         if (matches(dot)) return dot;
       }
     }
-    const std::size_t count =
-        listing_ == nullptr ? 0
-        : kind_ == platform::EntryKind::Files ? listing_->files.size()
-                                              : listing_->subFolders.size();
+    const std::size_t count = listing_ == nullptr                   ? 0
+                              : kind_ == platform::EntryKind::Files ? listing_->files.size()
+                                                                    : listing_->subFolders.size();
     while (next_ < count) {
       const std::string_view name =
           kind_ == platform::EntryKind::Files
@@ -163,7 +162,8 @@ std::optional<int64_t> heldFileSize(std::string_view path) {
 // of the files that must stay unchanged, the address of the cause variable,
 // and optionally the way (QM_DELETE_WAY_*).
 uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
-  if (count < 4 || items[0] == 0 || items[3] == 0) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  if (count < 4 || items[0] == 0 || items[3] == 0)
+    return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
   auto* cause = reinterpret_cast<char**>(items[3]);
   *cause = nullptr;
   auto run = heldRun();
@@ -181,7 +181,8 @@ uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
   if (wayAsked != QM_DELETE_WAY_FOR_GOOD && wayAsked != QM_DELETE_WAY_TO_TRASH) {
     return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
   }
-  const RunFolder::Way way = wayAsked == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete;
+  const RunFolder::Way way =
+      wayAsked == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete;
   const RunFolder::Removal removal = run->remove(*path, unchanged, way);
   if (removal.outcome == QM_DELETE_FAILED) *cause = heapText(textFromUtf8(removal.cause));
   return static_cast<uint64_t>(removal.outcome);
@@ -212,7 +213,9 @@ uint64_t remainderCommand(const Arguments& args) {
   return realResult(integerRemainder(args.real(0), args.real(1)));
 }
 uint64_t magnitudeCommand(const Arguments& args) { return realResult(magnitude(args.real(0))); }
-uint64_t textLengthCommand(const Arguments& args) { return integerResult(textLength(args.text(0))); }
+uint64_t textLengthCommand(const Arguments& args) {
+  return integerResult(textLength(args.text(0)));
+}
 uint64_t leftTextCommand(const Arguments& args) {
   return newText(leftText(args.text(0), args.integer(1)));
 }
@@ -223,16 +226,21 @@ uint64_t middleTextCommand(const Arguments& args) {
   return newText(middleText(args.text(0), args.integer(1), args.integer(2)));
 }
 uint64_t findTextCommand(const Arguments& args) {
-  return integerResult(findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
+  return integerResult(
+      findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
 }
 uint64_t findSubTextCommand(const Arguments& args) {
   return integerResult(findSubText(args.text(0), args.text(1), ignoringWhenSet(args, 3)));
 }
-uint64_t integerToTextCommand(const Arguments& args) { return newText(integerToText(args.integer(0))); }
+uint64_t integerToTextCommand(const Arguments& args) {
+  return newText(integerToText(args.integer(0)));
+}
 uint64_t replaceTextCommand(const Arguments& args) {
   return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
 }
-uint64_t textToIntegerCommand(const Arguments& args) { return integerResult(textToInteger(args.text(0))); }
+uint64_t textToIntegerCommand(const Arguments& args) {
+  return integerResult(textToInteger(args.text(0)));
+}
 uint64_t deleteFileCommand(const Arguments& args) {
   // Below the held folder only a listed file is deleted, as listed.
   if (auto run = heldRun()) {
@@ -255,42 +263,35 @@ int64_t fileSizeAt(std::string_view path) {
   return systemPath ? platform::fileSize(*systemPath) : int64_t{-1};
 }
 
-uint64_t fileSizeCommand(const Arguments& args) { return static_cast<uint64_t>(fileSizeAt(args.text(0))); }
+uint64_t fileSizeCommand(const Arguments& args) {
+  return static_cast<uint64_t>(fileSizeAt(args.text(0)));
+}
 
 std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
   switch (service) {
-    case QM_SERVICE_DIR_SEARCH:
-      return directorySearch(count, items);
+    case QM_SERVICE_DIR_SEARCH: return directorySearch(count, items);
     case QM_SERVICE_DIR_CLOSE:
       if (count >= 1) searches().close(items[0]);
       return 0;
-    case QM_SERVICE_TAKE_SKIPPED_NAMES:
-      return platform::takeSkippedNameCount();
+    case QM_SERVICE_TAKE_SKIPPED_NAMES: return platform::takeSkippedNameCount();
     case QM_SERVICE_HOLD_RUN_FOLDER: {
       const char* path = count >= 1 && items[0] != 0 ? reinterpret_cast<const char*>(items[0]) : "";
       return newText(textFromUtf8(holdRunFolder(path, RunFolder::defaultOptions())));
     }
-    case QM_SERVICE_DELETE_LISTED:
-      return deleteListed(count, items);
+    case QM_SERVICE_DELETE_LISTED: return deleteListed(count, items);
     case QM_SERVICE_LEFT_OUT: {
       auto run = heldRun();
       if (!run || count < 1) return 0;
       const LeftOutCounts counts = run->leftOut();
       switch (items[0]) {
-        case QM_LEFT_OUT_NAMELESS_FILES:
-          return counts.namelessFiles;
-        case QM_LEFT_OUT_NAMELESS_FOLDERS:
-          return counts.namelessFolders;
-        case QM_LEFT_OUT_UNREADABLE_FOLDERS:
-          return counts.unreadableFolders;
-        case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS:
-          return counts.otherFileSystemFolders;
-        default:
-          return 0;
+        case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
+        case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
+        case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
+        case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
+        default: return 0;
       }
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words,

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 class FileCommandsTest : public ::testing::Test {
  protected:
-
   void write(const fs::path& path, std::size_t bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << std::string(bytes, 'x');
@@ -27,7 +26,8 @@ class FileCommandsTest : public ::testing::Test {
   uint64_t command(uint32_t offset, std::vector<std::string> texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
-    return findKernelCommand(offset)->onCells(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
+    return findKernelCommand(offset)->onCells(
+        Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
   std::string take(uint64_t word) {
     HeapText text(reinterpret_cast<char*>(static_cast<uintptr_t>(word)));

@@ -90,8 +90,8 @@ bool UnitModel::enabled(uint32_t id) const {
   MutexLock lock(mutex_);
   const Unit* entry = unit(id);
   if (entry == nullptr) return false;
-  uint32_t property =
-      isKernelType(entry->definition->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED : QM_PROP_DISABLED;
+  uint32_t property = isKernelType(entry->definition->type, kKindMenuItem) ? QM_PROP_MENU_DISABLED
+                                                                           : QM_PROP_DISABLED;
   auto found = entry->integers.find(property);
   return found == entry->integers.end() || found->second == 0;
 }
@@ -124,13 +124,15 @@ std::size_t UnitModel::itemCount(uint32_t list) const {
 
 std::optional<std::string> UnitModel::itemText(uint32_t list, std::size_t index) const {
   std::optional<std::string> text;
-  readItem(list, index, [&](std::string_view itemText, std::string_view) { text.emplace(itemText); });
+  readItem(list, index,
+           [&](std::string_view itemText, std::string_view) { text.emplace(itemText); });
   return text;
 }
 
 std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index) const {
   std::optional<std::string> data;
-  readItem(list, index, [&](std::string_view, std::string_view itemData) { data.emplace(itemData); });
+  readItem(list, index,
+           [&](std::string_view, std::string_view itemData) { data.emplace(itemData); });
   return data;
 }
 
@@ -247,9 +249,7 @@ void UnitModel::makeWaitingChanges(Unit& entry, ItemStore& released) const {
   entry.hasWaiting.store(false, std::memory_order_relaxed);
   for (const WaitingChange& change : changes) {
     switch (change.kind) {
-      case WaitingChange::Kind::Clear:
-        clearLocked(entry, released);
-        break;
+      case WaitingChange::Kind::Clear: clearLocked(entry, released); break;
       case WaitingChange::Kind::Append:
         if (change.data) {
           entry.items.append(change.text, *change.data);

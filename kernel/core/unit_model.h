@@ -113,7 +113,9 @@ class UnitModel {
     }
     void assertCallingThread() const ASSERT_CAPABILITY(this) {}
     bool isFree() const { return thread_.load(std::memory_order_relaxed) == std::thread::id(); }
-    void takeForCallingThread() { thread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+    void takeForCallingThread() {
+      thread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
     void free() { thread_.store(std::thread::id(), std::memory_order_relaxed); }
 
    private:

@@ -193,7 +193,8 @@ TEST(UnitModelTest, WritersReadersAndClearsOfOneListAtOnce) {
     auto write = [&model](const std::string& mark) {
       model.beginWriting();
       for (int i = 0; i < kPerWriter; ++i) {
-        model.addItem(testing::kLeftList, mark + std::to_string(i), "/folder" + std::to_string(i / 50) + "/");
+        model.addItem(testing::kLeftList, mark + std::to_string(i),
+                      "/folder" + std::to_string(i / 50) + "/");
         const std::size_t count = model.itemCount(testing::kLeftList);
         if (count > 0) {
           const std::optional<std::string> last = model.itemText(testing::kLeftList, count - 1);
@@ -208,10 +209,11 @@ TEST(UnitModelTest, WritersReadersAndClearsOfOneListAtOnce) {
       while (!done.load()) {
         const std::size_t count = model.itemCount(testing::kLeftList);
         if (count == 0) continue;
-        model.readItem(testing::kLeftList, count - 1, [](std::string_view text, std::string_view data) {
-          EXPECT_TRUE(text.starts_with("w") || text.starts_with("v")) << text;
-          EXPECT_TRUE(data.starts_with("/folder")) << data;
-        });
+        model.readItem(testing::kLeftList, count - 1,
+                       [](std::string_view text, std::string_view data) {
+                         EXPECT_TRUE(text.starts_with("w") || text.starts_with("v")) << text;
+                         EXPECT_TRUE(data.starts_with("/folder")) << data;
+                       });
       }
     });
     std::thread clearer([&] {

@@ -42,7 +42,8 @@ UnitDescription unitDescriptionOf(const UnitRecord& record) {
 WindowDescription windowDescriptionOf(const WindowDefinition& definition) {
   WindowDescription window;
   window.windowId = definition.windowId;
-  for (const UnitRecord& record : definition.units) window.units.push_back(unitDescriptionOf(record));
+  for (const UnitRecord& record : definition.units)
+    window.units.push_back(unitDescriptionOf(record));
   return window;
 }
 

@@ -25,14 +25,10 @@ std::optional<std::string> fileSystemName(std::string_view name) {
 
 int32_t outcomeOf(platform::DeleteOutcome outcome) {
   switch (outcome) {
-    case platform::DeleteOutcome::Done:
-      return QM_DELETE_DONE;
-    case platform::DeleteOutcome::Gone:
-      return QM_DELETE_GONE;
-    case platform::DeleteOutcome::Changed:
-      return QM_DELETE_CHANGED;
-    case platform::DeleteOutcome::Failed:
-      break;
+    case platform::DeleteOutcome::Done: return QM_DELETE_DONE;
+    case platform::DeleteOutcome::Gone: return QM_DELETE_GONE;
+    case platform::DeleteOutcome::Changed: return QM_DELETE_CHANGED;
+    case platform::DeleteOutcome::Failed: break;
   }
   return QM_DELETE_FAILED;
 }
@@ -57,7 +53,8 @@ Result<std::shared_ptr<RunFolder>> RunFolder::hold(std::string_view path, Option
   auto utf8 = platform::gb18030ToUtf8(path);
   if (!utf8) return Error{std::generic_category().message(EILSEQ)};
   if (options.failOpening) {
-    if (const int error = options.failOpening()) return Error{std::system_category().message(error)};
+    if (const int error = options.failOpening())
+      return Error{std::system_category().message(error)};
   }
   platform::FolderHandle::OpenOutcome outcome = platform::FolderHandle::OpenOutcome::Opened;
   std::string why;
@@ -75,7 +72,8 @@ RunFolder::RunFolder(std::string rootText, std::string rootPath, platform::Folde
       beforeRemoving_(std::move(options.beforeRemoving)),
       afterChecking_(std::move(options.afterChecking)),
       trashPlaces_(std::move(options.trashPlaces)),
-      tree_(std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
+      tree_(
+          std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
 
 // The reader's threads end before the root they read from is closed.
 RunFolder::~RunFolder() { tree_.reset(); }
@@ -154,7 +152,8 @@ const platform::FolderHandle* RunFolder::openFolder(std::string_view key, bool& 
 }
 
 RunFolder::Removal RunFolder::removeListed(std::string_view path,
-                                           const std::vector<std::string_view>& unchanged, Way way) {
+                                           const std::vector<std::string_view>& unchanged,
+                                           Way way) {
   if (!rootInPlace_) rootInPlace_ = root_.isAt(rootPath_);
   if (!*rootInPlace_) return {QM_DELETE_FOLDER_MOVED, {}};
   const auto target = listedAt(path);
@@ -173,8 +172,9 @@ RunFolder::Removal RunFolder::removeListed(std::string_view path,
   folder = openFolder(target->key, missing);
   if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
   platform::DeleteResult result =
-      way == Way::ToTrash ? folder->moveFileToTrash(target->name, target->file, trashPlaces_, afterChecking_)
-                          : folder->removeFile(target->name, target->file, afterChecking_);
+      way == Way::ToTrash
+          ? folder->moveFileToTrash(target->name, target->file, trashPlaces_, afterChecking_)
+          : folder->removeFile(target->name, target->file, afterChecking_);
   return {outcomeOf(result.outcome), std::move(result.errorText)};
 }
 

@@ -128,8 +128,8 @@ class RunFolder {
   };
 
   std::optional<Listed> listedAt(std::string_view path);
-  Removal removeListed(std::string_view path, const std::vector<std::string_view>& unchanged, Way way)
-      REQUIRES(deletionMutex_);
+  Removal removeListed(std::string_view path, const std::vector<std::string_view>& unchanged,
+                       Way way) REQUIRES(deletionMutex_);
   // The folder `key`, open for reaching what lies in it; null when it is no
   // longer the folder listed (`missing` when nothing is there).
   const platform::FolderHandle* openFolder(std::string_view key, bool& missing)

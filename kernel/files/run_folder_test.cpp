@@ -98,7 +98,8 @@ class RunFolderTest : public ::testing::Test {
     return result;
   }
 
-  static uint64_t command(uint64_t (*run)(const Arguments&), const std::vector<std::string>& texts) {
+  static uint64_t command(uint64_t (*run)(const Arguments&),
+                          const std::vector<std::string>& texts) {
     std::vector<qm_cell> cells;
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
     return run(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
@@ -110,9 +111,11 @@ class RunFolderTest : public ::testing::Test {
                  uintptr_t way = QM_DELETE_WAY_FOR_GOOD) {
     const std::string path = (work / root).string() + "/" + below;
     std::vector<std::string> others;
-    for (const std::string& other : unchanged) others.push_back((work / root).string() + "/" + other);
+    for (const std::string& other : unchanged)
+      others.push_back((work / root).string() + "/" + other);
     std::vector<uintptr_t> addresses;
-    for (const std::string& other : others) addresses.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
+    for (const std::string& other : others)
+      addresses.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
     char* cause = nullptr;
     const uintptr_t items[5] = {reinterpret_cast<uintptr_t>(path.c_str()), addresses.size(),
                                 reinterpret_cast<uintptr_t>(addresses.data()),
@@ -122,9 +125,7 @@ class RunFolderTest : public ::testing::Test {
     return outcome;
   }
   std::string lastCause;
-  static uint64_t leftOut(uintptr_t what) {
-    return *searchService(QM_SERVICE_LEFT_OUT, 1, &what);
-  }
+  static uint64_t leftOut(uintptr_t what) { return *searchService(QM_SERVICE_LEFT_OUT, 1, &what); }
 
   fs::path work;
 };
@@ -143,10 +144,10 @@ TEST_F(RunFolderTest, ScanListsTheTreeOnceWithSizesFromThatReading) {
     options.readers = readers;
     hold("History", options);
     const std::string top = (work / "History").string() + "/";
-    EXPECT_EQ(scan("History"), (std::vector<Listed>{{top, "a.~(1).dat"},
-                                                    {top, "b.~(2).dat"},
-                                                    {top + "S/", "g"},
-                                                    {top + "S/T/", "h"}}));
+    EXPECT_EQ(
+        scan("History"),
+        (std::vector<Listed>{
+            {top, "a.~(1).dat"}, {top, "b.~(2).dat"}, {top + "S/", "g"}, {top + "S/T/", "h"}}));
     // Measured when the folder was read: a change since does not show.
     fs::resize_file(work / "History/b.~(2).dat", 5);
     EXPECT_EQ(command(fileSizeCommand, {top + "b.~(2).dat"}), 2048u);
@@ -240,12 +241,12 @@ TEST_F(RunFolderTest, APathTooLongForTheSystemIsScannedAndDeleted) {
 
 TEST_F(RunFolderTest, CountsWhatItLeavesOutAndWhy) {
   file("History/ok.dat");
-  file("History/\xff.dat");                  // a name without a code-page form
-  file("History/bad\xfe/one.dat");           // a folder of such a name, with what it holds
+  file("History/\xff.dat");         // a name without a code-page form
+  file("History/bad\xfe/one.dat");  // a folder of such a name, with what it holds
   file("History/bad\xfe/two.dat");
   file("History/bad\xfe/deeper/three.dat");
-  file("History/.\xff/not-entered.dat");     // not entered anyway: not counted
-  file("History/gone/x.dat");                // replaced by a file before it is read
+  file("History/.\xff/not-entered.dat");  // not entered anyway: not counted
+  file("History/gone/x.dat");             // replaced by a file before it is read
   RunFolder::Options options;
   options.readers = 2;
   options.beforeOpening = [this](std::string_view folder) {
@@ -289,7 +290,10 @@ TEST_F(RunFolderTest, AnAncestorSwappedForALinkCannotRedirectTheDeletion) {
   };
   const Case cases[] = {
       // The dropped path no longer leads to the held folder: nothing is deleted.
-      {"before the first deletion", 1, {QM_DELETE_FOLDER_MOVED, QM_DELETE_FOLDER_MOVED}, {true, true}},
+      {"before the first deletion",
+       1,
+       {QM_DELETE_FOLDER_MOVED, QM_DELETE_FOLDER_MOVED},
+       {true, true}},
       // Once deleting, it goes on in the held folder whatever the path now leads to.
       {"between deletions", 2, {QM_DELETE_DONE, QM_DELETE_DONE}, {false, false}},
   };
@@ -353,7 +357,8 @@ TEST_F(RunFolderTest, ADroppedFolderThatIsALinkIsScannedAndCleanedWhereItLeads) 
 
 TEST_F(RunFolderTest, AFolderThatCannotBeHeldIsNoRunAndNothingIsDoneByPath) {
   for (const char* tree : {"A", "B"}) {
-    for (const char* name : {"p.~(1).dat", "p.~(2).dat"}) file(std::string(tree) + "/History/" + name);
+    for (const char* name : {"p.~(1).dat", "p.~(2).dat"})
+      file(std::string(tree) + "/History/" + name);
   }
   file("Plain/History");
   hold("B/History");
@@ -401,7 +406,8 @@ TEST_F(RunFolderTest, AFileRenamedOverTheListedOneAfterItsCheckIsNotDeleted) {
   hold("History", options);
   ASSERT_EQ(scan("History").size(), 3u);
   EXPECT_EQ(remove("History", "old.~(1).dat", {"old.~(2).dat"}), QM_DELETE_DONE);
-  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u) << "the unlisted file is still there";
+  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u)
+      << "the unlisted file is still there";
 }
 
 TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) {
@@ -429,7 +435,8 @@ TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat"}) file(std::string("History/") + name, 2);
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat"})
+      file(std::string("History/") + name, 2);
     hold("History");
     ASSERT_EQ(scan("History").size(), 3u);
     c.change(work / "History");
@@ -463,7 +470,8 @@ TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
       {"the kept file still being written",
        [](const fs::path& h) { std::ofstream(h / "a.~(2).dat", std::ios::app) << "x"; },
        QM_DELETE_KEPT_CHANGED},
-      {"gone since the scan", [](const fs::path& h) { fs::remove(h / "a.~(1).dat"); }, QM_DELETE_GONE},
+      {"gone since the scan", [](const fs::path& h) { fs::remove(h / "a.~(1).dat"); },
+       QM_DELETE_GONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,7 +482,8 @@ TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
     hold("History", options);
     ASSERT_EQ(scan("History").size(), 2u);
     c.change(work / "History/sub");
-    EXPECT_EQ(remove("History", "sub/a.~(1).dat", {"sub/a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), c.outcome);
+    EXPECT_EQ(remove("History", "sub/a.~(1).dat", {"sub/a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH),
+              c.outcome);
     const bool moved = c.outcome == QM_DELETE_DONE;
     EXPECT_EQ(fs::exists(work / "Trash/files/a.~(1).dat"), moved);
     EXPECT_EQ(fs::exists(work / "History/sub/a.~(1).dat"), !moved && c.outcome != QM_DELETE_GONE);
@@ -482,7 +491,8 @@ TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
     if (moved) {
       std::ifstream record(work / "Trash/info/a.~(1).dat.trashinfo");
       std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
-      EXPECT_NE(text.find("Path=" + (work / "History/sub/a.~(1).dat").string() + "\n"), std::string::npos)
+      EXPECT_NE(text.find("Path=" + (work / "History/sub/a.~(1).dat").string() + "\n"),
+                std::string::npos)
           << text;
     }
     for (const auto& entry : fs::directory_iterator(work / "History/sub")) {
@@ -504,9 +514,12 @@ TEST_F(RunFolderTest, AFileRenamedOverTheListedOneAfterItsCheckIsNotTrashed) {
   };
   hold("History", options);
   ASSERT_EQ(scan("History").size(), 3u);
-  EXPECT_EQ(remove("History", "old.~(1).dat", {"old.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), QM_DELETE_DONE);
-  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u) << "the unlisted file is still there";
-  EXPECT_EQ(fs::file_size(work / "Trash/files/old.~(1).dat"), 10u) << "the listed one is in the trash";
+  EXPECT_EQ(remove("History", "old.~(1).dat", {"old.~(2).dat"}, QM_DELETE_WAY_TO_TRASH),
+            QM_DELETE_DONE);
+  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u)
+      << "the unlisted file is still there";
+  EXPECT_EQ(fs::file_size(work / "Trash/files/old.~(1).dat"), 10u)
+      << "the listed one is in the trash";
 }
 
 TEST_F(RunFolderTest, AFileTheTrashCannotTakeIsLeftWithWhyNeverDeleted) {
@@ -519,14 +532,16 @@ TEST_F(RunFolderTest, AFileTheTrashCannotTakeIsLeftWithWhyNeverDeleted) {
   options.trashPlaces.homeTrash = (work / "Trash").string();
   hold("History", options);
   ASSERT_EQ(scan("History").size(), 2u);
-  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), QM_DELETE_FAILED);
+  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH),
+            QM_DELETE_FAILED);
   EXPECT_NE(lastCause.find("cannot make the trash folder"), std::string::npos) << lastCause;
   EXPECT_EQ(fs::file_size(work / "History/a.~(1).dat"), 2u);
   const auto left = heldRun()->leftFile(0);
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(left->path, (work / "History/a.~(1).dat").string());
   EXPECT_EQ(left->removal.outcome, QM_DELETE_FAILED);
-  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, 7), QM_DELETE_NOT_LISTED) << "an unknown way";
+  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, 7), QM_DELETE_NOT_LISTED)
+      << "an unknown way";
   EXPECT_TRUE(fs::exists(work / "History/a.~(1).dat"));
 }
 
@@ -564,7 +579,8 @@ TEST_F(RunFolderTest, ATreeDeeperThanTheDescriptorLimitIsDeletedAsListed) {
     if (scan("History").size() != 2 * doomed.size()) return std::string("not all listed");
     std::string outcomes;
     for (const std::string& path : doomed) {
-      const std::string kept = path.substr(0, path.size() - std::string("v.~(1).dat").size()) + "v.~(2).dat";
+      const std::string kept =
+          path.substr(0, path.size() - std::string("v.~(1).dat").size()) + "v.~(2).dat";
       outcomes += std::to_string(remove("History", path, {kept}));
     }
     // From the top again, then the deepest: folders above the open ones are opened again.
@@ -573,7 +589,8 @@ TEST_F(RunFolderTest, ATreeDeeperThanTheDescriptorLimitIsDeletedAsListed) {
     return outcomes;
   });
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(*outcome, std::string(doomed.size(), '0') + "11") << "every listed file deleted, then gone";
+  EXPECT_EQ(*outcome, std::string(doomed.size(), '0') + "11")
+      << "every listed file deleted, then gone";
   for (const std::string& path : doomed) EXPECT_FALSE(fs::exists(work / "History" / path)) << path;
 }
 

@@ -70,7 +70,8 @@ TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
          ASSERT_TRUE(::SetFileAttributesW(platform::toWide(work + "\\History\\a.~(1).dat").c_str(),
                                           FILE_ATTRIBUTE_READONLY));
        },
-       "a.~(1).dat", QM_DELETE_FAILED, platform::systemErrorText(ERROR_ACCESS_DENIED), "History\\a.~(1).dat"},
+       "a.~(1).dat", QM_DELETE_FAILED, platform::systemErrorText(ERROR_ACCESS_DENIED),
+       "History\\a.~(1).dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +93,8 @@ TEST(RunFolderWin32, ADeletionTakesOnlyWhatIsStillAsListed) {
       EXPECT_FALSE(fs::exists(pathOf(work / "History\\a.~(1).dat")));
     }
     run.reset();
-    ::SetFileAttributesW(platform::toWide(work / "History\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(platform::toWide(work / "History\\a.~(1).dat").c_str(),
+                         FILE_ATTRIBUTE_NORMAL);
   }
 }
 

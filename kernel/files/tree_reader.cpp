@@ -253,7 +253,8 @@ void TreeReader::read(uint32_t index) {
         ++counts.namelessFiles;
         continue;
       }
-      auto device = std::find(listing.devices.begin(), listing.devices.end(), entry.identity.device);
+      auto device =
+          std::find(listing.devices.begin(), listing.devices.end(), entry.identity.device);
       if (device == listing.devices.end()) {
         listing.devices.push_back(entry.identity.device);
         device = listing.devices.end() - 1;
@@ -278,8 +279,8 @@ void TreeReader::read(uint32_t index) {
     child.shown = name.has_value();
     if (child.shown) {
       child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
-      listing.subFolders.push_back({static_cast<uint32_t>(listing.names.size()),
-                                    static_cast<uint32_t>(name->size())});
+      listing.subFolders.push_back(
+          {static_cast<uint32_t>(listing.names.size()), static_cast<uint32_t>(name->size())});
       listing.names += *name;
     } else if (entered) {
       ++counts.namelessFolders;

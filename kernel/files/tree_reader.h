@@ -38,7 +38,7 @@ namespace qm::kernel {
 struct FileRecord {
   uint64_t inode = 0;
   int64_t size = 0;
-  int64_t modified = 0;     // the system's last-write stamp (platform::FolderEntry)
+  int64_t modified = 0;  // the system's last-write stamp (platform::FolderEntry)
   uint32_t nameOffset = 0;
   uint16_t nameLength = 0;  // a name is at most 255 bytes, 510 in the code page
   uint16_t device = 0;      // index into the listing's devices
@@ -53,11 +53,11 @@ struct SubFolderRecord {
 // What one folder held when it was read. Never changes once published.
 struct FolderListing {
   bool readable = false;
-  std::string names;                       // code-page names, one after another
-  std::vector<FileRecord> files;           // in folder order
+  std::string names;                        // code-page names, one after another
+  std::vector<FileRecord> files;            // in folder order
   std::vector<SubFolderRecord> subFolders;  // those the program can name, in folder order
-  std::vector<uint32_t> filesByName;       // indexes into files, by name bytes
-  std::vector<uint64_t> devices;           // of the files: nearly always one
+  std::vector<uint32_t> filesByName;        // indexes into files, by name bytes
+  std::vector<uint64_t> devices;            // of the files: nearly always one
 
   platform::FileIdentity identity(const FileRecord& file) const {
     return {devices[file.device], file.inode};
@@ -78,9 +78,9 @@ struct FolderListing {
 
 // What the reading left out, and why.
 struct LeftOutCounts {
-  uint64_t namelessFiles = 0;      // no code-page form of the name, or of a folder above
+  uint64_t namelessFiles = 0;  // no code-page form of the name, or of a folder above
   uint64_t namelessFolders = 0;
-  uint64_t unreadableFolders = 0;  // refused, or no longer the folder that was listed
+  uint64_t unreadableFolders = 0;       // refused, or no longer the folder that was listed
   uint64_t otherFileSystemFolders = 0;  // on another file system than the root
 };
 
@@ -140,8 +140,7 @@ class TreeReader {
   bool claimNext(uint32_t& index) REQUIRES(mutex_);
   // The folder of node `index`, opened for listing; `counted` when its
   // failure to open is one to count as unreadable.
-  std::optional<platform::FolderHandle> openNode(uint32_t index, bool& counted)
-      EXCLUDES(mutex_);
+  std::optional<platform::FolderHandle> openNode(uint32_t index, bool& counted) EXCLUDES(mutex_);
   void addNode(Node node, bool readAhead) REQUIRES(mutex_);
 
   const platform::FolderHandle& root_;

@@ -152,7 +152,8 @@ char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index) {
 
 char* qm_host_item_shown_text(qm_host* host, uint32_t list, uint32_t index) {
   if (index >= host->runtime->model().itemCount(list)) return nullptr;
-  return copyOut(qm::kernel::itemShownText(host->runtime->model(), host->runtime->texts(), list, index));
+  return copyOut(
+      qm::kernel::itemShownText(host->runtime->model(), host->runtime->texts(), list, index));
 }
 
 char* qm_host_shown_text(qm_host* host, const char* text) {
@@ -195,16 +196,11 @@ uint64_t qm_host_left_out(qm_host*, uint32_t what) {
   if (!run) return 0;
   const qm::kernel::LeftOutCounts counts = run->leftOut();
   switch (what) {
-    case QM_LEFT_OUT_NAMELESS_FILES:
-      return counts.namelessFiles;
-    case QM_LEFT_OUT_NAMELESS_FOLDERS:
-      return counts.namelessFolders;
-    case QM_LEFT_OUT_UNREADABLE_FOLDERS:
-      return counts.unreadableFolders;
-    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS:
-      return counts.otherFileSystemFolders;
-    default:
-      return 0;
+    case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
+    case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
+    case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
+    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
+    default: return 0;
   }
 }
 

@@ -6,7 +6,8 @@
 namespace qm::host {
 
 Result<platform::OwnedFolder> openModuleFolder(const std::string& path) {
-  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  UniqueHandle folder(::CreateFileW(platform::toWide(path).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) return Error{platform::systemErrorText(::GetLastError())};

@@ -44,6 +44,8 @@ Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script
   return runtime.exitCode();
 }
 
-int alertsGiven(Runtime& runtime) { return dynamic_cast<ObservedView&>(runtime.view()).alertCount(); }
+int alertsGiven(Runtime& runtime) {
+  return dynamic_cast<ObservedView&>(runtime.view()).alertCount();
+}
 
 }  // namespace qm::kernel::testing

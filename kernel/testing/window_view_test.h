@@ -134,7 +134,8 @@ class WindowViewTest : public ::testing::Test {
       command(QM_CMD_ADD_LIST_ITEM, {list(unit), addressCell(QM_TAG_TEXT, name), qm_cell{0, 0, 0}});
   }
   void setCaption(const char* caption) {
-    runtime->propertyWrite(kWindowUnit, QM_PROP_WINDOW_CAPTION, reinterpret_cast<uintptr_t>(caption));
+    runtime->propertyWrite(kWindowUnit, QM_PROP_WINDOW_CAPTION,
+                           reinterpret_cast<uintptr_t>(caption));
   }
 
   TestCode code;
@@ -249,8 +250,9 @@ TYPED_TEST_P(WindowViewContract, WorkerWritesReachTheViewInBatches) {
   std::thread worker([this] {
     for (int i = 0; i < 1000; ++i) {
       std::string name = "file" + std::to_string(i);
-      this->command(QM_CMD_ADD_LIST_ITEM, {this->list(kLeftList),
-                                           addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
+      this->command(
+          QM_CMD_ADD_LIST_ITEM,
+          {this->list(kLeftList), addressCell(QM_TAG_TEXT, name.c_str()), qm_cell{0, 0, 0}});
     }
     this->runtime->propertyWrite(kButton, QM_PROP_DISABLED, 1);
     this->runtime->propertyWrite(kLeftList, QM_PROP_LIST_CURRENT, 999);
@@ -319,7 +321,8 @@ TYPED_TEST_P(WindowViewContract, AlertReachesTheViewOnTheCallersThread) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowViewContract, WindowShowsEveryUnitAtItsStoredRectangle,
-                            ListsHaveTheirColoursAndTheHandCursor, HiddenMenuServesAsPopUpOnly, StartUpEventRunsOnceAfterTheUnitsExist,
+                            ListsHaveTheirColoursAndTheHandCursor, HiddenMenuServesAsPopUpOnly,
+                            StartUpEventRunsOnceAfterTheUnitsExist,
                             RightReleaseOverTheSourceListRaisesItsEvent,
                             ButtonClickRaisesItsEventUnlessDisabled,
                             WorkerWritesReachTheViewInBatches,

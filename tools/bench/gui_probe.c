@@ -68,7 +68,8 @@ static Window find_window(Display* display, Window window, const char* title) {
   unsigned int count = 0;
   Window found = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+    for (unsigned int i = 0; i < count && !found; ++i)
+      found = find_window(display, children[i], title);
     if (children) XFree(children);
   }
   return found;
@@ -120,7 +121,8 @@ static int startup(Display* display, const char* title, char** program) {
     XNextEvent(display, &event);
     if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
       XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
-    } else if (event.type == MapNotify && !window && title_matches(display, event.xmap.window, title)) {
+    } else if (event.type == MapNotify && !window &&
+               title_matches(display, event.xmap.window, title)) {
       window = event.xmap.window;
       mapped = now_ms();
     } else if (event.type == damage_event + XDamageNotify && window &&
@@ -304,8 +306,8 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     Atom seen = serve_drag(&drag);
     double at = now_ms();
     if (seen == drag.status && !dropped) {
-      send_client_message(source_display, target, drop_atom, (long)drag.source, 0,
-                          (long)drag.stamp, 0, 0);
+      send_client_message(source_display, target, drop_atom, (long)drag.source, 0, (long)drag.stamp,
+                          0, 0);
       XFlush(source_display);
       dropped = 1;
       dropped_at = at;
@@ -364,17 +366,19 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     if (run_end != 0 && !waiting && at - (last_damage > run_end ? last_damage : run_end) > 2000)
       break;
     /* Every millisecond at least, to see the run's thread end. */
-    wait_for_events(display, source_display, dropped && !waiting && next_ask < at + 1 ? next_ask : at + 1);
+    wait_for_events(display, source_display,
+                    dropped && !waiting && next_ask < at + 1 ? next_ask : at + 1);
   }
   XCloseDisplay(source_display);
   if (run_end == 0) {
     fprintf(stderr, "gui_probe: the run did not end\n");
     return 1;
   }
-  printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
-         " longest_stall_at_ms %.1f drop_to_finished_ms %.1f\n",
-         asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
-         longest_at - dropped_at, finished_at > 0 ? finished_at - dropped_at : -1.0);
+  printf(
+      "probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
+      " longest_stall_at_ms %.1f drop_to_finished_ms %.1f\n",
+      asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
+      longest_at - dropped_at, finished_at > 0 ? finished_at - dropped_at : -1.0);
   return 0;
 }
 
@@ -387,7 +391,6 @@ int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "startup") == 0) return startup(display, argv[2], argv + 3);
   if (argc == 7 && strcmp(argv[1], "drop") == 0)
     return drop(display, argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
-  fprintf(stderr,
-          "usage: gui_probe startup TITLE PROGRAM [ARGS...] | drop TITLE PID X Y PATH\n");
+  fprintf(stderr, "usage: gui_probe startup TITLE PROGRAM [ARGS...] | drop TITLE PID X Y PATH\n");
   return 2;
 }

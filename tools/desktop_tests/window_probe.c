@@ -63,8 +63,7 @@ static Window find_window(Display* display, Window window, const char* title, Wi
   XWindowAttributes attributes;
   if (window != excluded && XGetWindowAttributes(display, window, &attributes) &&
       attributes.map_state == IsViewable &&
-      (title ? title_matches(display, window, title)
-             : is_popup_menu(display, window, &attributes)))
+      (title ? title_matches(display, window, title) : is_popup_menu(display, window, &attributes)))
     return window;
   Window root, parent, *children = NULL;
   unsigned int count = 0;

@@ -78,7 +78,8 @@ Result<ImageBlock> readImage(platform::InputFile& file, std::optional<FieldWidth
 
 }  // namespace
 
-int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out,
+                   std::ostream& err) {
   auto parsed = parseArguments(arguments);
   if (!parsed) {
     err << kUsage << "\n";

@@ -43,12 +43,14 @@ class FilePieces {
                    hex(kLargestImageBytes) + " bytes"};
     }
     std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    if (!file_.readAt(offset, bytes)) return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
+    if (!file_.readAt(offset, bytes))
+      return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
     return bytes;
   }
 
   Error pastEnd(std::string_view what, uint64_t offset) const {
-    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) + ")"};
+    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) +
+                 ")"};
   }
 
  private:

@@ -11,7 +11,8 @@ constexpr int64_t kKilobyte = 1024;
 }  // namespace
 
 std::string folderInFull(std::string_view folder) {
-  while (folder.size() > 1 && folder.back() == '/' && !folder.ends_with(":/")) folder.remove_suffix(1);
+  while (folder.size() > 1 && folder.back() == '/' && !folder.ends_with(":/"))
+    folder.remove_suffix(1);
   return std::string(folder);
 }
 
@@ -30,7 +31,8 @@ std::string itemToolTip(const UnitModel& units, uint32_t list, std::size_t row) 
   return tip;
 }
 
-std::string itemShownText(const UnitModel& units, const TextCatalogue& texts, uint32_t list, std::size_t row) {
+std::string itemShownText(const UnitModel& units, const TextCatalogue& texts, uint32_t list,
+                          std::size_t row) {
   std::string shown;
   units.readItem(list, row, [&](std::string_view text, std::string_view folder) {
     shown = folder.empty() ? texts.shown(utf8FromText(text)) : utf8FromText(text);

@@ -28,6 +28,7 @@ std::string itemToolTip(const UnitModel& units, uint32_t list, std::size_t row);
 // The text of item `row` of `list` as its row shows it, in UTF-8: a file's
 // name as it is, a line of the program's own (an item without a folder,
 // such as a size read-out) in the window's language; empty outside the list.
-std::string itemShownText(const UnitModel& units, const TextCatalogue& texts, uint32_t list, std::size_t row);
+std::string itemShownText(const UnitModel& units, const TextCatalogue& texts, uint32_t list,
+                          std::size_t row);
 
 }  // namespace qm::kernel

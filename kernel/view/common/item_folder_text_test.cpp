@@ -18,8 +18,12 @@ TEST(FolderInFull, IsTheFolderWithoutItsLastSeparator) {
     std::string_view folder, shown;
   };
   const Case cases[] = {
-      {"/h/History/", "/h/History"}, {"/h/History/a/b/", "/h/History/a/b"}, {"/", "/"},
-      {"C:/u/History/", "C:/u/History"}, {"C:/", "C:/"}, {"", ""},
+      {"/h/History/", "/h/History"},
+      {"/h/History/a/b/", "/h/History/a/b"},
+      {"/", "/"},
+      {"C:/u/History/", "C:/u/History"},
+      {"C:/", "C:/"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(folderInFull(c.folder), c.shown) << c.folder;
 }

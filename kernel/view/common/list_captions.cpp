@@ -48,7 +48,8 @@ std::string nameOfCaption(std::string_view caption) {
     if (caption.front() == ' ') {
       caption.remove_prefix(1);
     } else if (caption.size() >= 3 && static_cast<unsigned char>(caption[0]) == 0xE2 &&
-               (static_cast<unsigned char>(caption[1]) == 0x96 || static_cast<unsigned char>(caption[1]) == 0x97)) {
+               (static_cast<unsigned char>(caption[1]) == 0x96 ||
+                static_cast<unsigned char>(caption[1]) == 0x97)) {
       caption.remove_prefix(3);
     } else {
       break;

@@ -9,16 +9,16 @@ namespace {
 
 TEST(CaptionsOfLists, AreTheLabelsRightAboveThem) {
   const std::map<uint32_t, uint32_t> expected = {{testing::kLeftList, testing::kLeftLabel},
-                                                  {testing::kRightList, testing::kRightLabel},
-                                                  {testing::kBottomList, testing::kBottomLabel}};
+                                                 {testing::kRightList, testing::kRightLabel},
+                                                 {testing::kBottomList, testing::kBottomLabel}};
   EXPECT_EQ(captionsOfLists(testing::testWindow()), expected);
 }
 
 TEST(CaptionsOfLists, LeaveAListWithoutALabelAboveItWithoutOne) {
   WindowDescription window = testing::testWindow();
   for (UnitDescription& unit : window.units) {
-    if (unit.id == testing::kRightLabel) unit.rect.top -= 40;      // far above its list
-    if (unit.id == testing::kBottomLabel) unit.shown = false;      // not on screen
+    if (unit.id == testing::kRightLabel) unit.rect.top -= 40;  // far above its list
+    if (unit.id == testing::kBottomLabel) unit.shown = false;  // not on screen
   }
   const std::map<uint32_t, uint32_t> expected = {{testing::kLeftList, testing::kLeftLabel}};
   EXPECT_EQ(captionsOfLists(window), expected);

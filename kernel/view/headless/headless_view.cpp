@@ -87,9 +87,9 @@ Answer HeadlessView::messageBox(const std::string& text, Buttons buttons,
                                 const std::string& title) {
   MutexLock lock(callbackMutex_);
   if (callbacks_.message_box == nullptr) return Answer::Ok;
-  int answer = callbacks_.message_box(
-      callbacks_.context, title.c_str(), text.c_str(),
-      buttons == Buttons::OkCancel ? QM_BUTTONS_OK_CANCEL : QM_BUTTONS_OK);
+  int answer =
+      callbacks_.message_box(callbacks_.context, title.c_str(), text.c_str(),
+                             buttons == Buttons::OkCancel ? QM_BUTTONS_OK_CANCEL : QM_BUTTONS_OK);
   return answer == QM_ANSWER_OK ? Answer::Ok : Answer::Cancel;
 }
 

@@ -6,7 +6,8 @@ namespace qm::kernel {
 
 std::vector<std::string> desktopLanguages() {
   std::vector<std::string> languages;
-  for (const QString& language : QLocale::system().uiLanguages()) languages.push_back(language.toStdString());
+  for (const QString& language : QLocale::system().uiLanguages())
+    languages.push_back(language.toStdString());
   return languages;
 }
 

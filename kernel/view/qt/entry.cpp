@@ -33,7 +33,8 @@ void kernelEntry(uintptr_t imageAddress) {
   }
   qm::kernel::Runtime& runtime = **run;
   runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
-  if (auto folder = qm::kernel::startFolderOf(qm::platform::ownArguments())) runtime.setStartFolder(std::move(*folder));
+  if (auto folder = qm::kernel::startFolderOf(qm::platform::ownArguments()))
+    runtime.setStartFolder(std::move(*folder));
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.runProgramToItsEnd();

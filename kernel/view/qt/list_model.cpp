@@ -4,7 +4,8 @@
 
 namespace qm::kernel {
 
-ListModel::ListModel(const UnitModel& units, const TextCatalogue& texts, uint32_t list, QObject* parent)
+ListModel::ListModel(const UnitModel& units, const TextCatalogue& texts, uint32_t list,
+                     QObject* parent)
     : QAbstractListModel(parent), units_(units), texts_(texts), list_(list) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
@@ -18,7 +19,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   // The items may have changed since the last refresh; a row that is gone
   // reads as empty until the next one.
-  return QString::fromStdString(itemShownText(units_, texts_, list_, static_cast<std::size_t>(index.row())));
+  return QString::fromStdString(
+      itemShownText(units_, texts_, list_, static_cast<std::size_t>(index.row())));
 }
 
 QVariant ListModel::toolTip(std::size_t row) const {

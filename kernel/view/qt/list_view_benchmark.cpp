@@ -33,7 +33,9 @@ struct Window {
     for (std::size_t i = 0; i < count; ++i)
       runtime.model().addItem(testing::kLeftList, "a~(" + std::to_string(i) + ").txt");
   }
-  QAbstractItemView* source() { return static_cast<QAbstractItemView*>(view->unitWidget(testing::kLeftList)); }
+  QAbstractItemView* source() {
+    return static_cast<QAbstractItemView*>(view->unitWidget(testing::kLeftList));
+  }
 
   testing::TestCode code;
   Runtime runtime;

@@ -52,8 +52,8 @@ void startUpRoutine(uint32_t, const qm_cell*) {
   const qm_cell registration[2] = {
       unit(testing::kDropObject, QM_TYPE_DROP_OBJECT),
       qm_cell{static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
-  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kDropLibrary, QM_EDROP_REGISTER, 2,
-                                                         registration);
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kDropLibrary, QM_EDROP_REGISTER,
+                                                         2, registration);
   slot<qm_slot_property_write>(QM_SLOT_PROPERTY_WRITE)(testing::kWindow, testing::kButton,
                                                        QM_PROP_DISABLED, -1, 1, 0);
 }
@@ -240,8 +240,8 @@ void entryWithExitRoutine(uint32_t count, const qm_cell* args) {
 void dropStartsSlowWorker(uint32_t, const qm_cell*) {
   const qm_cell start[3] = {addressCell(QM_TAG_SUBROUTINE, &slowWorkerCell), qm_cell{0, 0, 0},
                             qm_cell{0, 0, 0}};
-  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kThreadLibrary, QM_ETHREAD_START, 3,
-                                                         start);
+  slot<qm_slot_library_command>(QM_SLOT_LIBRARY_COMMAND)(testing::kThreadLibrary, QM_ETHREAD_START,
+                                                         3, start);
 }
 
 TEST_F(ProgramRunTest, TheExitRoutinesRunAfterAWorkerThatOutlivesTheWindow) {
@@ -259,8 +259,8 @@ TEST_F(ProgramRunTest, TheExitRoutinesRunAfterAWorkerThatOutlivesTheWindow) {
       });
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 7);
-  EXPECT_EQ(events, (std::vector<std::string>{"start-up", "loop ended",
-                                              "exit routine after the worker"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"start-up", "loop ended", "exit routine after the worker"}));
 }
 
 TEST_F(HostRunTest, TheHostAnswersAWorkersMessageBoxWhileItWaits) {
@@ -274,8 +274,10 @@ TEST_F(HostRunTest, TheHostAnswersAWorkersMessageBoxWhileItWaits) {
   EXPECT_EQ(find<decltype(qm_host_drop)>("qm_host_drop")(host, testing::kLeftList, "/t/History"),
             1);
   find<decltype(qm_host_wait_threads)>("qm_host_wait_threads")(host);
-  ASSERT_EQ(find<decltype(qm_host_item_count)>("qm_host_item_count")(host, testing::kBottomList), 1u);
-  char* item = find<decltype(qm_host_item_text)>("qm_host_item_text")(host, testing::kBottomList, 0);
+  ASSERT_EQ(find<decltype(qm_host_item_count)>("qm_host_item_count")(host, testing::kBottomList),
+            1u);
+  char* item =
+      find<decltype(qm_host_item_text)>("qm_host_item_text")(host, testing::kBottomList, 0);
   EXPECT_STREQ(item, "ok");
   find<decltype(qm_host_free)>("qm_host_free")(item);
   EXPECT_EQ(find<decltype(qm_host_end)>("qm_host_end")(host), 7);

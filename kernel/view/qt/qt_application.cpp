@@ -103,8 +103,8 @@ void useQtTranslations(const std::string& language) {
   installedLanguage = wanted;
   if (wanted.empty()) return;
   auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-  if (translator->load(QLocale(QString::fromStdString(wanted)), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (translator->load(QLocale(QString::fromStdString(wanted)), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(translator.get());
     installed = translator.release();
     return;

@@ -22,9 +22,7 @@ QApplication& application() {
   static char* argv[] = {name, nullptr};
   // Never destroyed: once a window has been shown, Qt's devices do not
   // survive the application's destruction among the exit handlers.
-  static QApplication* const app = [] {
-    return openApplication(argc, argv).release();
-  }();
+  static QApplication* const app = [] { return openApplication(argc, argv).release(); }();
   return *app;
 }
 
@@ -34,7 +32,8 @@ TEST(QtApplicationTest, MessageBoxButtonsSpeakTheLanguageTheWindowShows) {
     std::string language;
     const char *ok, *cancel;
   };
-  const Case cases[] = {{"zh", "确定", "取消"}, {"", "确定", "取消"}, {"en", "OK", "Cancel"}, {"zh", "确定", "取消"}};
+  const Case cases[] = {
+      {"zh", "确定", "取消"}, {"", "确定", "取消"}, {"en", "OK", "Cancel"}, {"zh", "确定", "取消"}};
   for (const Case& c : cases) {
     useQtTranslations(c.language);
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Notice"), QStringLiteral("Delete?"),
@@ -90,9 +89,10 @@ TEST(QtApplicationTest, FontCheckWarnsOnceWhenTheFirstWindowIsExposed) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
   }
   const std::string afterExposure = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(afterExposure,
-            "Quillmark: no installed font can draw the window's texts (U+10FFFD \"\xF4\x8F\xBF\xBD\" "
-            "has none), so they show as empty boxes; on Debian: apt-get install fonts-wqy-microhei\n");
+  EXPECT_EQ(
+      afterExposure,
+      "Quillmark: no installed font can draw the window's texts (U+10FFFD \"\xF4\x8F\xBF\xBD\" "
+      "has none), so they show as empty boxes; on Debian: apt-get install fonts-wqy-microhei\n");
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ QtView::QtView(Runtime& runtime, Exit exit)
 
 QtView::~QtView() = default;
 
-QString QtView::shown(std::string_view text) const { return QString::fromStdString(runtime_.shownText(text)); }
+QString QtView::shown(std::string_view text) const {
+  return QString::fromStdString(runtime_.shownText(text));
+}
 
 QWidget* QtView::window() const { return window_.get(); }
 
@@ -78,7 +80,8 @@ void QtView::loadWindow() {
   if (own != nullptr) runtime_.raiseEvent(own->id, QM_EVENT_WINDOW_START_UP, 0, nullptr);
   // The folder named on the command line, dropped once the loop runs.
   if (auto folder = runtime_.takeStartFolder())
-    QTimer::singleShot(0, window_.get(), [this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
+    QTimer::singleShot(0, window_.get(),
+                       [this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
 }
 
 void QtView::buildUnit(const UnitDescription& unit) {
@@ -131,7 +134,8 @@ void QtView::nameListsByTheirCaptions() {
   for (const auto& [list, caption] : captionsOfLists(window)) {
     QWidget* listWidget = widgets_[list];
     if (listWidget == nullptr) continue;
-    listWidget->setAccessibleName(QString::fromStdString(nameOfCaption(runtime_.shownText(window.find(caption)->text))));
+    listWidget->setAccessibleName(
+        QString::fromStdString(nameOfCaption(runtime_.shownText(window.find(caption)->text))));
     if (auto* label = qobject_cast<QLabel*>(widgets_[caption].data())) label->setBuddy(listWidget);
   }
 }
@@ -155,7 +159,8 @@ void QtView::buildMenus() {
     const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
     QAction* action = current->addAction(caption.left(tab));
     if (tab >= 0) {
-      action->setShortcut(QKeySequence::fromString(caption.mid(tab + 1), QKeySequence::PortableText));
+      action->setShortcut(
+          QKeySequence::fromString(caption.mid(tab + 1), QKeySequence::PortableText));
       action->setShortcutContext(Qt::WindowShortcut);
       window_->addAction(action);
     }

@@ -76,7 +76,8 @@ class QtDriver {
     QWidget* control = widget(unit);
     if (control == nullptr) return std::nullopt;
     const QRect place = control->geometry();
-    return testing::Placement{place.left(), place.top(), place.width(), place.height(),
+    return testing::Placement{place.left(),         place.top(),
+                              place.width(),        place.height(),
                               control->isVisible(), control->parentWidget() == view_->window()};
   }
   std::string text(uint32_t unit) {
@@ -112,7 +113,8 @@ class QtDriver {
   bool hasMenuBar() { return !view_->window()->findChildren<QMenuBar*>().isEmpty(); }
   std::vector<std::string> menuItems(uint32_t menu) {
     std::vector<std::string> texts;
-    for (QAction* action : view_->menu(menu)->actions()) texts.push_back(action->text().toStdString());
+    for (QAction* action : view_->menu(menu)->actions())
+      texts.push_back(action->text().toStdString());
     return texts;
   }
   bool menuItemEnabled(uint32_t) { return onlyItem()->isEnabled(); }
@@ -166,7 +168,8 @@ TEST_F(QtViewTest, TheWindowsSizeIsFixedAndItsLabelsAreTransparent) {
 TEST_F(QtViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFive) {
   auto* source = widget<QAbstractItemView>(testing::kLeftList);
   QTest::keyClick(source, Qt::Key_F10, Qt::ShiftModifier);
-  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), source->mapToGlobal(QPoint(0, 0)));
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                            source->mapToGlobal(QPoint(0, 0)));
   QApplication::sendEvent(source, &menuKey);
   QTest::keyClick(source, Qt::Key_F10);
   ASSERT_EQ(calls.size(), 3u);
@@ -214,8 +217,9 @@ TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
 TEST_F(QtViewTest, PopUpMenuAskedByAWorkerOpensOnTheWindowThread) {
   QMenu* options = view->menu(testing::kMenu);
   QThread* shownOn = nullptr;
-  QObject::connect(options, &QMenu::aboutToShow, options,
-                   [&] { shownOn = QThread::currentThread(); }, Qt::DirectConnection);
+  QObject::connect(
+      options, &QMenu::aboutToShow, options, [&] { shownOn = QThread::currentThread(); },
+      Qt::DirectConnection);
   std::thread worker([this] {
     command(QM_CMD_POP_UP_MENU, {unitCell({testing::kWindow, testing::kWindowUnit, QM_TYPE_WINDOW}),
                                  unitCell({testing::kWindow, testing::kMenu, QM_TYPE_MENU_ITEM}),
@@ -232,9 +236,10 @@ class DropTest : public QtViewTest {
  protected:
   void registerSourceList() {
     uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(testing::kLeftList)});
-    const qm_cell cells[2] = {unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
-                              qm_cell{static_cast<uint32_t>(handle),
-                                      static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
+    const qm_cell cells[2] = {
+        unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
+        qm_cell{static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32),
+                QM_TAG_INTEGER}};
     EXPECT_EQ(runtime->libraryCommand(testing::kDropLibrary, QM_EDROP_REGISTER, 2, cells), 1u);
   }
   // Delivers a drag-and-drop of `urls` onto `target` as the window system would.
@@ -293,19 +298,21 @@ TEST_F(DropTest, FileItemsShowTheirFolderInFullAsTheirToolTip) {
   const Item items[] = {
       {testing::kLeftList, "p.~(1).d", history, "/home/u/文件/History"},
       {testing::kLeftList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/",
+       "/home/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", ""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/",
+       "/home/u/文件/History/b/文件"},
       {testing::kRightList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
       {testing::kRightList, "q", "/elsewhere/History/", "/elsewhere/History"},
   };
   for (const Item& item : items) {
-    command(QM_CMD_ADD_LIST_ITEM, {list(item.list), addressCell(QM_TAG_TEXT, item.name.c_str()),
-                                   qm_cell{0, 0, 0}});
+    command(QM_CMD_ADD_LIST_ITEM,
+            {list(item.list), addressCell(QM_TAG_TEXT, item.name.c_str()), qm_cell{0, 0, 0}});
     if (item.folder.empty()) continue;
     const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
-    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
-                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+    command(QM_CMD_SET_LIST_ITEM_DATA,
+            {list(item.list), integerCell(last), addressCell(QM_TAG_TEXT, item.folder.c_str())});
   }
   view->refresh();
   std::map<uint32_t, int> rows;

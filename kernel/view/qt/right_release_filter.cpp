@@ -28,7 +28,8 @@ void RightReleaseFilter::raiseOverCurrentRow(Qt::KeyboardModifiers modifiers) {
   const QRect row = list->visualRect(list->currentIndex());
   const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
   releasedAt_ = list->viewport()->mapToGlobal(at);
-  const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()), integerCell(modifierState(modifiers))};
+  const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
+                           integerCell(modifierState(modifiers))};
   runtime_.raiseEvent(unit_, QM_EVENT_RIGHT_RELEASE, 3, args);
 }
 

@@ -60,8 +60,9 @@ class SteadyScrollBar : public QScrollBar {
   Look look() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-            value() == minimum(), value() == maximum()};
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
   }
 
   std::optional<Look> painted_;
@@ -86,7 +87,9 @@ RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
   setHorizontalScrollMode(ScrollPerPixel);
 }
 
-int RowListView::rowCount() const { return model() == nullptr ? 0 : model()->rowCount(rootIndex()); }
+int RowListView::rowCount() const {
+  return model() == nullptr ? 0 : model()->rowCount(rootIndex());
+}
 
 void RowListView::measure() const {
   if (rowHeight_ > 0) return;
@@ -128,15 +131,9 @@ void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int view = viewport()->height();
   QScrollBar* bar = verticalScrollBar();
   switch (hint) {
-    case PositionAtTop:
-      bar->setValue(top);
-      break;
-    case PositionAtBottom:
-      bar->setValue(top + height - view);
-      break;
-    case PositionAtCenter:
-      bar->setValue(top - (view - height) / 2);
-      break;
+    case PositionAtTop: bar->setValue(top); break;
+    case PositionAtBottom: bar->setValue(top + height - view); break;
+    case PositionAtCenter: bar->setValue(top - (view - height) / 2); break;
     case EnsureVisible:
       if (top < bar->value())
         bar->setValue(top);
@@ -162,28 +159,15 @@ QModelIndex RowListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
   int row = current;
   switch (action) {
     case MoveUp:
-    case MovePrevious:
-      row = current - 1;
-      break;
+    case MovePrevious: row = current - 1; break;
     case MoveDown:
-    case MoveNext:
-      row = current + 1;
-      break;
-    case MovePageUp:
-      row = current - page;
-      break;
-    case MovePageDown:
-      row = current + page;
-      break;
-    case MoveHome:
-      row = 0;
-      break;
-    case MoveEnd:
-      row = rows - 1;
-      break;
+    case MoveNext: row = current + 1; break;
+    case MovePageUp: row = current - page; break;
+    case MovePageDown: row = current + page; break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = rows - 1; break;
     case MoveLeft:
-    case MoveRight:
-      return currentIndex();
+    case MoveRight: return currentIndex();
   }
   return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
 }
@@ -204,9 +188,9 @@ void RowListView::setSelection(const QRect& rect, QItemSelectionModel::Selection
     selectionModel()->select(QItemSelection(), flags);
     return;
   }
-  selectionModel()->select(QItemSelection(model()->index(first, 0, rootIndex()),
-                                          model()->index(last, 0, rootIndex())),
-                           flags);
+  selectionModel()->select(
+      QItemSelection(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex())),
+      flags);
 }
 
 QRegion RowListView::visualRegionForSelection(const QItemSelection& selection) const {
@@ -283,7 +267,8 @@ void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   const int height = rowHeight();
   const QRect shown(0, start * height - verticalOffset(), viewport()->width(),
                     (end - start + 1) * height);
-  if (shown.intersects(viewport()->rect())) viewport()->update(shown.intersected(viewport()->rect()));
+  if (shown.intersects(viewport()->rect()))
+    viewport()->update(shown.intersected(viewport()->rect()));
 }
 
 void RowListView::reset() {

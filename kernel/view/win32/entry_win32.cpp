@@ -28,10 +28,12 @@ void kernelEntry(uintptr_t imageAddress) {
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;
   runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
-  if (auto folder = qm::kernel::startFolderOf(qm::platform::ownArguments())) runtime.setStartFolder(std::move(*folder));
+  if (auto folder = qm::kernel::startFolderOf(qm::platform::ownArguments()))
+    runtime.setStartFolder(std::move(*folder));
   auto view = std::make_unique<qm::kernel::Win32View>(runtime);
   if (view->window() == nullptr)
-    endBeforeTheWindow("The window could not be created: " + qm::platform::systemErrorText(view->creationError()));
+    endBeforeTheWindow("The window could not be created: " +
+                       qm::platform::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
   runtime.runProgramToItsEnd();
 }

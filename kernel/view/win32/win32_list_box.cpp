@@ -40,23 +40,26 @@ TOOLINFOW listTool(HWND list, wchar_t* text) {
 
 }  // namespace
 
-Win32ListBox::Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit,
-                           HWND parent, UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
+Win32ListBox::Win32ListBox(const UnitModel& units, const TextCatalogue& texts,
+                           const UnitDescription& unit, HWND parent, UINT controlId, HFONT font,
+                           int rowHeight, RightRelease onRightRelease)
     : units_(units),
       texts_(texts),
       unit_(unit.id),
-      text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
-      back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
+      text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour)
+                            : ::GetSysColor(COLOR_WINDOWTEXT)),
+      back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour)
+                            : ::GetSysColor(COLOR_WINDOW)),
       backBrush_(::CreateSolidBrush(back_)),
       font_(font),
       onRightRelease_(std::move(onRightRelease)) {
-  const DWORD style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
-                      LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | (unit.shown ? WS_VISIBLE : 0);
-  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, unit.rect.left, unit.rect.top,
-                            unit.rect.width, unit.rect.height, parent,
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)),
-                            reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                            nullptr);
+  const DWORD style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NODATA |
+                      LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY |
+                      (unit.shown ? WS_VISIBLE : 0);
+  list_ = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, unit.rect.left, unit.rect.top, unit.rect.width,
+      unit.rect.height, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)),
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (list_ == nullptr) return;
   ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
@@ -95,7 +98,8 @@ void Win32ListBox::refresh() {
   if (now.size > 0) ::SendMessageW(list_, LB_SETCOUNT, static_cast<WPARAM>(now.size), 0);
   const bool firstRowIsNew = shown_.size == 0 || now.generation != shown_.generation;
   shown_ = now;
-  if (firstRowIsNew) ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+  if (firstRowIsNew)
+    ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
   followPointer(true);
 }
 
@@ -103,9 +107,10 @@ void Win32ListBox::refresh() {
 // window only (entry_win32.cpp); where it is missing, the rows show no tool
 // tip and the list is otherwise the same.
 void Win32ListBox::createToolTip(HWND parent) {
-  tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                           reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  tip_ = ::CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (tip_ == nullptr) return;
   wchar_t none[] = L"";
   TOOLINFOW tool = listTool(list_, none);
@@ -140,8 +145,9 @@ void Win32ListBox::followPointer(bool itemsChanged) {
 }
 
 void Win32ListBox::showToolTipText() {
-  std::wstring text =
-      hoveredRow_ == kNoRow ? std::wstring() : platform::toWide(itemToolTip(units_, unit_, hoveredRow_));
+  std::wstring text = hoveredRow_ == kNoRow
+                          ? std::wstring()
+                          : platform::toWide(itemToolTip(units_, unit_, hoveredRow_));
   TOOLINFOW tool = listTool(list_, text.data());
   ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   // A row without a folder shows no tip, rather than the last row's.
@@ -161,10 +167,8 @@ void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      break;
-    default:
-      return;
+    case WM_MBUTTONUP: break;
+    default: return;
   }
   MSG relayed{};
   relayed.hwnd = list_;
@@ -197,7 +201,8 @@ void Win32ListBox::draw(const DRAWITEMSTRUCT& item) const {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   // The items may have changed since the last refresh; a row that is gone
   // draws empty until the next one.
-  const std::wstring text = item.itemID != static_cast<UINT>(-1) ? rowText(item.itemID) : std::wstring();
+  const std::wstring text =
+      item.itemID != static_cast<UINT>(-1) ? rowText(item.itemID) : std::wstring();
   ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : text_);
   ::SetBkColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHT) : back_);
   RECT area = item.rcItem;
@@ -214,7 +219,8 @@ HBRUSH Win32ListBox::background(HDC dc) const {
 
 // A right-button release raises the unit's pointer event and is not passed
 // on, so that the list opens no context menu of its own.
-LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
   auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (list->tip_ != nullptr) list->relayToToolTip(message, wParam, lParam);
   // The keyboard's request (the Menu key, Shift+F10) raises the same event
@@ -231,19 +237,22 @@ LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM w
     POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
     POINT screen = at;
     ::ClientToScreen(window, &screen);
-    if (list->onRightRelease_) list->onRightRelease_(at.x, at.y, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, screen);
+    if (list->onRightRelease_)
+      list->onRightRelease_(at.x, at.y, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, screen);
     return 0;
   }
   if (message == WM_RBUTTONUP) {
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ClientToScreen(window, &screen);
     if (list->onRightRelease_)
-      list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam), screen);
+      list->onRightRelease_(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), modifierState(wParam),
+                            screen);
     return 0;
   }
   const LRESULT result = ::CallWindowProcW(list->systemProcedure_, window, message, wParam, lParam);
   // Scrolling brings another row under a pointer that stays where it is.
-  if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || message == WM_KEYDOWN) list->followPointer(false);
+  if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || message == WM_KEYDOWN)
+    list->followPointer(false);
   return result;
 }
 

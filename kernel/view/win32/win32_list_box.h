@@ -27,8 +27,8 @@ class Win32ListBox {
 
   // A child of `parent` with control identifier `controlId`, at the unit's
   // stored rectangle, rows `rowHeight` pixels high in `font`.
-  Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit, HWND parent,
-               UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease);
+  Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit,
+               HWND parent, UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease);
   ~Win32ListBox();
   // Another font and row height (the window's DPI changed).
   void setFont(HFONT font, int rowHeight);

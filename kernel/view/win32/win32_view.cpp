@@ -23,13 +23,15 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kFirstControl = 100;
 constexpr UINT kFirstMenuCommand = 1000;
 // A window of fixed size: a caption with its close and minimise buttons.
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
 
 // The virtual key of a shortcut "Ctrl+<letter or digit>", the form this
 // window's captions name; nothing for any other.
 std::optional<WORD> controlShortcut(std::string_view shortcut) {
   constexpr std::string_view kControl = "Ctrl+";
-  if (!shortcut.starts_with(kControl) || shortcut.size() != kControl.size() + 1) return std::nullopt;
+  if (!shortcut.starts_with(kControl) || shortcut.size() != kControl.size() + 1)
+    return std::nullopt;
   const char key = asciiUpper(shortcut.back());
   if ((key < 'A' || key > 'Z') && (key < '0' || key > '9')) return std::nullopt;
   return static_cast<WORD>(key);
@@ -37,8 +39,9 @@ std::optional<WORD> controlShortcut(std::string_view shortcut) {
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
+  ::GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&thisModule), &module);
   return module;
 }
 
@@ -77,8 +80,8 @@ HFONT messageFont(UINT dpi) {
   if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
     return nullptr;
   // These metrics are the system DPI's.
-  metrics.lfMessageFont.lfHeight =
-      ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi()));
+  metrics.lfMessageFont.lfHeight = ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
+                                            static_cast<int>(systemDpi()));
   return ::CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
@@ -108,8 +111,8 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   // The program's icon, resource 1 of the executable (none in a test).
   const HINSTANCE program = ::GetModuleHandleW(nullptr);
-  windowClass.hIcon = static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
-                                                      LR_DEFAULTSIZE | LR_SHARED));
+  windowClass.hIcon = static_cast<HICON>(
+      ::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   windowClass.hIconSm = static_cast<HICON>(
       ::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                    ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -193,8 +196,10 @@ void Win32View::loadWindow() {
   for (const auto& [list, caption] : captionsOfLists(definition)) {
     auto control = controls_.find(list);
     if (control != controls_.end())
-      ::SetWindowTextW(control->second,
-                       platform::toWide(nameOfCaption(runtime_.shownText(definition.find(caption)->text))).c_str());
+      ::SetWindowTextW(
+          control->second,
+          platform::toWide(nameOfCaption(runtime_.shownText(definition.find(caption)->text)))
+              .c_str());
   }
   RECT frame{0, 0, clientWidth, clientHeight};
   frameAround(frame, dpi_);
@@ -236,9 +241,10 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
   const Rect rect = scaled(unit.rect);
   if (isKernelType(unit.type, kKindButton)) {
-    control = ::CreateWindowExW(0, L"BUTTON", platform::toWide(runtime_.shownText(unit.text)).c_str(),
-                                WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
-                                rect.width, rect.height, window_, identifier, instance, nullptr);
+    control =
+        ::CreateWindowExW(0, L"BUTTON", platform::toWide(runtime_.shownText(unit.text)).c_str(),
+                          WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top, rect.width,
+                          rect.height, window_, identifier, instance, nullptr);
   } else if (isKernelType(unit.type, kKindListBox)) {
     const uint32_t id = unit.id;
     auto list = std::make_unique<Win32ListBox>(
@@ -294,7 +300,8 @@ void Win32View::buildMenus() {
     ++command;
   }
   if (!shortcuts.empty())
-    shortcuts_.reset(::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size())));
+    shortcuts_.reset(
+        ::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size())));
 }
 
 void Win32View::showCaption(std::string_view text) {
@@ -336,21 +343,22 @@ bool Win32View::setsHandCursor(HWND control) const {
   return false;
 }
 
-LRESULT CALLBACK Win32View::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32View::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
   }
   auto* view = reinterpret_cast<Win32View*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (view == nullptr || view->window_ != window) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (view == nullptr || view->window_ != window)
+    return ::DefWindowProcW(window, message, wParam, lParam);
   return view->handle(message, wParam, lParam);
 }
 
 LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kRunTasksMessage:
-      runQueuedTasks();
-      return 0;
+    case kRunTasksMessage: runQueuedTasks(); return 0;
     case WM_TIMER:
       if (wParam == kRefreshTimer) refresh();
       return 0;
@@ -409,8 +417,7 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::ShowWindow(window_, SW_HIDE);
       ::PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return ::DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -520,9 +527,10 @@ Answer Win32View::messageBox(const std::string& text, Buttons buttons, const std
     // The lists may have grown since the last refresh; show the box over the
     // current state.
     refresh();
-    const int chosen = ::MessageBoxW(window_, platform::toWide(runtime_.texts().shown(text)).c_str(),
-                                     platform::toWide(runtime_.texts().shown(title)).c_str(),
-                                     buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
+    const int chosen =
+        ::MessageBoxW(window_, platform::toWide(runtime_.texts().shown(text)).c_str(),
+                      platform::toWide(runtime_.texts().shown(title)).c_str(),
+                      buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
     answer = chosen == IDOK ? Answer::Ok : Answer::Cancel;
   });
   return answer;
@@ -559,11 +567,12 @@ void* Win32View::unitWidget(uint32_t unit) {
 std::optional<std::string> Win32View::chooseFolder() {
   // The dialog's objects live in a single-threaded apartment: this thread's,
   // for as long as the dialog is shown.
-  const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const HRESULT apartment =
+      ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   std::optional<std::string> chosen;
   IFileOpenDialog* dialog = nullptr;
-  if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                   reinterpret_cast<void**>(&dialog)))) {
+  if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)))) {
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);

@@ -51,7 +51,8 @@ bool pumpUntil(Condition done) {
 
 std::wstring textOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -83,8 +84,10 @@ class ModalProbe {
  private:
   static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
     if (probe == nullptr || probe->shown_) return;
-    for (HWND window = nullptr; (window = ::FindWindowExW(nullptr, window, probe->className_, nullptr));) {
-      if (!::IsWindowVisible(window) || ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
+    for (HWND window = nullptr;
+         (window = ::FindWindowExW(nullptr, window, probe->className_, nullptr));) {
+      if (!::IsWindowVisible(window) ||
+          ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
         continue;
       probe->shown_ = true;
       probe->onShown_(window);
@@ -106,7 +109,9 @@ class Win32Driver {
 
   static std::string supportFolder() { return testing::binFolder(); }
   // The run set a display aside for these tests (scripts/test_windows.sh).
-  static bool windowsRequired() { return ::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0) != 0; }
+  static bool windowsRequired() {
+    return ::GetEnvironmentVariableW(L"QM_TEST_DISPLAY", nullptr, 0) != 0;
+  }
   std::unique_ptr<Win32View> make(Runtime& runtime) {
     Win32View::loadCommonControls();
     auto view = std::make_unique<Win32View>(runtime);
@@ -145,8 +150,9 @@ class Win32Driver {
   testing::Colour backColour(uint32_t list) {
     HWND shown = control(list);
     HDC dc = ::GetDC(shown);
-    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
-        view_->window(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(shown)));
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(view_->window(), WM_CTLCOLORLISTBOX,
+                                                         reinterpret_cast<WPARAM>(dc),
+                                                         reinterpret_cast<LPARAM>(shown)));
     ::ReleaseDC(shown, dc);
     LOGBRUSH painted{};
     if (::GetObjectW(brush, sizeof painted, &painted) == 0) return {-1, -1, -1};
@@ -154,8 +160,9 @@ class Win32Driver {
   }
   bool handCursor(uint32_t unit) {
     ::SetCursor(nullptr);
-    const LRESULT set = ::SendMessageW(view_->window(), WM_SETCURSOR,
-                                       reinterpret_cast<WPARAM>(control(unit)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const LRESULT set =
+        ::SendMessageW(view_->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(unit)),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return set == TRUE && ::GetCursor() == ::LoadCursorW(nullptr, IDC_HAND);
   }
   // The click's notification as the window receives it, whatever the button's state.
@@ -165,7 +172,8 @@ class Win32Driver {
                    reinterpret_cast<LPARAM>(shown));
   }
   void release(uint32_t list, testing::MouseButton button, int x, int y, bool shift) {
-    ::SendMessageW(control(list), button == testing::MouseButton::Right ? WM_RBUTTONUP : WM_LBUTTONUP,
+    ::SendMessageW(control(list),
+                   button == testing::MouseButton::Right ? WM_RBUTTONUP : WM_LBUTTONUP,
                    shift ? MK_SHIFT : 0, MAKELPARAM(x, y));
   }
   std::size_t rows(uint32_t list) {
@@ -174,7 +182,9 @@ class Win32Driver {
   std::string rowText(uint32_t list, std::size_t row) {
     return platform::fromWide(view_->list(list)->rowText(row));
   }
-  int currentRow(uint32_t list) { return static_cast<int>(::SendMessageW(control(list), LB_GETCURSEL, 0, 0)); }
+  int currentRow(uint32_t list) {
+    return static_cast<int>(::SendMessageW(control(list), LB_GETCURSEL, 0, 0));
+  }
   void selectRow(uint32_t list, int row) {
     ::SendMessageW(control(list), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
   }
@@ -190,7 +200,8 @@ class Win32Driver {
     return texts;
   }
   bool menuItemEnabled(uint32_t menuItem) {
-    return (::GetMenuState(view_->menu(testing::kMenu), view_->menuCommand(menuItem), MF_BYCOMMAND) &
+    return (::GetMenuState(view_->menu(testing::kMenu), view_->menuCommand(menuItem),
+                           MF_BYCOMMAND) &
             MF_GRAYED) == 0;
   }
   // The command as the menu sends it, whatever the item's state.
@@ -199,7 +210,8 @@ class Win32Driver {
   }
   void cancelNextBox(std::function<void(const testing::ShownBox&)> seen) {
     boxProbe_ = std::make_unique<ModalProbe>(L"#32770", [seen = std::move(seen)](HWND shown) {
-      seen({platform::fromWide(textOf(shown)), platform::fromWide(textOf(::GetDlgItem(shown, 0xFFFF)))});
+      seen({platform::fromWide(textOf(shown)),
+            platform::fromWide(textOf(::GetDlgItem(shown, 0xFFFF)))});
       ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
     });
   }
@@ -222,8 +234,10 @@ class Win32ViewTest : public testing::WindowViewTest<Win32Driver> {
 // What only the Win32 window has to show: a frame the user cannot resize,
 // and labels drawn over what lies below them.
 TEST_F(Win32ViewTest, TheWindowsSizeIsFixedAndItsLabelsAreTransparent) {
-  EXPECT_EQ(::GetWindowLongPtrW(view->window(), GWL_STYLE) & WS_THICKFRAME, 0) << "the window has a fixed size";
-  EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+  EXPECT_EQ(::GetWindowLongPtrW(view->window(), GWL_STYLE) & WS_THICKFRAME, 0)
+      << "the window has a fixed size";
+  EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT,
+            0);
 }
 
 // The program's catalogue on an English desktop: the window's texts, the
@@ -235,8 +249,10 @@ class EnglishDesktopTest : public Win32ViewTest {
     runtime->setDesktopLanguages({"en-US"});
     runtime->takeCatalogue(kCatalogue);
   }
-  static constexpr qm_translation kEntries[] = {
-      {"删除", "Delete"}, {"▼保留文件", "▼To keep"}, {"大小:{mib:d}M", "Size: {mib:d}M"}, {"提示", "Notice"}};
+  static constexpr qm_translation kEntries[] = {{"删除", "Delete"},
+                                                {"▼保留文件", "▼To keep"},
+                                                {"大小:{mib:d}M", "Size: {mib:d}M"},
+                                                {"提示", "Notice"}};
   static constexpr qm_text_catalogue kCatalogue{"zh", "en", 4, kEntries};
 };
 
@@ -276,9 +292,10 @@ TEST_F(Win32ViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.unit);
     IAccessible* accessible = nullptr;
-    ASSERT_EQ(::AccessibleObjectFromWindow(control(e.unit), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                           reinterpret_cast<void**>(&accessible)),
-              S_OK);
+    ASSERT_EQ(
+        ::AccessibleObjectFromWindow(control(e.unit), static_cast<DWORD>(OBJID_CLIENT),
+                                     __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)),
+        S_OK);
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
@@ -362,8 +379,8 @@ TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
 std::size_t privateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(),
+                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
   return counters.PrivateUsage;
 }
 
@@ -418,14 +435,16 @@ TEST_F(Win32ViewTest, AFatalErrorFromAWorkerIsShownByTheWindowThread) {
     ::PostMessageW(shown, WM_COMMAND, IDOK, 0);
   });
   std::thread worker([&] {
-    view->showFatal("Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+    view->showFatal(
+        "Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
     shownAll = true;
   });
   EXPECT_TRUE(pumpUntil([&] { return shownAll.load(); }));
   worker.join();
   ASSERT_TRUE(box.shown());
   EXPECT_EQ(shownTitle, L"Quillmark");
-  EXPECT_EQ(shownText, L"Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
+  EXPECT_EQ(shownText,
+            L"Run-time error 1 in routine 0x4010008 at position 0x15C. Quillmark has to close.");
 }
 
 // Once the window has closed nothing serves its thread's tasks: a worker's
@@ -454,7 +473,8 @@ HDROP droppedFiles(const std::vector<std::wstring>& paths) {
   auto* files = static_cast<DROPFILES*>(::GlobalLock(memory));
   files->pFiles = sizeof(DROPFILES);
   files->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
   ::GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
 }
@@ -464,16 +484,18 @@ class DropTest : public Win32ViewTest {
  protected:
   void registerSourceList() {
     uint64_t handle = command(QM_CMD_CONTROL_HANDLE, {list(testing::kLeftList)});
-    const qm_cell cells[2] = {unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
-                              qm_cell{static_cast<uint32_t>(handle),
-                                      static_cast<uint32_t>(handle >> 32), QM_TAG_INTEGER}};
+    const qm_cell cells[2] = {
+        unitCell({testing::kWindow, testing::kDropObject, QM_TYPE_DROP_OBJECT}),
+        qm_cell{static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32),
+                QM_TAG_INTEGER}};
     EXPECT_EQ(runtime->libraryCommand(testing::kDropLibrary, QM_EDROP_REGISTER, 2, cells), 1u);
   }
   // The drop's block is the receiver's to free; a window that takes no
   // drops leaves it to the sender.
   void drop(uint32_t unit, const std::vector<std::wstring>& paths) {
     HDROP files = droppedFiles(paths);
-    const bool takesDrops = (::GetWindowLongPtrW(control(unit), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+    const bool takesDrops =
+        (::GetWindowLongPtrW(control(unit), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
     ::SendMessageW(control(unit), WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
     if (!takesDrops) ::GlobalFree(files);
   }
@@ -540,9 +562,11 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
   const Item items[] = {
       {testing::kLeftList, "p.~(1).d", history, L"C:/u/文件/History"},
       {testing::kLeftList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/",
+       L"C:/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", L""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/",
+       L"C:/u/文件/History/b/文件"},
       {testing::kRightList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
       {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
   };
@@ -550,8 +574,8 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
     addItems(item.list, {item.name.c_str()});
     if (item.folder.empty()) continue;
     const int32_t last = static_cast<int32_t>(runtime->model().itemCount(item.list)) - 1;
-    command(QM_CMD_SET_LIST_ITEM_DATA, {list(item.list), integerCell(last),
-                                        addressCell(QM_TAG_TEXT, item.folder.c_str())});
+    command(QM_CMD_SET_LIST_ITEM_DATA,
+            {list(item.list), integerCell(last), addressCell(QM_TAG_TEXT, item.folder.c_str())});
   }
   view->refresh();
   std::map<uint32_t, int> rows;
@@ -562,7 +586,8 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
     RECT place{};
     ::SendMessageW(shown.handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
                    reinterpret_cast<LPARAM>(&place));
-    EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2), item.toolTip)
+    EXPECT_EQ(toolTipAfterMovingTo(shown, place.left + 4, (place.top + place.bottom) / 2),
+              item.toolTip)
         << item.folder;
   }
   const Win32ListBox& source = *view->list(testing::kLeftList);
@@ -587,7 +612,8 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
   EXPECT_EQ(toolTipOf(source), dropped + L"0");
   ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(toolTipOf(source), dropped + L"1");
-  ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
+  ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)),
+                 0);
   const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
   EXPECT_GT(top, 1);
   EXPECT_EQ(toolTipOf(source), dropped + std::to_wstring(top));
@@ -604,8 +630,9 @@ TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
   registerSourceList();
   drop(testing::kLeftList, {L"C:\\u\\History"});
   addItems(testing::kLeftList, {"x"});
-  command(QM_CMD_SET_LIST_ITEM_DATA, {list(testing::kLeftList), integerCell(0),
-                                      addressCell(QM_TAG_TEXT, "C:/u/History/a/\xCE\xC4\xBC\xFE/")});
+  command(QM_CMD_SET_LIST_ITEM_DATA,
+          {list(testing::kLeftList), integerCell(0),
+           addressCell(QM_TAG_TEXT, "C:/u/History/a/\xCE\xC4\xBC\xFE/")});
   view->refresh();
   const Win32ListBox& source = *view->list(testing::kLeftList);
   ASSERT_NE(source.toolTip(), nullptr);
