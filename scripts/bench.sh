@@ -2,15 +2,17 @@
 # Whole-process bench of Quillmark against the system's own tools and gdu, a
 # parallel disk-usage walker, on a History tree of sparse files.
 #
-#   scripts/bench.sh [--quick] [--tree backup|deep] [--window] [--startup]
-#                    [--profile] [--no-cold] [--runs N] [--cache DIR]
+#   scripts/bench.sh [--quick] [--tree backup|deep] [--scan | --window |
+#                    --startup | --profile] [--no-cold] [--runs N] [--cache DIR]
 #
 # --quick uses 100,000 files instead of 1,000,000. --tree chooses the tree:
 # backup (default), an even grid of folders with names in 1 to 8 versions
 # (tools/bench/make_tree.py), or deep, chains of narrow folders up to 40
 # deep, heavy-tailed folder sizes, names of a few to 240 bytes in 1 to 400
-# versions, some not UTF-8 (tools/bench/make_deep_tree.py). --window measures
-# the window alone (start-up and dropped runs), not the scan and deletion.
+# versions, some not UTF-8 (tools/bench/make_deep_tree.py). --scan measures
+# the scans and their memory alone (no deletion, no window), to rerun noisy
+# figures quickly. --window measures the window alone (start-up and dropped
+# runs), not the scan and deletion.
 # --startup measures only the start-up to the first mapped window and to its
 # first paint (no tree needed), 2 x N pairs. --profile records one
 # quillmark-cli run of the tree on one core with perf (cpu-clock samples, so
@@ -33,18 +35,20 @@ repo=$PWD
 files=1000000
 runs=5
 window_only=0
+scan_only=0
 startup_only=0
 profile_only=0
 cold=1
 tree_kind=backup
 cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
-usage="usage: scripts/bench.sh [--quick] [--tree backup|deep] [--window] [--startup] [--profile] [--no-cold] [--runs N] [--cache DIR]"
+usage="usage: scripts/bench.sh [--quick] [--tree backup|deep] [--scan | --window | --startup | --profile] [--no-cold] [--runs N] [--cache DIR]"
 while (($#)); do
   case $1 in
     --quick) files=100000; runs=3 ;;
     --tree)
       case ${2:-} in backup | deep) tree_kind=$2 ;; *) echo "$usage" >&2; exit 2 ;; esac
       shift ;;
+    --scan) scan_only=1 ;;
     --window) window_only=1 ;;
     --startup) startup_only=1 ;;
     --profile) profile_only=1 ;;
@@ -156,6 +160,7 @@ if ((profile_only)); then
   command -v perf >/dev/null || { echo "profile: needs perf (scripts/deps.sh installs linux-perf)" >&2; exit 1; }
   data=$cache/perf-$tree_kind-$files.data
   "$cli" "$history" >/dev/null 2>&1
+  rm -f "$data"
   perf record -e cpu-clock -F 2000 -o "$data" -- taskset -c "$pin" "$cli" "$history" >/dev/null 2>"$work/perf.err" ||
     { cat "$work/perf.err" >&2; exit 1; }
   echo "profile of quillmark-cli $history ($tree_listed files listed) on one core (taskset -c $pin), load $(load):"
@@ -272,7 +277,9 @@ figure[cli_bytes]=$(per_file "${figure[all/rss]}" "$empty_peak" "$tree_listed")
 printf '  peak memory above an empty run (%d MiB): tree %d bytes a file, flat %d bytes a file (all cores)\n' \
   $((${empty_peak%.*} / 1024)) "${figure[cli_bytes]}" "$(per_file "${figure[flat/rss]}" "$empty_peak" "$flat_listed")"
 echo
+fi
 
+if ((window_only == 0 && scan_only == 0)); then
 # Deletion on fresh copies: deletion alone is a --delete run minus a
 # scan-only run, each on its copy. The files the program deleted (the first
 # copy's files before and after, compared byte for byte) are then deleted by
@@ -336,11 +343,17 @@ targets() {
     against "all cores, cold: cli / gdu" "$(ratio_if "${figure[cold/cli]:-}" "${figure[cold/gdu]:-}")" 1.0 x
     against "one core: cli / find" "$(ratio "${figure[one/cli]}" "${figure[one/find]}")" 1.1 x
     against "cli peak memory, bytes a file" "${figure[cli_bytes]}" 100 " B"
-    against "deletion / xargs rm -f" "$(ratio "${figure[delete]}" "${figure[rm]}")" 0.8 x
+    ((scan_only)) || against "deletion / xargs rm -f" "$(ratio "${figure[delete]}" "${figure[rm]}")" 0.8 x
   fi
+  ((scan_only)) && return
   against "window peak memory, bytes a file" "${figure[window_bytes]:-}" 100 " B"
   against "window longest stall (median)" "${figure[stall]:-}" 16 " ms"
 }
+
+if ((scan_only)); then
+  targets
+  exit 0
+fi
 
 # The window, on a virtual X display with no window manager.
 if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null; then
