@@ -44,6 +44,8 @@ class BoxAnswerer {
   }
 
   void answerNextQuestionWith(QMessageBox::StandardButton button) { answers_.push_back(button); }
+  // While held, boxes stay open unanswered.
+  void hold(bool held) { held_ = held; }
 
   Texts take() {
     noteAlerts();
@@ -59,7 +61,7 @@ class BoxAnswerer {
 
   void answerOpenBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
+    if (box == nullptr || held_) return;
     noteAlerts();
     std::string event = "[";
     event += box->windowTitle().toStdString();
@@ -76,6 +78,7 @@ class BoxAnswerer {
 
   kernel::Runtime& runtime_;
   QTimer timer_;
+  bool held_ = false;
   int alerts_ = 0;
   Texts events_;
   std::deque<QMessageBox::StandardButton> answers_;
@@ -88,6 +91,19 @@ bool waitUntil(const std::function<bool()>& done) {
   }
   return done();
 }
+
+// Counts the times a window was blocked by a modal box.
+class BlockedCounter : public QObject {
+ public:
+  explicit BlockedCounter(QWidget* window) { window->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) ++count;
+    return false;
+  }
+};
 
 // The URL a file manager hands over: the path's bytes, percent-encoded.
 QUrl fileUrl(const fs::path& path) {
@@ -129,6 +145,10 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
     fs::create_directories(folder);
     for (const char* name : {"plan.~(1).dat", "plan.~(2).dat"}) std::ofstream(folder / name) << "x";
   }
+  // Its scan ends with a warning: a name without a form in the code page.
+  const fs::path leftOut = work / "LeftOut" / "History";
+  fs::create_directories(leftOut);
+  for (const char* name : {"plan.~(1).dat", "\xff.dat"}) std::ofstream(leftOut / name) << "x";
 
   auto code = kernel::testing::runWithQtView(
       reinterpret_cast<uintptr_t>(__start_qm_image), [&](kernel::Runtime& runtime, kernel::QtView& view) {
@@ -161,13 +181,15 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
 
+        const std::string confirm =
+            "[提示] 此操作不可逆，确认删除？\n将删除 1 个文件（共 0M），位于：" + history.string();
         boxes.answerNextQuestionWith(QMessageBox::Cancel);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, "[提示] 处理完毕！"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());
@@ -198,7 +220,23 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         // The worker ends its run without the window's thread once its box is
         // answered; the run must not end under it.
         runtime.waitForThreads();
-        view.window()->close();
+
+        // A worker's box blocks no window: a close while it waits (a close
+        // the window system sends is refused to a blocked window) ends the run.
+        BlockedCounter blocked(view.window());
+        boxes.hold(true);
+        int blockedWhileShown = -1;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+          if (QApplication::activeModalWidget() == nullptr || blockedWhileShown >= 0) return;
+          blockedWhileShown = blocked.count;
+          view.window()->close();
+        });
+        closer.start();
+        dropOnto(source, leftOut);
+        EXPECT_TRUE(waitUntil([&] { return blockedWhileShown >= 0; }));
+        EXPECT_EQ(blockedWhileShown, 0) << "the worker's box blocks the window";
       });
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 0);

@@ -122,7 +122,6 @@ constexpr KernelCommand kCommands[] = {
     cells(QM_CMD_INTEGER_TO_TEXT, integerToTextCommand),
     cells(QM_CMD_REPLACE_TEXT, replaceTextCommand),
     cells(QM_CMD_DELETE_FILE, deleteFileCommand),
-    cells(QM_CMD_DELETE_FILE_UNDER, deleteFileUnderCommand),
     cells(QM_CMD_FILE_EXISTS, fileExistsCommand),
     cells(QM_CMD_FILE_SIZE, fileSizeCommand),
     run(QM_CMD_MESSAGE_BOX, messageBox),

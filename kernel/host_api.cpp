@@ -10,6 +10,7 @@
 #include "kernel/code_page.h"
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
+#include "kernel/run_folder.h"
 #include "kernel/support_loader.h"
 #include "platform/large_blocks.h"
 #include "platform/path_form.h"
@@ -158,6 +159,16 @@ int32_t qm_host_integer_property(qm_host* host, uint32_t unit, uint32_t property
 
 char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t property) {
   return copyOut(qm::kernel::utf8FromText(host->runtime->model().textProperty(unit, property)));
+}
+
+char* qm_host_left_file(qm_host*, uint32_t index, int32_t* outcome, char** cause) {
+  *cause = nullptr;
+  const auto run = qm::kernel::heldRun();
+  const auto left = run ? run->leftFile(index) : std::nullopt;
+  if (!left) return nullptr;
+  *outcome = left->removal.outcome;
+  if (left->removal.outcome == QM_DELETE_FAILED) *cause = copyOut(left->removal.cause);
+  return copyOut(left->path);
 }
 
 void* qm_host_var_memory(qm_host* host) { return host->runtime->varMemory(); }

@@ -73,6 +73,11 @@ QM_EXPORT int qm_host_enabled(qm_host* host, uint32_t unit);
 QM_EXPORT int qm_host_visible(qm_host* host, uint32_t unit);
 QM_EXPORT int32_t qm_host_integer_property(qm_host* host, uint32_t unit, uint32_t property);
 QM_EXPORT char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t property);
+/* The index-th file (from 0) that the held run's deletions left in place:
+ * its path (UTF-8), with its QM_DELETE_* outcome in *outcome and in *cause
+ * the system's words for a QM_DELETE_FAILED (UTF-8; null for the others).
+ * Null past the last one. Both texts are freed with qm_host_free. */
+QM_EXPORT char* qm_host_left_file(qm_host* host, uint32_t index, int32_t* outcome, char** cause);
 /* The var section's memory, for tests that look at the program's globals. */
 QM_EXPORT void* qm_host_var_memory(qm_host* host);
 QM_EXPORT void qm_host_free(char* text);

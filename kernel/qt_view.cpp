@@ -202,7 +202,7 @@ void QtView::post(std::function<void()> task) {
     task();
     return;
   }
-  QMetaObject::invokeMethod(window_.get(), std::move(task), Qt::QueuedConnection);
+  tasks_.post(std::move(task));
 }
 
 void QtView::runOnWindowThread(const std::function<void()>& task) {
@@ -210,10 +210,14 @@ void QtView::runOnWindowThread(const std::function<void()>& task) {
     task();
     return;
   }
-  QMetaObject::invokeMethod(window_.get(), task, Qt::BlockingQueuedConnection);
+  tasks_.runAndWait(task);
 }
 
 Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::string& title) {
+  // A box that another thread (a worker) waits on blocks no window: closing
+  // the window while it is up ends the program, as closing it does while
+  // that thread works. The window's own handlers' boxes keep it blocked.
+  const bool forAnotherThread = !runtime_.onWindowThread();
   Answer answer = Answer::Cancel;
   runOnWindowThread([&] {
     // The lists may have grown since the last refresh; show the box over the
@@ -222,7 +226,13 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
     QMessageBox box(
         QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
         buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-        window_.get());
+        forAnotherThread ? nullptr : window_.get());
+    if (forAnotherThread) {
+      // Modal to its own window alone, over the middle of the main window.
+      box.setWindowModality(Qt::WindowModal);
+      box.adjustSize();
+      box.move(window_->geometry().center() - box.rect().center());
+    }
     answer = box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
   });
   return answer;

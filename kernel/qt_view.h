@@ -12,6 +12,7 @@
 #include "kernel/list_model.h"
 #include "kernel/runtime.h"
 #include "kernel/view.h"
+#include "kernel/window_thread_tasks.h"
 
 class QMenu;
 
@@ -68,6 +69,8 @@ class QtView : public View {
   uint64_t appliedState_ = ~uint64_t{0};
   std::map<uint32_t, int> appliedCurrent_;
   QPoint releasedAt_;  // global position of the last right-button release over a list
+  // Last, so that tasks still queued are dropped before anything they use goes.
+  WindowThreadTasks tasks_;
 };
 
 }  // namespace qm::kernel

@@ -1,15 +1,13 @@
 #include "kernel/run_folder.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/code_page.h"
+#include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
 namespace {
-
-platform::DeleteResult refused(std::string why) {
-  return {platform::DeleteOutcome::Failed, std::move(why)};
-}
 
 // A path below the root split into its folder's key and the last name.
 std::pair<std::string_view, std::string_view> folderAndName(std::string_view path) {
@@ -24,6 +22,23 @@ std::optional<std::string> fileSystemName(std::string_view name) {
   return std::move(converted).value();
 }
 
+int32_t outcomeOf(platform::DeleteOutcome outcome) {
+  switch (outcome) {
+    case platform::DeleteOutcome::Done:
+      return QM_DELETE_DONE;
+    case platform::DeleteOutcome::Gone:
+      return QM_DELETE_GONE;
+    case platform::DeleteOutcome::Changed:
+      return QM_DELETE_CHANGED;
+    case platform::DeleteOutcome::Failed:
+      break;
+  }
+  return QM_DELETE_FAILED;
+}
+
+// The deepest folders of a deletion's way that stay open for the next one.
+constexpr std::size_t kOpenFoldersKept = 32;
+
 platform::Mutex heldMutex;
 std::shared_ptr<RunFolder> held GUARDED_BY(heldMutex);
 
@@ -36,25 +51,28 @@ RunFolder::Options RunFolder::defaultOptions() {
   return options;
 }
 
-std::shared_ptr<RunFolder> RunFolder::hold(std::string_view path, Options options) {
+Result<std::shared_ptr<RunFolder>> RunFolder::hold(std::string_view path, Options options) {
   auto utf8 = platform::gb18030ToUtf8(path);
-  if (!utf8) return nullptr;
-  using Outcome = platform::FolderHandle::OpenOutcome;
-  Outcome outcome = Outcome::Opened;
-  auto root = platform::FolderHandle::open(*utf8, outcome);
-  if (!root && outcome != Outcome::Unreadable) return nullptr;
+  if (!utf8) return Error{std::generic_category().message(EILSEQ)};
+  if (options.failOpening) {
+    if (const int error = options.failOpening()) return Error{std::system_category().message(error)};
+  }
+  platform::FolderHandle::OpenOutcome outcome = platform::FolderHandle::OpenOutcome::Opened;
+  std::string why;
+  auto root = platform::FolderHandle::open(*utf8, outcome, why);
+  if (!root) return Error{std::move(why)};
   return std::shared_ptr<RunFolder>(
-      new RunFolder(std::string(path), std::move(*utf8), std::move(root), std::move(options)));
+      new RunFolder(std::string(path), std::move(*utf8), std::move(*root), std::move(options)));
 }
 
-RunFolder::RunFolder(std::string rootText, std::string rootPath,
-                     std::optional<platform::FolderHandle> root, Options options)
+RunFolder::RunFolder(std::string rootText, std::string rootPath, platform::FolderHandle root,
+                     Options options)
     : rootText_(std::move(rootText)),
       rootPath_(std::move(rootPath)),
       root_(std::move(root)),
       beforeRemoving_(std::move(options.beforeRemoving)),
-      tree_(std::make_unique<TreeReader>(root_ ? &*root_ : nullptr, options.readers,
-                                         std::move(options.beforeOpening))) {}
+      afterChecking_(std::move(options.afterChecking)),
+      tree_(std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
 
 // The reader's threads end before the root they read from is closed.
 RunFolder::~RunFolder() { tree_.reset(); }
@@ -87,22 +105,20 @@ std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
   return file->size;
 }
 
-platform::DeleteResult RunFolder::remove(std::string_view path) {
-  if (beforeRemoving_) beforeRemoving_(path);
-  platform::MutexLock lock(deletionMutex_);
-  if (!root_) return refused("the dropped folder could not be opened");
-  if (!rootInPlace_) rootInPlace_ = root_->isAt(rootPath_);
-  if (!*rootInPlace_) return refused("the dropped folder is no longer where it was dropped");
-
+std::optional<RunFolder::Listed> RunFolder::listedAt(std::string_view path) {
   const auto [key, name] = folderAndName(path);
   const FolderListing* folder = tree_->listing(key);
   const FileRecord* file = folder != nullptr ? folder->file(name) : nullptr;
-  std::vector<FolderStep> steps;
-  if (file == nullptr || !tree_->stepsTo(key, steps)) return refused("it was not listed");
-  const auto name8 = fileSystemName(name);
-  if (!name8) return refused("it was not listed");
+  if (file == nullptr) return std::nullopt;
+  auto name8 = fileSystemName(name);
+  if (!name8) return std::nullopt;
+  return Listed{key, std::move(*name8), folder->listed(*file)};
+}
 
-  // Folders already open on the way stay open; the rest are opened now.
+const platform::FolderHandle* RunFolder::openFolder(std::string_view key, bool& missing) {
+  missing = false;
+  std::vector<FolderStep> steps;
+  if (!tree_->stepsTo(key, steps)) return nullptr;
   std::size_t common = 0;
   while (common < openSteps_.size() && common < steps.size() &&
          openSteps_[common].step.name == steps[common].name &&
@@ -110,19 +126,72 @@ platform::DeleteResult RunFolder::remove(std::string_view path) {
     ++common;
   }
   openSteps_.erase(openSteps_.begin() + static_cast<std::ptrdiff_t>(common), openSteps_.end());
+  // The open folders are the deepest of the way: from the deepest one still
+  // open on the way (or the root), each folder is opened in its parent.
+  std::size_t from = common;
+  while (from > 0 && !openSteps_[from - 1].folder) --from;
   using Outcome = platform::FolderHandle::OpenOutcome;
-  for (std::size_t i = common; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = openSteps_.empty() ? *root_ : openSteps_.back().folder;
+  for (std::size_t i = from; i < steps.size(); ++i) {
+    const platform::FolderHandle& parent = i == 0 ? root_ : *openSteps_[i - 1].folder;
     Outcome outcome = Outcome::Opened;
     auto opened = parent.openSubFolder(steps[i].name, steps[i].identity, false, outcome);
     if (!opened) {
-      if (outcome == Outcome::Missing) return {platform::DeleteOutcome::Gone, {}};
-      return refused("the folder \"" + steps[i].name + "\" is no longer the one listed");
+      missing = outcome == Outcome::Missing;
+      openSteps_.resize(i);
+      return nullptr;
     }
-    openSteps_.push_back({steps[i], std::move(*opened)});
+    if (i < openSteps_.size()) {
+      openSteps_[i].folder = std::move(*opened);
+    } else {
+      openSteps_.push_back({steps[i], std::move(*opened)});
+    }
+    if (i >= kOpenFoldersKept) openSteps_[i - kOpenFoldersKept].folder.reset();
   }
-  const platform::FolderHandle& parent = openSteps_.empty() ? *root_ : openSteps_.back().folder;
-  return parent.removeFile(*name8, folder->identity(*file));
+  return steps.empty() ? &root_ : &*openSteps_[steps.size() - 1].folder;
+}
+
+RunFolder::Removal RunFolder::removeListed(std::string_view path,
+                                           const std::vector<std::string_view>& unchanged) {
+  if (!rootInPlace_) rootInPlace_ = root_.isAt(rootPath_);
+  if (!*rootInPlace_) return {QM_DELETE_FOLDER_MOVED, {}};
+  const auto target = listedAt(path);
+  if (!target) return {QM_DELETE_NOT_LISTED, {}};
+  bool missing = false;
+  const platform::FolderHandle* folder = openFolder(target->key, missing);
+  if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
+  for (const std::string_view other : unchanged) {
+    const auto kept = listedAt(other);
+    const platform::FolderHandle* keptFolder = kept ? openFolder(kept->key, missing) : nullptr;
+    if (keptFolder == nullptr || !keptFolder->holdsListedFile(kept->name, kept->file)) {
+      return {QM_DELETE_KEPT_CHANGED, {}};
+    }
+  }
+  // The kept files' folders may have been opened after the file's own.
+  folder = openFolder(target->key, missing);
+  if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
+  platform::DeleteResult result = folder->removeFile(target->name, target->file, afterChecking_);
+  return {outcomeOf(result.outcome), std::move(result.errorText)};
+}
+
+RunFolder::Removal RunFolder::remove(std::string_view path,
+                                     const std::vector<std::string_view>& unchanged) {
+  if (beforeRemoving_) beforeRemoving_(path);
+  platform::MutexLock lock(deletionMutex_);
+  Removal removal = removeListed(path, unchanged);
+  if (removal.outcome != QM_DELETE_DONE && removal.outcome != QM_DELETE_GONE) {
+    const auto below8 = fileSystemName(path);
+    std::string full = rootPath_;
+    if (!full.ends_with('/')) full += '/';
+    full += below8 ? *below8 : std::string(path);
+    left_.push_back({std::move(full), removal});
+  }
+  return removal;
+}
+
+std::optional<RunFolder::LeftFile> RunFolder::leftFile(std::size_t index) {
+  platform::MutexLock lock(deletionMutex_);
+  if (index >= left_.size()) return std::nullopt;
+  return left_[index];
 }
 
 std::shared_ptr<RunFolder> heldRun() {
@@ -136,6 +205,13 @@ void holdRun(std::shared_ptr<RunFolder> run) {
     platform::MutexLock lock(heldMutex);
     previous = std::exchange(held, std::move(run));
   }
+}
+
+std::string holdRunFolder(std::string_view path, RunFolder::Options options) {
+  auto run = RunFolder::hold(path, std::move(options));
+  if (!run) return run.error().message;
+  holdRun(std::move(run).value());
+  return {};
 }
 
 }  // namespace qm::kernel

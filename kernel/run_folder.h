@@ -1,21 +1,26 @@
 // The folder a run holds: the folder the user dropped, opened once when the
 // run starts (following links: it is the folder the user chose) and kept
-// open for the run. The program goes on naming files by text paths; every
-// path below the held folder is resolved against the handle and against what
-// this run has read of the tree (tree_reader.h):
+// open for the run. A folder that cannot be opened is no run at all: nothing
+// below it is looked up by path instead. The program goes on naming files by
+// text paths; every path below the held folder is resolved against the handle
+// and against what this run has read of the tree (tree_reader.h):
 //
 // - a directory search below it lists what the tree reader read;
 // - a file's size, and whether it exists, come from the measurement taken
 //   when its folder was read: no second look at the file system;
-// - a deletion walks from the handle, checks that each folder on the way and
-//   the file itself are still the ones listed, and unlinks the file relative
-//   to its open folder. Folders stay open from one deletion to the next, so a
-//   deletion costs one look at the file and the unlink.
+// - a deletion walks from the handle, checks that each folder on the way is
+//   still the one listed, and removes the file relative to its open folder
+//   only while it is still the listed file, unchanged since it was listed
+//   (platform/folder_handle.h), and while every file the caller names with it
+//   (the kept versions of the same file) is too. The deepest folders of the
+//   way stay open from one deletion to the next; a folder above them is
+//   opened again, with the same checks, when a deletion needs it, so a tree
+//   deeper than the descriptors a process may hold is deleted all the same.
 //
 // A deletion also checks, once, that the dropped path still leads to the held
 // folder: when the folder has been moved away or swapped for another, the
 // names on the lists no longer say where the files are, and nothing is
-// deleted.
+// deleted. Each file a deletion leaves is noted, with why.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,7 @@
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
 #include "platform/mutex.h"
+#include "platform/result.h"
 
 namespace qm::kernel {
 
@@ -38,16 +44,20 @@ class RunFolder {
   struct Options {
     unsigned readers = 0;  // worker threads reading the tree ahead
     TreeReader::BeforeOpening beforeOpening;
+    // For tests: the system error (errno on Linux) that opening the dropped
+    // folder fails with; 0 to open it.
+    std::function<int()> failOpening;
     // Called before each deletion with the path below the root. For tests.
     std::function<void(std::string_view path)> beforeRemoving;
+    // Called between a file's check and its removal. For tests.
+    std::function<void()> afterChecking;
   };
   // Readers for this machine: one per processor, none when there is one.
   static Options defaultOptions();
 
-  // Holds the folder at `path` (the program's code page) for a run; null
-  // when no folder is there. A folder that is there but cannot be opened
-  // gives a run that lists nothing and counts it as unreadable.
-  static std::shared_ptr<RunFolder> hold(std::string_view path, Options options);
+  // Holds the folder at `path` (the program's code page) for a run; the
+  // system's words for why not when it cannot be opened as a folder.
+  static Result<std::shared_ptr<RunFolder>> hold(std::string_view path, Options options);
   ~RunFolder();
 
   // The part of `path` below the held folder ("" for the folder itself), or
@@ -60,24 +70,60 @@ class RunFolder {
   // The size this run measured for the file at `path` below the root, or
   // nothing when the run did not list such a file.
   std::optional<int64_t> listedFileSize(std::string_view path) EXCLUDES(lastFolderMutex_);
-  // Deletes the listed file at `path` below the root.
-  platform::DeleteResult remove(std::string_view path) EXCLUDES(deletionMutex_);
+
+  // A deletion's outcome (QM_DELETE_*) and, for QM_DELETE_FAILED, the
+  // system's words (UTF-8).
+  struct Removal {
+    int32_t outcome;
+    std::string cause;
+  };
+  // Deletes the listed file at `path` below the root while it, and each
+  // listed file at the paths `unchanged` (below the root), is as listed.
+  Removal remove(std::string_view path, const std::vector<std::string_view>& unchanged)
+      EXCLUDES(deletionMutex_);
+
+  // A file a deletion left: its path (file-system form), the outcome, the cause.
+  struct LeftFile {
+    std::string path;
+    Removal removal;
+  };
+  // The `index`-th file the deletions left, in the order they were asked.
+  std::optional<LeftFile> leftFile(std::size_t index) EXCLUDES(deletionMutex_);
+
   // Waits until the whole tree is read; what it left out.
   LeftOutCounts leftOut() { return tree_->finish(); }
 
  private:
-  RunFolder(std::string rootText, std::string rootPath, std::optional<platform::FolderHandle> root,
+  RunFolder(std::string rootText, std::string rootPath, platform::FolderHandle root,
             Options options);
 
+  // A folder on the way from the root to the last deletion's file; only the
+  // deepest few stay open.
   struct OpenStep {
     FolderStep step;
-    platform::FolderHandle folder;
+    std::optional<platform::FolderHandle> folder;
   };
+  // A listed file: its folder's key, its name in the file system's form and
+  // what its listing recorded.
+  struct Listed {
+    std::string_view key;
+    std::string name;
+    platform::ListedFile file;
+  };
+
+  std::optional<Listed> listedAt(std::string_view path);
+  Removal removeListed(std::string_view path, const std::vector<std::string_view>& unchanged)
+      REQUIRES(deletionMutex_);
+  // The folder `key`, open for reaching what lies in it; null when it is no
+  // longer the folder listed (`missing` when nothing is there).
+  const platform::FolderHandle* openFolder(std::string_view key, bool& missing)
+      REQUIRES(deletionMutex_);
 
   const std::string rootText_;  // code page, as the program gave it
   const std::string rootPath_;  // file-system form
-  const std::optional<platform::FolderHandle> root_;
+  const platform::FolderHandle root_;
   const std::function<void(std::string_view)> beforeRemoving_;
+  const std::function<void()> afterChecking_;
   std::unique_ptr<TreeReader> tree_;
 
   // The folder the last size was asked in: the program measures the files
@@ -90,11 +136,15 @@ class RunFolder {
   platform::Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);
   std::vector<OpenStep> openSteps_ GUARDED_BY(deletionMutex_);  // from the root down
+  std::vector<LeftFile> left_ GUARDED_BY(deletionMutex_);
 };
 
 // The run the program holds now, or null.
 std::shared_ptr<RunFolder> heldRun();
 // Replaces the held run (null: none).
 void holdRun(std::shared_ptr<RunFolder> run);
+// Holds the folder at `path` for the next run: "" when it is held, else the
+// system's words for why it cannot be (the run held before stays held).
+std::string holdRunFolder(std::string_view path, RunFolder::Options options);
 
 }  // namespace qm::kernel

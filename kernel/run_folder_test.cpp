@@ -4,9 +4,11 @@
 #include "kernel/run_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,8 @@
 
 #include "kernel/heap.h"
 #include "kernel/text_file_commands.h"
+#include "platform/testing/child_outcome.h"
+#include "platform/testing/private_mount.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel {
@@ -52,7 +56,7 @@ class RunFolderTest : public ::testing::Test {
 
   // Holds `relative` as the program's hold service does, with the test's hooks.
   void hold(const std::string& relative, RunFolder::Options options = {}) {
-    holdRun(RunFolder::hold((work / relative).string(), std::move(options)));
+    ASSERT_EQ(holdRunFolder((work / relative).string(), std::move(options)), "");
     ASSERT_NE(heldRun(), nullptr);
   }
 
@@ -99,13 +103,24 @@ class RunFolderTest : public ::testing::Test {
     for (const std::string& text : texts) cells.push_back(addressCell(QM_TAG_TEXT, text.c_str()));
     return run(Arguments(static_cast<uint32_t>(cells.size()), cells.data()));
   }
-  // The deletion's call: the dropped folder's parent, and the path from there.
-  int32_t remove(const std::string& root, const std::string& below) {
-    const fs::path rootPath = work / root;
-    return static_cast<int32_t>(command(
-        deleteFileUnderCommand,
-        {rootPath.parent_path().string(), rootPath.filename().string() + "/" + below}));
+  // The deletion's call: the file's path, and those of the files that must
+  // stay unchanged, all below the dropped folder `root`.
+  int32_t remove(const std::string& root, const std::string& below,
+                 const std::vector<std::string>& unchanged = {}) {
+    const std::string path = (work / root).string() + "/" + below;
+    std::vector<std::string> others;
+    for (const std::string& other : unchanged) others.push_back((work / root).string() + "/" + other);
+    std::vector<uintptr_t> addresses;
+    for (const std::string& other : others) addresses.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
+    char* cause = nullptr;
+    const uintptr_t items[4] = {reinterpret_cast<uintptr_t>(path.c_str()), addresses.size(),
+                                reinterpret_cast<uintptr_t>(addresses.data()),
+                                reinterpret_cast<uintptr_t>(&cause)};
+    const auto outcome = static_cast<int32_t>(*searchService(QM_SERVICE_DELETE_LISTED, 4, items));
+    lastCause = cause != nullptr ? take(reinterpret_cast<uintptr_t>(cause)) : "";
+    return outcome;
   }
+  std::string lastCause;
   static uint64_t leftOut(uintptr_t what) {
     return *searchService(QM_SERVICE_LEFT_OUT, 1, &what);
   }
@@ -174,7 +189,7 @@ TEST_F(RunFolderTest, ASubFolderSwappedForALinkDuringTheScanIsNotFollowed) {
   // And back: the real sub-folder's file was never listed, so it is never deleted.
   fs::remove(work / "History/sub");
   fs::rename(work / "History/sub_real", work / "History/sub");
-  EXPECT_EQ(remove("History", "sub/only.~(1).dat"), QM_DELETE_FAILED);
+  EXPECT_EQ(remove("History", "sub/only.~(1).dat"), QM_DELETE_NOT_LISTED);
   EXPECT_TRUE(fs::exists(work / "History/sub/only.~(1).dat"));
   EXPECT_TRUE(fs::exists(work / "Outside/secret.~(1).dat"));
 }
@@ -273,7 +288,7 @@ TEST_F(RunFolderTest, AnAncestorSwappedForALinkCannotRedirectTheDeletion) {
   };
   const Case cases[] = {
       // The dropped path no longer leads to the held folder: nothing is deleted.
-      {"before the first deletion", 1, {QM_DELETE_FAILED, QM_DELETE_FAILED}, {true, true}},
+      {"before the first deletion", 1, {QM_DELETE_FOLDER_MOVED, QM_DELETE_FOLDER_MOVED}, {true, true}},
       // Once deleting, it goes on in the held folder whatever the path now leads to.
       {"between deletions", 2, {QM_DELETE_DONE, QM_DELETE_DONE}, {false, false}},
   };
@@ -312,10 +327,10 @@ TEST_F(RunFolderTest, AReplacedFileOrSubFolderIsNotDeleted) {
   fs::rename(work / "History/a.new", work / "History/a.~(1).dat");
   fs::rename(work / "History/sub", work / "History/sub_old");
   file("History/sub/b.~(1).dat");
-  EXPECT_EQ(remove("History", "a.~(1).dat"), QM_DELETE_FAILED);
-  EXPECT_EQ(remove("History", "sub/b.~(1).dat"), QM_DELETE_FAILED);
-  EXPECT_EQ(remove("History", "never-listed.dat"), QM_DELETE_FAILED);
-  EXPECT_EQ(remove("History", "sub/../kept.~(1).dat"), QM_DELETE_FAILED);
+  EXPECT_EQ(remove("History", "a.~(1).dat"), QM_DELETE_CHANGED);
+  EXPECT_EQ(remove("History", "sub/b.~(1).dat"), QM_DELETE_CHANGED);
+  EXPECT_EQ(remove("History", "never-listed.dat"), QM_DELETE_NOT_LISTED);
+  EXPECT_EQ(remove("History", "sub/../kept.~(1).dat"), QM_DELETE_NOT_LISTED);
   EXPECT_TRUE(fs::exists(work / "History/a.~(1).dat"));
   EXPECT_TRUE(fs::exists(work / "History/sub/b.~(1).dat"));
   EXPECT_TRUE(fs::exists(work / "History/sub_old/b.~(1).dat"));
@@ -333,6 +348,147 @@ TEST_F(RunFolderTest, ADroppedFolderThatIsALinkIsScannedAndCleanedWhereItLeads) 
   EXPECT_EQ(remove("History", "sub/b.~(1).dat"), QM_DELETE_DONE);
   EXPECT_FALSE(fs::exists(work / "Real/History/a.~(1).dat"));
   EXPECT_FALSE(fs::exists(work / "Real/History/sub/b.~(1).dat"));
+}
+
+TEST_F(RunFolderTest, AFolderThatCannotBeHeldIsNoRunAndNothingIsDoneByPath) {
+  for (const char* tree : {"A", "B"}) {
+    for (const char* name : {"p.~(1).dat", "p.~(2).dat"}) file(std::string(tree) + "/History/" + name);
+  }
+  file("Plain/History");
+  hold("B/History");
+  ASSERT_EQ(scan("B/History").size(), 2u);
+  const auto before = heldRun();
+  struct Case {
+    const char* what;
+    std::string path;
+    int fault;  // the error the open fails with, 0 for none
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a moment's absence", (work / "A/History").string(), ENOENT, "No such file or directory"},
+      {"refused", (work / "A/History").string(), EACCES, "Permission denied"},
+      {"not there", (work / "None/History").string(), 0, "No such file or directory"},
+      {"not a folder", (work / "Plain/History").string(), 0, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFolder::Options options;
+    options.failOpening = [&c] { return c.fault; };
+    EXPECT_EQ(holdRunFolder(c.path, options), c.why);
+    EXPECT_EQ(heldRun(), before) << "the run held before stays held";
+  }
+  // With A's parent swapped for a link to B, a deletion in A's never-held
+  // tree finds nothing of its run; B's listed files stay B's.
+  fs::rename(work / "A", work / "A_real");
+  fs::create_directory_symlink(work / "B", work / "A");
+  EXPECT_EQ(remove("A/History", "p.~(1).dat", {"p.~(2).dat"}), QM_DELETE_NOT_LISTED);
+  EXPECT_EQ(command(deleteFileCommand, {(work / "B/History/p.~(1).dat").string()}), 1u)
+      << "below the held folder a plain deletion is the run's";
+  EXPECT_EQ(remove("B/History", "p.~(1).dat"), QM_DELETE_GONE);
+  EXPECT_TRUE(fs::exists(work / "A_real/History/p.~(1).dat"));
+  EXPECT_TRUE(fs::exists(work / "B/History/p.~(2).dat"));
+}
+
+TEST_F(RunFolderTest, AFileRenamedOverTheListedOneAfterItsCheckIsNotDeleted) {
+  file("History/old.~(1).dat", 10);
+  file("History/old.~(2).dat", 10);
+  file("History/unlisted", 20);
+  RunFolder::Options options;
+  options.afterChecking = [this] {
+    fs::rename(work / "History/unlisted", work / "History/old.~(1).dat");
+  };
+  hold("History", options);
+  ASSERT_EQ(scan("History").size(), 3u);
+  EXPECT_EQ(remove("History", "old.~(1).dat", {"old.~(2).dat"}), QM_DELETE_DONE);
+  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u) << "the unlisted file is still there";
+}
+
+TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& history);
+    int32_t outcome;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const fs::path&) {}, QM_DELETE_DONE},
+      {"written to since the scan",
+       [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "x"; },
+       QM_DELETE_CHANGED},
+      {"the kept file still being written",
+       [](const fs::path& h) { std::ofstream(h / "a.~(3).dat", std::ios::app) << "x"; },
+       QM_DELETE_KEPT_CHANGED},
+      {"the kept file replaced",
+       [](const fs::path& h) {
+         std::ofstream(h / "new") << "xx";
+         fs::rename(h / "new", h / "a.~(3).dat");
+       },
+       QM_DELETE_KEPT_CHANGED},
+      {"the kept file removed", [](const fs::path& h) { fs::remove(h / "a.~(3).dat"); },
+       QM_DELETE_KEPT_CHANGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat"}) file(std::string("History/") + name, 2);
+    hold("History");
+    ASSERT_EQ(scan("History").size(), 3u);
+    c.change(work / "History");
+    EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat", "a.~(3).dat"}), c.outcome);
+    EXPECT_EQ(fs::exists(work / "History/a.~(1).dat"), c.outcome != QM_DELETE_DONE);
+    const auto left = heldRun()->leftFile(0);
+    ASSERT_EQ(left.has_value(), c.outcome != QM_DELETE_DONE);
+    if (left) {
+      EXPECT_EQ(left->path, (work / "History/a.~(1).dat").string());
+      EXPECT_EQ(left->removal.outcome, c.outcome);
+    }
+    fs::remove_all(work / "History");
+  }
+}
+
+TEST_F(RunFolderTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCounted) {
+  file("History/a.~(1).dat");
+  fs::create_directories(work / "History/mounted");
+  const auto outcome = platform::testing::withPrivateFileSystem(
+      (work / "History/mounted").string(), "size=64k", [this] {
+        std::ofstream((work / "History/mounted/b.~(1).dat").string()) << "x";
+        if (!holdRunFolder((work / "History").string(), {}).empty()) return std::string("not held");
+        std::string listed;
+        for (const std::string& name : names(scan("History"))) listed += name + " ";
+        return listed + std::to_string(leftOut(QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS));
+      });
+  if (!outcome) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
+  EXPECT_EQ(*outcome, "a.~(1).dat 1");
+}
+
+TEST_F(RunFolderTest, ATreeDeeperThanTheDescriptorLimitIsDeletedAsListed) {
+  constexpr int kDepth = 150;
+  constexpr rlim_t kDescriptors = 40;
+  std::string folder = "History";
+  std::vector<std::string> doomed;
+  for (int level = 0; level < kDepth; ++level) {
+    folder += "/d";
+    if (level % 10 != 9) continue;
+    file(folder + "/v.~(1).dat");
+    file(folder + "/v.~(2).dat");
+    doomed.push_back(folder.substr(std::string("History/").size()) + "/v.~(1).dat");
+  }
+  const auto outcome = platform::testing::outcomeInChild([&] {
+    const rlimit limit{kDescriptors, kDescriptors};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+    if (!holdRunFolder((work / "History").string(), {}).empty()) return std::string("not held");
+    if (scan("History").size() != 2 * doomed.size()) return std::string("not all listed");
+    std::string outcomes;
+    for (const std::string& path : doomed) {
+      const std::string kept = path.substr(0, path.size() - std::string("v.~(1).dat").size()) + "v.~(2).dat";
+      outcomes += std::to_string(remove("History", path, {kept}));
+    }
+    // From the top again, then the deepest: folders above the open ones are opened again.
+    outcomes += std::to_string(remove("History", doomed.front(), {}));
+    outcomes += std::to_string(remove("History", doomed.back(), {}));
+    return outcomes;
+  });
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, std::string(doomed.size(), '0') + "11") << "every listed file deleted, then gone";
+  for (const std::string& path : doomed) EXPECT_FALSE(fs::exists(work / "History" / path)) << path;
 }
 
 TEST_F(RunFolderTest, PathsOutsideTheHeldFolderUseTheFileSystemAsBefore) {

@@ -6,8 +6,10 @@
 // The folder is opened once and every module is loaded through that open
 // folder (platform/dynamic_library.h), so a folder swapped on its path after
 // the kernel was loaded is never followed. On Linux a host that holds the
-// folder (the launcher) loads the kernel as /proc/self/fd/<n>/krnln.fnr and
-// keeps <n> open; the kernel's own folder is then that held descriptor. On
+// folder loads the kernel as /proc/self/fd/<n>/krnln.fnr (quillmark-cli) and
+// keeps <n> open, or loads it through its checked file and names the held
+// folder in the kernel's qm_kernel_folder (the launcher); the kernel's own
+// folder is then that held descriptor. On
 // Windows the folder is held open without delete sharing, so that no one can
 // rename or replace it while the kernel loads from it.
 #pragma once

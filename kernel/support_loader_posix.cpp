@@ -6,6 +6,13 @@
 #include <cstring>
 
 #include "kernel/support_loader.h"
+#include "runtime/runtime_abi.h"
+
+// Set by a host that loaded the kernel through its checked file
+// (QM_KERNEL_FOLDER_SYMBOL).
+extern "C" {
+QM_EXPORT int qm_kernel_folder = -1;
+}
 
 namespace qm::kernel {
 namespace {
@@ -33,6 +40,9 @@ std::string ModuleFolder::path() const {
 }
 
 ModuleFolder kernelFolder() {
+  // The host's held folder, opened again through its descriptor: whatever
+  // has happened to its path since, it is the folder the host checked.
+  if (qm_kernel_folder >= 0) return ModuleFolder::open("/proc/self/fd/" + std::to_string(qm_kernel_folder));
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&kernelFolder), &info) == 0 || info.dli_fname == nullptr)
     return ModuleFolder::open(".");

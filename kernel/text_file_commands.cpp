@@ -4,7 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <variant>
+#include <vector>
 
+#include "kernel/code_page.h"
 #include "kernel/heap.h"
 #include "kernel/run_folder.h"
 #include "kernel/runtime.h"
@@ -35,18 +37,6 @@ std::optional<std::string> fileSystemPath(std::string_view text) {
   auto utf8 = platform::gb18030ToUtf8(text);
   if (!utf8) return std::nullopt;
   return std::move(*utf8);
-}
-
-int32_t deleteOutcome(platform::DeleteOutcome outcome) {
-  switch (outcome) {
-    case platform::DeleteOutcome::Done:
-      return QM_DELETE_DONE;
-    case platform::DeleteOutcome::Gone:
-      return QM_DELETE_GONE;
-    case platform::DeleteOutcome::Failed:
-      break;
-  }
-  return QM_DELETE_FAILED;
 }
 
 // A search of a folder of the held run, served from what the tree reader
@@ -169,6 +159,27 @@ std::optional<int64_t> heldFileSize(std::string_view path) {
   return run->listedFileSize(*below).value_or(-1);
 }
 
+// Items: the file's path text, the count n and address of the n path texts
+// of the files that must stay unchanged, the address of the cause variable.
+uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
+  if (count < 4 || items[0] == 0 || items[3] == 0) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  auto* cause = reinterpret_cast<char**>(items[3]);
+  *cause = nullptr;
+  auto run = heldRun();
+  const auto path = run ? run->below(reinterpret_cast<const char*>(items[0])) : std::nullopt;
+  if (!path) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  std::vector<std::string_view> unchanged;
+  const auto* texts = reinterpret_cast<const uintptr_t*>(items[2]);
+  for (uintptr_t i = 0; texts != nullptr && i < items[1]; ++i) {
+    const auto other = run->below(texts[i] != 0 ? reinterpret_cast<const char*>(texts[i]) : "");
+    if (!other) return static_cast<uint64_t>(QM_DELETE_KEPT_CHANGED);
+    unchanged.push_back(*other);
+  }
+  const RunFolder::Removal removal = run->remove(*path, unchanged);
+  if (removal.outcome == QM_DELETE_FAILED) *cause = heapText(textFromUtf8(removal.cause));
+  return static_cast<uint64_t>(removal.outcome);
+}
+
 // Items: the pattern text (0 to go on with the search in the handle
 // variable), the attribute mask, the flag, the handle variable's address.
 uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
@@ -216,24 +227,15 @@ uint64_t replaceTextCommand(const Arguments& args) {
 }
 uint64_t textToIntegerCommand(const Arguments& args) { return integerResult(textToInteger(args.text(0))); }
 uint64_t deleteFileCommand(const Arguments& args) {
+  // Below the held folder only a listed file is deleted, as listed.
+  if (auto run = heldRun()) {
+    if (auto below = run->below(args.text(0))) {
+      return integerResult(run->remove(*below, {}).outcome == QM_DELETE_DONE ? 1 : 0);
+    }
+  }
   auto path = fileSystemPath(args.text(0));
   bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
   return integerResult(done ? 1 : 0);
-}
-uint64_t deleteFileUnderCommand(const Arguments& args) {
-  const std::string_view folderText = args.text(0);
-  std::string joined(folderText);
-  if (!joined.ends_with('/')) joined += '/';
-  joined += args.text(1);
-  if (auto run = heldRun()) {
-    if (auto below = run->below(joined)) {
-      return integerResult(deleteOutcome(run->remove(*below).outcome));
-    }
-  }
-  auto folder = fileSystemPath(folderText);
-  auto below = fileSystemPath(args.text(1));
-  if (!folder || !below) return integerResult(QM_DELETE_FAILED);
-  return integerResult(deleteOutcome(platform::removeFileUnder(*folder, *below).outcome));
 }
 uint64_t fileExistsCommand(const Arguments& args) {
   if (auto size = heldFileSize(args.text(0))) return integerResult(*size >= 0 ? 1 : 0);
@@ -256,13 +258,11 @@ std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const ui
     case QM_SERVICE_TAKE_SKIPPED_NAMES:
       return platform::takeSkippedNameCount();
     case QM_SERVICE_HOLD_RUN_FOLDER: {
-      holdRun(nullptr);
-      if (count < 1 || items[0] == 0) return 0;
-      auto run = RunFolder::hold(reinterpret_cast<const char*>(items[0]), RunFolder::defaultOptions());
-      const bool holding = run != nullptr;
-      holdRun(std::move(run));
-      return holding ? 1 : 0;
+      const char* path = count >= 1 && items[0] != 0 ? reinterpret_cast<const char*>(items[0]) : "";
+      return newText(textFromUtf8(holdRunFolder(path, RunFolder::defaultOptions())));
     }
+    case QM_SERVICE_DELETE_LISTED:
+      return deleteListed(count, items);
     case QM_SERVICE_LEFT_OUT: {
       auto run = heldRun();
       if (!run || count < 1) return 0;
@@ -274,6 +274,8 @@ std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const ui
           return counts.namelessFolders;
         case QM_LEFT_OUT_UNREADABLE_FOLDERS:
           return counts.unreadableFolders;
+        case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS:
+          return counts.otherFileSystemFolders;
         default:
           return 0;
       }

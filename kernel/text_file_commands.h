@@ -25,7 +25,6 @@ uint64_t replaceTextCommand(const Arguments& args);
 // The text's integer; the kernel's "to integer" takes a subroutine pointer itself.
 uint64_t textToIntegerCommand(const Arguments& args);
 uint64_t deleteFileCommand(const Arguments& args);
-uint64_t deleteFileUnderCommand(const Arguments& args);
 uint64_t fileExistsCommand(const Arguments& args);
 uint64_t fileSizeCommand(const Arguments& args);
 

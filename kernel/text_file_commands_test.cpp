@@ -55,12 +55,6 @@ TEST_F(FileCommandsTest, ExistsSizeAndDelete) {
 
   command(QM_CMD_DELETE_FILE, {chinese});
   EXPECT_FALSE(fs::exists(folder / fs::path(u8"文件.txt")));
-  EXPECT_EQ(command(QM_CMD_DELETE_FILE_UNDER, {folder.string(), "a.txt"}),
-            static_cast<uint64_t>(QM_DELETE_DONE));
-  EXPECT_EQ(command(QM_CMD_DELETE_FILE_UNDER, {folder.string(), "a.txt"}),
-            static_cast<uint64_t>(QM_DELETE_GONE));
-  EXPECT_EQ(command(QM_CMD_DELETE_FILE_UNDER, {folder.string(), "../x"}),
-            static_cast<uint64_t>(QM_DELETE_FAILED));
 }
 
 TEST_F(FileCommandsTest, FileSizeIsSixtyFourBit) {

@@ -62,18 +62,13 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
   return reader->nodes_[b].order < reader->nodes_[a].order;
 }
 
-TreeReader::TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook)
-    : root_(root), hook_(std::move(hook)) {
+TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook)
+    : root_(root), hook_(std::move(hook)), rootDevice_(root.identity().device) {
   {
     platform::MutexLock lock(mutex_);
     Node top;
-    if (root_ != nullptr) top.identity = root_->identity();
-    addNode(std::move(top), root_ != nullptr);
-    if (root_ == nullptr) {
-      states_[0] = State::Read;
-      ++leftOut_.unreadableFolders;
-      return;
-    }
+    top.identity = root_.identity();
+    addNode(std::move(top), true);
   }
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
@@ -201,10 +196,10 @@ std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool&
   using Outcome = platform::FolderHandle::OpenOutcome;
   Outcome outcome = Outcome::Opened;
   counted = true;
-  if (steps.empty()) return root_->openSubFolder(".", root_->identity(), true, outcome);
+  if (steps.empty()) return root_.openSubFolder(".", root_.identity(), true, outcome);
   std::optional<platform::FolderHandle> folder;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = i == 0 ? *root_ : *folder;
+    const platform::FolderHandle& parent = i == 0 ? root_ : *folder;
     folder = parent.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
     if (!folder) {
       counted = outcome != Outcome::Missing;
@@ -263,11 +258,16 @@ void TreeReader::read(uint32_t index) {
         listing.devices.push_back(entry.identity.device);
         device = listing.devices.end() - 1;
       }
-      listing.files.push_back({entry.identity.inode, entry.size,
+      listing.files.push_back({entry.identity.inode, entry.size, entry.modified,
                                static_cast<uint32_t>(listing.names.size()),
                                static_cast<uint16_t>(name->size()),
                                static_cast<uint16_t>(device - listing.devices.begin())});
       listing.names += *name;
+      continue;
+    }
+    const bool entered = !beginsWithDot(entry.name);
+    if (entry.identity.device != rootDevice_) {
+      if (entered) ++counts.otherFileSystemFolders;
       continue;
     }
     Node child;
@@ -276,7 +276,6 @@ void TreeReader::read(uint32_t index) {
     child.order = node->order;
     child.order.push_back(position++);
     child.shown = name.has_value();
-    const bool entered = !beginsWithDot(entry.name);
     if (child.shown) {
       child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
       listing.subFolders.push_back({static_cast<uint32_t>(listing.names.size()),
@@ -312,6 +311,7 @@ void TreeReader::read(uint32_t index) {
     leftOut_.namelessFiles += counts.namelessFiles;
     leftOut_.namelessFolders += counts.namelessFolders;
     leftOut_.unreadableFolders += counts.unreadableFolders;
+    leftOut_.otherFileSystemFolders += counts.otherFileSystemFolders;
     states_[index] = State::Read;
     if (nodes_[index].readAhead) --unfinished_;
   }

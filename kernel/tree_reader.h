@@ -12,7 +12,9 @@
 // Folders are known by their path below the root in the program's code page
 // ("" for the root, "a/b" below it). A name that has no form in the code page
 // cannot be shown to the program: such a file, or such a folder with all it
-// holds, is left out and counted; so is a folder that cannot be read. Folders
+// holds, is left out and counted; so is a folder that cannot be read, and a
+// folder on another file system than the root (a mount point in the tree:
+// the user chose the root's file system, not what is mounted in it). Folders
 // whose names begin with "." are not read ahead (the program's walk does not
 // enter them) but are read when asked for.
 #pragma once
@@ -32,15 +34,16 @@
 
 namespace qm::kernel {
 
-// A listed file in 24 bytes: a run keeps one for every file of the tree.
+// A listed file in 32 bytes: a run keeps one for every file of the tree.
 struct FileRecord {
   uint64_t inode = 0;
   int64_t size = 0;
+  int64_t modified = 0;     // the system's last-write stamp (platform::FolderEntry)
   uint32_t nameOffset = 0;
   uint16_t nameLength = 0;  // a name is at most 255 bytes, 510 in the code page
   uint16_t device = 0;      // index into the listing's devices
 };
-static_assert(sizeof(FileRecord) == 24);
+static_assert(sizeof(FileRecord) == 32);
 
 struct SubFolderRecord {
   uint32_t nameOffset = 0;
@@ -59,6 +62,9 @@ struct FolderListing {
   platform::FileIdentity identity(const FileRecord& file) const {
     return {devices[file.device], file.inode};
   }
+  platform::ListedFile listed(const FileRecord& file) const {
+    return {identity(file), file.size, file.modified};
+  }
 
   std::string_view name(uint32_t offset, uint32_t length) const {
     return std::string_view(names).substr(offset, length);
@@ -75,6 +81,7 @@ struct LeftOutCounts {
   uint64_t namelessFiles = 0;      // no code-page form of the name, or of a folder above
   uint64_t namelessFolders = 0;
   uint64_t unreadableFolders = 0;  // refused, or no longer the folder that was listed
+  uint64_t otherFileSystemFolders = 0;  // on another file system than the root
 };
 
 // One step of the way from the root to a folder.
@@ -89,8 +96,8 @@ class TreeReader {
   // below the root in file-system bytes. For tests.
   using BeforeOpening = std::function<void(std::string_view folder)>;
 
-  // `root` (null when the root could not be opened) must outlive the reader.
-  TreeReader(const platform::FolderHandle* root, unsigned workers, BeforeOpening hook);
+  // `root` must outlive the reader.
+  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook);
   ~TreeReader();
   TreeReader(const TreeReader&) = delete;
   TreeReader& operator=(const TreeReader&) = delete;
@@ -137,8 +144,9 @@ class TreeReader {
       EXCLUDES(mutex_);
   void addNode(Node node, bool readAhead) REQUIRES(mutex_);
 
-  const platform::FolderHandle* root_;
+  const platform::FolderHandle& root_;
   const BeforeOpening hook_;
+  const uint64_t rootDevice_;
 
   platform::Mutex mutex_;
   platform::ConditionVariable changed_;

@@ -61,8 +61,12 @@ void BM_ReadTreeInWalkOrder(benchmark::State& state) {
   int64_t files = 0;
   for (auto _ : state) {
     auto run = RunFolder::hold(tree().root(), options);
-    files = walk(*run, "");
-    benchmark::DoNotOptimize(run->leftOut());
+    if (!run) {
+      state.SkipWithError(run.error().message.c_str());
+      return;
+    }
+    files = walk(**run, "");
+    benchmark::DoNotOptimize((*run)->leftOut());
   }
   state.counters["files"] = static_cast<double>(files);
   state.SetItemsProcessed(state.iterations() * files);

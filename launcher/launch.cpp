@@ -1,15 +1,15 @@
 #include "launcher/launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "launcher/launch_messages.h"
+#include "launcher/module_index.h"
 #include "launcher/payload_reader.h"
-#include "launcher/verified_modules.h"
-#include "launcher/verified_modules_format.h"
 #include "platform/dynamic_library.h"
-#include "platform/file_identity.h"
 #include "platform/message_box.h"
 #include "platform/module_file.h"
 #include "platform/self_path.h"
@@ -27,83 +27,111 @@ Error naming(const char* message, const std::string& path, const std::string& ca
   return Error{std::string(message) + " (" + path + ": " + cause + ")"};
 }
 
-// The unpack folder, holding this payload's modules, and the kernel's name.
-struct InstalledModules {
+// The unpack folder, every module in it checked to hold its bytes, and the
+// kernel's file as it was read for that check.
+struct CheckedModules {
   PrivateDirectory directory;
   std::optional<std::string> kernelName;
+  std::optional<OpenModuleFile> kernel;
 };
 
 DirectoryMessages unpackDirectoryMessages() {
   return {messages::kCantCreateUnpackDirectory, messages::kUnpackDirectoryNotPrivate};
 }
 
-// The unpack folder when its verification record proves that it holds this
-// payload's modules as they were checked: nothing to inflate, compare or
-// write then.
-std::optional<InstalledModules> verifiedModules(const PrivateDirectory& base, const UserId& user,
-                                                const payload::PayloadBody& body,
-                                                const std::optional<FileIdentity>& executable) {
-  if (!executable) return std::nullopt;
-  auto directory = base.openChild(body.unpackDirectoryName(), user, unpackDirectoryMessages());
-  if (!directory) return std::nullopt;
-  const auto record = payload::readVerifiedRecord(*directory);
-  if (!record ||
-      !record->provesModulesOf(payload::PayloadOrigin::of(*executable, body), directory->descriptor())) {
-    return std::nullopt;
+bool holdsItsBytes(const OpenModuleFile& file, const payload::IndexedModule& module) {
+  if (file.size() != module.size) return false;
+  std::uint32_t checksum = 0;
+  const bool read = file.readAll(
+      [&](std::span<const std::byte> piece) { checksum = payload::moduleChecksum(piece, checksum); });
+  return read && checksum == module.checksum;
+}
+
+// What comparing the unpack folder with the modules' index found: the first
+// module file that does not hold its module's bytes, or else the kernel's
+// file, still open.
+struct FolderCheck {
+  std::optional<std::string> differing;
+  std::optional<OpenModuleFile> kernel;
+};
+
+// Reads every module file that `index` leaves in `directory` and compares
+// it with its size and checksum there. Of several records with one name the
+// last one is the file.
+FolderCheck checkModules(const PrivateDirectory& directory, const payload::ModuleIndex& index) {
+  const auto kernelName = index.kernelName();
+  const auto& modules = index.modules();
+  FolderCheck check;
+  for (std::size_t at = 0; at < modules.size(); ++at) {
+    const payload::IndexedModule& module = modules[at];
+    const bool writtenAgainLater = std::any_of(modules.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                               modules.end(),
+                                               [&](const auto& later) { return later.name == module.name; });
+    if (writtenAgainLater) continue;
+    auto file = OpenModuleFile::open(directory, module.name);
+    if (!file || !holdsItsBytes(*file, module)) {
+      check.differing = module.name;
+      return check;
+    }
+    if (module.name == kernelName) check.kernel = std::move(*file);
   }
-  return InstalledModules{std::move(*directory), record->kernelName()};
+  return check;
+}
+
+// The unpack folder when it already holds every module the index lists,
+// byte for byte: nothing to inflate or write then.
+std::optional<CheckedModules> alreadyUnpacked(const PrivateDirectory& base, const UserId& user,
+                                              const std::string& directoryName,
+                                              const payload::ModuleIndex& index) {
+  auto directory = base.openChild(directoryName, user, unpackDirectoryMessages());
+  if (!directory) return std::nullopt;
+  auto check = checkModules(*directory, index);
+  if (check.differing) return std::nullopt;
+  return CheckedModules{std::move(*directory), index.kernelName(), std::move(check.kernel)};
 }
 
 // Inflates the payload and makes the unpack folder hold its modules: a file
 // already there is kept when it holds a module's bytes exactly, anything
-// else is written. When every module was kept, and neither it nor the
-// executable had changed in the clock tick in which the check started
-// (`checkStarted`, read before the payload), the folder gets a verification
-// record for the next start.
-Result<InstalledModules> installModules(const PrivateDirectory& base, const UserId& user,
-                                        payload::PayloadBody body,
-                                        const std::optional<FileIdentity>& executable,
-                                        std::int64_t checkStarted) {
-  const payload::PayloadOrigin origin =
-      payload::PayloadOrigin::of(executable.value_or(FileIdentity{}), body);
+// else is written. The executable's index, when it has one, must list what
+// the payload holds. Every module is then read back and checked, as a start
+// that finds them unpacked checks them.
+Result<CheckedModules> installModules(const PrivateDirectory& base, const UserId& user,
+                                      payload::PayloadBody body,
+                                      const std::optional<payload::ModuleIndex>& index) {
   const auto unpacked = std::move(body).inflate();
   if (!unpacked) return unpacked.error();
+  const auto expected = payload::ModuleIndex::of(*unpacked);
+  if (index && *index != expected) return Error{messages::kInvalidData};
 
   auto directory = base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
   if (!directory) return directory.error();
-  // A start that ends in the middle leaves no record behind, so the next one
-  // checks everything, and removes the hidden files left, again.
-  removeModuleFile(*directory, payload::kVerifiedRecordName);
   removeStaleScratchFiles(*directory);
-  bool verifiable = executable && changedBefore(*executable, checkStarted);
-  std::vector<payload::VerifiedModule> verified;
   Status written = success();
   unpacked->forEachModule([&](const payload::ModuleRecord& record) {
     if (!written) return;
     const std::string name(record.name);
-    const std::int64_t compareStarted = fileClockNow();
-    const auto before = identityOfEntry(directory->descriptor(), name);
     if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
       written = naming(messages::kModuleNotWritten, directory->pathOf(name),
                        installed.error().message);
-      return;
-    }
-    // The same file as before the call: it was kept, its bytes equal.
-    const auto after = identityOfEntry(directory->descriptor(), name);
-    if (before && after && *before == *after && changedBefore(*after, compareStarted) &&
-        name != payload::kVerifiedRecordName) {
-      verified.push_back({name, *after});
-    } else {
-      verifiable = false;
     }
   });
   if (!written) return written.error();
-  // Without a record the next start only does the whole check again.
-  if (verifiable) {
-    (void)installModuleFile(*directory, payload::kVerifiedRecordName,
-                            payload::VerifiedModules(origin, std::move(verified)).encode());
+  auto check = checkModules(*directory, expected);
+  if (check.differing) {
+    return naming(messages::kModuleNotWritten, directory->pathOf(*check.differing),
+                  "it changed as it was written");
   }
-  return InstalledModules{std::move(*directory), unpacked->kernelName()};
+  return CheckedModules{std::move(*directory), expected.kernelName(), std::move(check.kernel)};
+}
+
+// Loaded through its file, the kernel learns from us which folder its
+// support modules are in (QM_KERNEL_FOLDER_SYMBOL); only a POSIX kernel
+// asks, a Windows one finds the folder from its own path.
+template <class Folder>
+void tellKernelItsFolder(const DynamicLibrary& kernel, Folder folder) {
+  if constexpr (std::is_same_v<Folder, int>) {
+    if (auto* told = static_cast<int*>(kernel.find(QM_KERNEL_FOLDER_SYMBOL))) *told = folder;
+  }
 }
 
 // Everything up to the kernel entry; the buffers live only in here, so they
@@ -113,13 +141,13 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   if (!path) return Error{messages::kCantOpenFile};
   const auto file = platform.openForReading(*path);
   if (!file) return Error{messages::kCantOpenFile};
-  const std::int64_t checkStarted = fileClockNow();
   auto payload = payload::readPayload(*file);
   if (!payload) return payload.error();
-  const auto executable = file->identity();
+  const auto index =
+      payload::readModuleIndex(*file, static_cast<std::uint32_t>(payload->bytes().size()));
 
   const UserId user = platform.currentUser();
-  const auto base = openPrivateTemporaryBase(
+  auto base = openPrivateTemporaryBase(
       platform.temporaryEnvironment(), user,
       {messages::kNoTemporaryDirectory, messages::kTemporaryDirectoryNotPrivate},
       [&](const std::string& warning) { platform.warn(warning); });
@@ -127,29 +155,33 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
 
   auto body = payload::PayloadBody::open(std::move(*payload));
   if (!body) return body.error();
-  auto modules = verifiedModules(*base, user, *body, executable);
+  std::optional<CheckedModules> modules;
+  if (index) modules = alreadyUnpacked(*base, user, body->unpackDirectoryName(), *index);
   if (!modules) {
-    auto installed = installModules(*base, user, std::move(*body), executable, checkStarted);
+    auto installed = installModules(*base, user, std::move(*body), index);
     if (!installed) return installed.error();
     modules = std::move(*installed);
   }
 
-  if (!modules->kernelName) return Error{messages::kKernelNotFound};
+  if (!modules->kernelName || !modules->kernel) return Error{messages::kKernelNotFound};
   const std::string& kernelName = *modules->kernelName;
-  const PrivateDirectory& directory = modules->directory;
-  auto kernel = DynamicLibrary::loadFromFolder(directory.descriptor(), kernelName);
+  auto kernel = DynamicLibrary::loadOpenFile(std::move(*modules->kernel).release());
   if (!kernel) {
     if (isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
-    return naming(messages::kKernelLoadFailed, directory.pathOf(kernelName),
+    return naming(messages::kKernelLoadFailed, modules->directory.pathOf(kernelName),
                   kernel.error().message);
   }
+  tellKernelItsFolder(*kernel, modules->directory.descriptor());
   const auto getNewSock = reinterpret_cast<qm_get_new_sock>(kernel->find("GetNewSock"));
   if (getNewSock == nullptr) return Error{messages::kKernelInvalid};
   const std::uintptr_t entry = getNewSock(QM_KERNEL_INTERFACE);
   if (entry == 0) return Error{messages::kKernelInterfaceInvalid};
   // The kernel stays loaded for the life of the process, and with it the
-  // unpack folder's descriptor that its load name goes through.
+  // unpack folder that it loads its support modules from, and the base
+  // folder, which marks it used (platform/private_temp_dir.h).
   kernel->keepLoaded();
+  (void)std::move(modules->directory).keepOpen();
+  (void)std::move(*base).keepOpen();
   return KernelEntry{reinterpret_cast<qm_kernel_entry>(entry)};
 }
 

@@ -5,31 +5,36 @@
 // any file, in any folder, as any user, and see the message instead of a
 // dialog. The shipped executable uses SystemLauncherPlatform.
 //
-// Order of the work. The trailer is checked and the payload read, the
-// private base folder found, the payload unscrambled and its header read.
-// When the unpack folder exists, is private and holds a verification record
-// (launcher/verified_modules_format.h) that was made for this very
-// executable file, unchanged since, and every module the record lists is
-// still the file that was checked then, the kernel is loaded from there:
-// nothing is inflated, compared or written. Otherwise every check of the
-// payload, down to the last module record, passes before anything is
-// written: a refused payload writes no module and no unpack folder (only the
-// private base folder, when it has to be made, is made earlier, as the
-// temporary directory is looked up). Then the unpack folder is created (or
-// an existing one used) and checked to be private, its record and the
-// hidden files that killed starts left there are removed, and every module
-// is kept when it holds the payload's bytes exactly or written; the first
-// that cannot be written ends the start with the cause, so that no older
-// copy that was not checked gets loaded. When every module was kept, and
-// no file had changed in the clock tick in which its check began, a new
-// record is written. The
-// kernel is loaded through the unpack folder's descriptor, which stays open
-// (and in the kernel's load name, /proc/self/fd/<n>/krnln.fnr) for the life
-// of the process: the kernel finds its support modules beside itself, in the
-// same folder, whatever happens to the folder's path. The payload and
-// unpacked buffers are released before the kernel entry runs and before any
-// message is shown. Running out of memory anywhere before the entry ends in
-// "Insufficient memory!".
+// Order of the work. The trailer is checked and the payload read, then the
+// module index before it (launcher/module_index_format.h), the private base
+// folder found, the payload unscrambled and its header read. Every start
+// reads every module file it leaves for loading and compares it with the
+// size and checksum that the index gives for it: when the unpack folder
+// exists, is private and every module in it holds its bytes, nothing is
+// inflated or written, and the kernel is loaded from there. Otherwise (or
+// when the executable has no index) every check of the payload, down to the
+// last module record, passes before anything is written, and the index must
+// list exactly what the records hold: a refused payload writes no module and
+// no unpack folder (only the private base folder, when it has to be made, is
+// made earlier, as the temporary directory is looked up). Then the unpack
+// folder is created (or an existing one used) and checked to be private,
+// the hidden files that killed starts left there are removed, and every
+// module is kept when it holds the payload's bytes exactly or written; the
+// first that cannot be written ends the start with the cause, so that no
+// older copy that was not checked gets loaded. Every module is then read
+// back and checked as above.
+//
+// The kernel is loaded through the open file that was read for its check
+// (its load name is /proc/self/fd/<file>), so that what runs is what was
+// checked, whatever is renamed over its name in between. The unpack
+// folder's descriptor stays open for the life of the process and the kernel
+// is told it (QM_KERNEL_FOLDER_SYMBOL): the kernel loads its support modules
+// from that same folder, whatever happens to the folder's path. The base
+// folder stays open as well, which marks a folder beside a squatted
+// per-user name as in use (platform/private_temp_dir.h). The payload
+// and unpacked buffers are released before the kernel entry runs and before
+// any message is shown. Running out of memory anywhere before the entry
+// ends in "Insufficient memory!".
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +18,6 @@
 #include "launcher/testing/child_process.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
-#include "launcher/verified_modules_format.h"
-#include "platform/file_identity.h"
 #include "platform/unique_fd.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
@@ -62,27 +61,9 @@ class FailingInputFile final : public InputFile {
   int readsLeft_;
 };
 
-// A file that reports the identity it is given.
-class IdentifiedInputFile final : public InputFile {
- public:
-  IdentifiedInputFile(std::unique_ptr<InputFile> file, FileIdentity identity)
-      : file_(std::move(file)), identity_(identity) {}
-  std::optional<std::uint64_t> length() override { return file_->length(); }
-  bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
-    return file_->readAt(offset, destination);
-  }
-  std::optional<FileIdentity> identity() override { return identity_; }
-
- private:
-  std::unique_ptr<InputFile> file_;
-  FileIdentity identity_;
-};
-
 class TestPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executable;
-  // The executable's identity as its file reports it, unless set here.
-  std::optional<FileIdentity> executableIdentity;
   TemporaryEnvironment environment;
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
@@ -94,9 +75,6 @@ class TestPlatform : public LauncherPlatform {
     auto file = openInputFile(path);
     if (!file) return nullptr;
     if (failingRead > 0) return std::make_unique<FailingInputFile>(std::move(*file), failingRead);
-    if (executableIdentity) {
-      return std::make_unique<IdentifiedInputFile>(std::move(*file), *executableIdentity);
-    }
     return std::move(*file);
   }
   TemporaryEnvironment temporaryEnvironment() override { return environment; }
@@ -188,25 +166,28 @@ class Sandbox {
     return address;
   }
 
-  // Waits (a second at most) until the clock that change times come from
-  // has moved past the last change of every file in the sandbox, so that a
-  // start may record them as checked.
-  void waitUntilTheFilesAreOlderThanTheClock() const {
-    std::int64_t latest = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
-      struct stat status {};
-      if (::lstat(entry.path().c_str(), &status) == 0) {
-        latest = std::max(latest, status.st_ctim.tv_sec * 1'000'000'000 + status.st_ctim.tv_nsec);
-      }
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (fileClockNow() <= latest && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // The folder the good kernel unpacked at `path` was told to load its
+  // support modules from, as its host holds it; -1 when it was told none.
+  static int folderGivenTo(const std::string& path) {
+    void* kernel = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (kernel == nullptr) return -1;
+    const auto folder = reinterpret_cast<int (*)()>(::dlsym(kernel, "qm_test_kernel_folder"));
+    const int descriptor = folder != nullptr ? folder() : -1;
+    ::dlclose(kernel);
+    return descriptor;
   }
 
-  bool hasVerificationRecord() const {
-    return std::filesystem::exists(unpackDir() + "/" + payload::kVerifiedRecordName);
+  // Which file each module in the unpack folder is and when it was last
+  // written: what a start that writes nothing leaves as it was.
+  std::vector<std::string> moduleFileStamps() const {
+    std::vector<std::string> stamps;
+    for (const std::string& entry : runtimeEntries(unpackDir())) {
+      struct stat status {};
+      if (::lstat((unpackDir() + "/" + entry).c_str(), &status) != 0) continue;
+      stamps.push_back(entry + " " + std::to_string(status.st_ino) + " " +
+                       std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec));
+    }
+    return stamps;
   }
 
   platform::testing::TempFolder scratch;
@@ -239,22 +220,25 @@ TEST_F(LaunchTest, TheLastKernelRecordIsLoadedUnderItsOwnSpelling) {
   EXPECT_EQ(imageReceivedBy(unpackDir() + "/KRNLN.FNE"), reinterpret_cast<std::uintptr_t>(kImage));
 }
 
-// The kernel is loaded as /proc/self/fd/<n>/krnln.fnr, <n> being the unpack
-// folder the launcher checked and holds: the folder's path can be swapped
-// afterwards, and what the kernel finds beside itself is still that folder.
-TEST_F(LaunchTest, TheKernelIsLoadedThroughTheHeldUnpackFolder) {
+// The kernel is loaded through the file whose bytes were checked,
+// /proc/self/fd/<file>, and told the unpack folder the launcher checked and
+// holds: the folder's path can be swapped afterwards, and what the kernel
+// finds there is still that folder.
+TEST_F(LaunchTest, TheKernelIsLoadedThroughItsCheckedFileAndToldTheHeldFolder) {
   writeExecutable(executableHolding(standardModules()));
   ASSERT_EQ(launchOutcome(), "(started)");
   const std::string loadName = loadNameOf(unpackDir() + "/krnln.fnr");
   ASSERT_EQ(loadName.rfind("/proc/self/fd/", 0), 0u) << loadName;
-  ASSERT_TRUE(loadName.ends_with("/krnln.fnr")) << loadName;
-  const std::string folder = loadName.substr(0, loadName.size() - std::string("/krnln.fnr").size());
-  EXPECT_EQ(std::filesystem::read_symlink(folder).string(), unpackDir());
+  EXPECT_EQ(std::filesystem::read_symlink(loadName).string(), unpackDir() + "/krnln.fnr");
+  const int folder = folderGivenTo(unpackDir() + "/krnln.fnr");
+  ASSERT_GE(folder, 0);
+  const std::string folderName = "/proc/self/fd/" + std::to_string(folder);
+  EXPECT_EQ(std::filesystem::read_symlink(folderName).string(), unpackDir());
 
   std::filesystem::rename(unpackDir(), runtimeDir() + "/moved");
   ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
   payload::testing::writeFileBytes(unpackDir() + "/EThread.qml", bytesOf("planted"));
-  EXPECT_EQ(readFileBytes(folder + "/EThread.qml"), bytesOf("thread library"));
+  EXPECT_EQ(readFileBytes(folderName + "/EThread.qml"), bytesOf("thread library"));
 }
 
 TEST_F(LaunchTest, AnExistingUnpackFolderIsUsedAsItIs) {
@@ -333,18 +317,20 @@ TEST_F(LaunchTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithAWarning) {
   EXPECT_TRUE(platform.shown.empty());
 }
 
-// Someone else took the per-user folder's name: this start unpacks into a new
-// private folder of its own and says so once.
-TEST_F(LaunchTest, ASquattedPerUserFolderIsPassedOverForANewPrivateOne) {
+// Someone else took the per-user folder's name: each start says so once and
+// unpacks into a private folder of its own beside it, the one that the
+// first start made.
+TEST_F(LaunchTest, ASquattedPerUserFolderIsPassedOverForOnePrivateFolderBesideIt) {
   platform.environment.xdgRuntimeDir.reset();
   const std::string theirs = scratch / "theirs";
   ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(theirs.c_str(), perUserDir().c_str()), 0);
   writeExecutable(executableHolding(standardModules()));
-  EXPECT_EQ(launchOutcome(), "(started)");
-  EXPECT_EQ(platform.warnings, std::vector<std::string>{"The per-user folder " + perUserDir() +
-                                                        " is passed over (a symbolic link); this "
-                                                        "start uses a new private folder."});
+  for (int start = 0; start < 4; ++start) EXPECT_EQ(launchOutcome(), "(started)");
+  const std::string warning = "The per-user folder " + perUserDir() +
+                              " is passed over (a symbolic link); this start uses a private folder "
+                              "of its own beside it.";
+  EXPECT_EQ(platform.warnings, std::vector<std::string>(4, warning));
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
   std::vector<std::string> fresh;
   for (const auto& entry : std::filesystem::directory_iterator(sharedDir())) {
@@ -388,40 +374,87 @@ TEST_F(LaunchTest, ReplacingAModuleLeavesAProcessThatMapsTheOldOneRunning) {
   EXPECT_EQ(holder.finish(), 0) << holder.errors();
 }
 
-// The second start finds every module holding the payload's bytes and notes
-// it; a third start of the same executable (the same file, unchanged) loads
-// the noted modules without inflating its payload: even a payload whose
-// stream is damaged starts, while it is the same file. Any other file is
-// checked in full.
-TEST_F(LaunchTest, AFolderCheckedInFullIsRecordedAndLoadedUncheckedByTheSameExecutable) {
-  platform.executableIdentity = FileIdentity{1, 2, 3, 4, 5};
+// A start that finds every module holding its bytes loads them as they
+// are: it inflates nothing (a payload whose stream is damaged still starts)
+// and writes nothing. Without the module index every start inflates.
+TEST_F(LaunchTest, ModulesThatHoldTheirBytesAreLoadedWithoutInflatingOrWriting) {
   auto executable = executableHolding(standardModules());
   writeExecutable(executable);
   ASSERT_EQ(launchOutcome(), "(started)");
-  EXPECT_FALSE(hasVerificationRecord()) << "written now, so not yet checked";
-  waitUntilTheFilesAreOlderThanTheClock();
-  ASSERT_EQ(launchOutcome(), "(started)");
-  ASSERT_TRUE(hasVerificationRecord());
+  const auto stamps = moduleFileStamps();
+  ASSERT_EQ(stamps.size(), 3u);
 
   // A byte within the stream, before its check value.
   executable[executable.size() - 20] ^= std::byte{0xFF};
   writeExecutable(executable);
   EXPECT_EQ(launchOutcome(), "(started)");
-  platform.executableIdentity->changedNs += 1;
+  EXPECT_EQ(moduleFileStamps(), stamps);
+
+  auto withoutIndex = payload::testing::executableHolding(standardModules(), kDirectoryId, "", false);
+  withoutIndex[withoutIndex.size() - 20] ^= std::byte{0xFF};
+  writeExecutable(withoutIndex);
   EXPECT_EQ(launchOutcome(), messages::kDecompressFailed);
 }
 
-// Each row changes one thing after a start recorded the checked folder; the
-// next start checks everything again, replaces what is not the payload's,
-// and loads the payload's kernel.
-TEST_F(LaunchTest, WhateverChangedSinceTheRecordIsCheckedAgainAndReplaced) {
+// A program that keeps the kernel mapped shared and has already written to
+// its page: a further write through the mapping changes the file's bytes
+// but neither its modification nor its change time.
+class SharedMappingWriter {
+ public:
+  explicit SharedMappingWriter(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return;
+    size_ = static_cast<std::size_t>(status.st_size);
+    void* mapped = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (mapped != MAP_FAILED) bytes_ = static_cast<unsigned char*>(mapped);
+  }
+  ~SharedMappingWriter() {
+    if (bytes_ != nullptr) ::munmap(bytes_, size_);
+  }
+  bool mapped() const { return bytes_ != nullptr; }
+  std::size_t size() const { return size_; }
+  // Volatile, so that writing a byte back as it is still writes.
+  void write(std::size_t offset, unsigned char value) { static_cast<volatile unsigned char*>(bytes_)[offset] = value; }
+  unsigned char at(std::size_t offset) const { return static_cast<volatile unsigned char*>(bytes_)[offset]; }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+TEST_F(LaunchTest, AKernelChangedThroughASharedMappingIsReplaced) {
+  writeExecutable(executableHolding(standardModules()));
+  ASSERT_EQ(launchOutcome(), "(started)");
+  SharedMappingWriter writer(unpackDir() + "/krnln.fnr");
+  ASSERT_TRUE(writer.mapped());
+  const std::size_t middle = writer.size() / 2;
+  // The page made dirty without a change: its times move now, and not on
+  // the next write.
+  writer.write(middle, writer.at(middle));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(launchOutcome(), "(started)");
+  struct stat before {};
+  ASSERT_EQ(::stat((unpackDir() + "/krnln.fnr").c_str(), &before), 0);
+
+  writer.write(middle, static_cast<unsigned char>(writer.at(middle) ^ 0xFF));
+  struct stat after {};
+  ASSERT_EQ(::stat((unpackDir() + "/krnln.fnr").c_str(), &after), 0);
+  ASSERT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the write moved the change time";
+  ASSERT_NE(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+  EXPECT_EQ(launchOutcome(), "(started)");
+  EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
+}
+
+// Each row changes one thing after a start unpacked the folder; the next
+// start finds it, replaces what is not the payload's, and loads the
+// payload's kernel.
+TEST_F(LaunchTest, WhateverChangedSinceTheLastStartIsReplaced) {
   struct Case {
     const char* what;
     std::function<void(LaunchTest&)> change;
     std::vector<ModuleFile> expectedModules = Sandbox::standardModules();
     std::string outcome = "(started)";
-    // Only a folder whose every module was kept is recorded again.
-    bool recordedAgain = false;
   };
   const auto rewrite = [](const std::string& path, std::size_t offset) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -433,6 +466,8 @@ TEST_F(LaunchTest, WhateverChangedSinceTheRecordIsCheckedAgainAndReplaced) {
        .change = [&](LaunchTest& t) { rewrite(t.unpackDir() + "/krnln.fnr", 4000); }},
       {.what = "support module corrupted in place",
        .change = [&](LaunchTest& t) { rewrite(t.unpackDir() + "/iext.qml", 0); }},
+      {.what = "support module grown",
+       .change = [&](LaunchTest& t) { rewrite(t.unpackDir() + "/iext.qml", 200); }},
       {.what = "support module removed",
        .change = [](LaunchTest& t) { std::filesystem::remove(t.unpackDir() + "/EThread.qml"); }},
       {.what = "kernel replaced by another kernel",
@@ -441,12 +476,12 @@ TEST_F(LaunchTest, WhateverChangedSinceTheRecordIsCheckedAgainAndReplaced) {
              payload::testing::writeFileBytes(t.unpackDir() + "/krnln.fnr.new", zeroSockKernel());
              std::filesystem::rename(t.unpackDir() + "/krnln.fnr.new", t.unpackDir() + "/krnln.fnr");
            }},
-      {.what = "record damaged",
+      {.what = "kernel replaced by a FIFO",
        .change =
            [](LaunchTest& t) {
-             std::filesystem::resize_file(t.unpackDir() + "/" + payload::kVerifiedRecordName, 50);
-           },
-       .recordedAgain = true},
+             std::filesystem::remove(t.unpackDir() + "/krnln.fnr");
+             ASSERT_EQ(::mkfifo((t.unpackDir() + "/krnln.fnr").c_str(), 0600), 0);
+           }},
       {.what = "an executable of another version in the same folder",
        .change =
            [](LaunchTest& t) {
@@ -465,17 +500,25 @@ TEST_F(LaunchTest, WhateverChangedSinceTheRecordIsCheckedAgainAndReplaced) {
     std::filesystem::remove_all(unpackDir());
     writeExecutable(executableHolding(standardModules()));
     ASSERT_EQ(launchOutcome(), "(started)");
-    waitUntilTheFilesAreOlderThanTheClock();
-    ASSERT_EQ(launchOutcome(), "(started)");
-    ASSERT_TRUE(hasVerificationRecord());
 
     c.change(sandbox);
     EXPECT_EQ(launchOutcome(), c.outcome);
     for (const ModuleFile& module : c.expectedModules)
       EXPECT_EQ(readFileBytes(unpackDir() + "/" + module.name), module.content) << module.name;
-    // What was written is not trusted before a later start has checked it.
-    EXPECT_EQ(hasVerificationRecord(), c.recordedAgain);
   }
+}
+
+// An index that does not list what the payload holds is damage: nothing is
+// written, whatever the folder holds.
+TEST_F(LaunchTest, AnIndexThatDisagreesWithThePayloadIsInvalidData) {
+  const auto records = payload::encodeModuleRecords(standardModules());
+  auto listed = standardModules();
+  listed[0].content = bytesOf("thread library, another build");
+  const auto fields = PayloadFields::holding(records, kDirectoryId, "", {1, 2, 3, 4});
+  writeExecutable(payload::testing::executableWith(
+      payload::buildTail(payload::buildPayload(fields), payload::encodeModuleIndex(listed))));
+  EXPECT_EQ(launchOutcome(), messages::kInvalidData);
+  EXPECT_TRUE(runtimeEntries().empty());
 }
 
 // Each row damages one thing of a good executable, built by our writer, or of

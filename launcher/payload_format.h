@@ -4,6 +4,9 @@
 // All integers are little-endian.
 //
 //   executable proper   from offset 0; the launcher assumes nothing about it
+//   module index        optional: the records' names, sizes and checksums,
+//                       for checking unpacked modules without inflating
+//                       (launcher/module_index_format.h)
 //   payload             the `payloadSize` bytes just before the trailer
 //   trailer             the last 8 bytes of the file (Trailer)
 //

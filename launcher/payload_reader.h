@@ -9,7 +9,8 @@
 //
 // The launcher looks up the temporary folder between the first two, so that
 // its failures come in the same order as the checks, and inflates only when
-// the unpack folder does not already hold this payload's modules.
+// the unpack folder does not already hold the modules that the executable's
+// module index (launcher/module_index.h) lists.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "launcher/byte_appender.h"
+#include "launcher/module_index.h"
+#include "launcher/module_index_format.h"
 #include "launcher/scramble.h"
 
 namespace qm::payload {
@@ -65,8 +67,25 @@ std::vector<std::byte> buildPayload(const PayloadFields& fields) {
   return out;
 }
 
-std::vector<std::byte> buildTail(std::span<const std::byte> payload) {
-  std::vector<std::byte> out(payload.begin(), payload.end());
+std::vector<std::byte> encodeModuleIndex(std::span<const ModuleFile> modules) {
+  std::vector<std::byte> entries;
+  for (const ModuleFile& module : modules) {
+    appendStruct(entries, ModuleIndexEntry{static_cast<std::uint32_t>(module.content.size()),
+                                           moduleChecksum(module.content),
+                                           static_cast<std::uint32_t>(module.name.size())});
+    appendChars(entries, module.name);
+  }
+  const ModuleIndexFooter footer{static_cast<std::uint32_t>(entries.size()),
+                                 static_cast<std::uint32_t>(modules.size()), moduleChecksum(entries),
+                                 kModuleIndexMagic};
+  appendStruct(entries, footer);
+  return entries;
+}
+
+std::vector<std::byte> buildTail(std::span<const std::byte> payload,
+                                 std::span<const std::byte> moduleIndex) {
+  std::vector<std::byte> out(moduleIndex.begin(), moduleIndex.end());
+  out.insert(out.end(), payload.begin(), payload.end());
   appendStruct(out, Trailer{static_cast<std::uint32_t>(payload.size()), kMagic});
   return out;
 }

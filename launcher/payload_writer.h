@@ -4,7 +4,9 @@
 //   encodeModuleRecords   modules -> the unpacked record bytes
 //   PayloadFields         every field of a payload, set as the caller wants
 //   buildPayload          fields -> the scrambled payload bytes
-//   buildTail             payload -> payload + trailer, ready to append
+//   encodeModuleIndex     modules -> the module index (module_index_format.h)
+//   buildTail             index and payload -> index + payload + trailer,
+//                         ready to append
 #pragma once
 
 #include <array>
@@ -44,7 +46,12 @@ struct PayloadFields {
 
 std::vector<std::byte> buildPayload(const PayloadFields& fields);
 
-std::vector<std::byte> buildTail(std::span<const std::byte> payload);
+// The module index of `modules`, entries and footer.
+std::vector<std::byte> encodeModuleIndex(std::span<const ModuleFile> modules);
+
+// `moduleIndex` (none when empty), `payload` and the trailer.
+std::vector<std::byte> buildTail(std::span<const std::byte> payload,
+                                 std::span<const std::byte> moduleIndex = {});
 
 // The directory ID the packer gives a set of records: a hash of them, so that
 // different builds unpack into different folders.

@@ -160,7 +160,7 @@ TEST_F(ShippedProgramTest, AStartKilledMidUnpackLeavesNothingForGood) {
 
 // Another user who made $TMPDIR/quillmark-<uid> (here: a link to their own
 // folder) cannot keep the program from starting: one line says so, and the
-// start uses a new private folder.
+// start uses a private folder beside it.
 TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
   const std::string perUser = sharedDir() + "/quillmark-" + std::to_string(::geteuid());
   const std::string theirs = scratch / "theirs";
@@ -171,7 +171,7 @@ TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
   testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, env);
   EXPECT_EQ(program.finish(), 0);
   EXPECT_EQ(program.errors(), "Warning: The per-user folder " + perUser +
-                                  " is passed over (a symbolic link); this start uses a new private folder.\n");
+                                  " is passed over (a symbolic link); this start uses a private folder of its own beside it.\n");
   EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }

@@ -16,9 +16,8 @@
 // Name order is the one the desktop's own file systems keep their folders in:
 // names compared with ASCII letters folded to capitals, then by their bytes
 // (UTF-8 byte order is code-point order). Linux file systems return entries in
-// hash order; without this, the versions of one file (plan.~(1).dat,
-// plan.~(12).dat, ...) would not stand next to each other in the scan, and the
-// program groups versions only when they are neighbours.
+// hash order; this way the lists show the versions of one file (plan.~(1).dat,
+// plan.~(12).dat, ...) next to each other, in the same order on every system.
 //
 // A folder that cannot be opened yields nothing. A name that is not valid
 // UTF-8 has no GB18030 form: it is left out and counted, in the search and in

@@ -6,7 +6,7 @@ namespace qm {
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
-      folder_(std::move(other.folder_)),
+      nameDescriptor_(std::move(other.nameDescriptor_)),
       loadName_(std::move(other.loadName_)),
       keepLoaded_(other.keepLoaded_) {}
 
@@ -14,7 +14,7 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
     unload();
     handle_ = std::exchange(other.handle_, nullptr);
-    folder_ = std::move(other.folder_);
+    nameDescriptor_ = std::move(other.nameDescriptor_);
     loadName_ = std::move(other.loadName_);
     keepLoaded_ = other.keepLoaded_;
   }

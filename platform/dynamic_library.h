@@ -12,12 +12,17 @@
 // sharing), and the file is checked to be a regular file, not a reparse
 // point, right before the load.
 //
+// A library whose bytes were checked is loaded through the open file that
+// was read (loadOpenFile): "/proc/self/fd/<file>", so that what runs is what
+// was checked, whatever is renamed over its name in between. Windows loads
+// it by the open file's own path while the file is held open.
+//
 // The loader knows a library by the name it was loaded under and hands out
 // the loaded one again for the same name. So the library keeps its own
-// duplicate of the folder descriptor for as long as the loader lists it: the
-// number in its name cannot be reused for another folder meanwhile. The
-// library's own folder can therefore be found from its load name (dladdr):
-// "/proc/self/fd/<n>", the held folder.
+// duplicate of the folder descriptor (or the open file) for as long as the
+// loader lists it: the number in its name cannot be reused meanwhile. A
+// library loaded from a folder can therefore find that folder from its load
+// name (dladdr): "/proc/self/fd/<n>", the held folder.
 #pragma once
 
 #include <string>
@@ -39,6 +44,9 @@ class DynamicLibrary {
   // "out of memory: " (isOutOfMemory()).
   // REQUIRES: `name` is one plain file name.
   static Result<DynamicLibrary> loadFromFolder(NativeFolder folderFd, const std::string& name);
+  // Loads the library open as `file` (OpenModuleFile::release()), binding
+  // and failing as loadFromFolder() does.
+  static Result<DynamicLibrary> loadOpenFile(OwnedFile file);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
@@ -54,12 +62,13 @@ class DynamicLibrary {
   void keepLoaded() { keepLoaded_ = true; }
 
  private:
-  DynamicLibrary(void* handle, UniqueFd folder, std::string loadName)
-      : handle_(handle), folder_(std::move(folder)), loadName_(std::move(loadName)) {}
+  DynamicLibrary(void* handle, UniqueFd nameDescriptor, std::string loadName)
+      : handle_(handle), nameDescriptor_(std::move(nameDescriptor)), loadName_(std::move(loadName)) {}
   void unload();
 
   void* handle_ = nullptr;
-  UniqueFd folder_;
+  // The descriptor in the load name (POSIX).
+  UniqueFd nameDescriptor_;
   std::string loadName_;
   bool keepLoaded_ = false;
 };

@@ -34,8 +34,8 @@ constexpr std::string_view kOutOfMemory = "out of memory: ";
 // The loader says why it failed in words only. Mapping a library's segments
 // fails when the address space or memory runs out, or when the file lies on a
 // file system mounted without the right to run code; the two are told apart
-// by the folder's mount.
-std::string classified(std::string reason, int folderFd) {
+// by the mount of the folder (or file) `onMount`.
+std::string classified(std::string reason, int onMount) {
   const bool mappingFailed = reason.find("failed to map segment") != std::string::npos ||
                              reason.find("cannot map zero-fill pages") != std::string::npos;
   const bool memoryShort = reason.find("out of memory") != std::string::npos ||
@@ -43,7 +43,7 @@ std::string classified(std::string reason, int folderFd) {
                            reason.ends_with(std::strerror(ENOMEM));
   if (!mappingFailed && !memoryShort) return reason;
   struct statvfs mount {};
-  if (mappingFailed && ::fstatvfs(folderFd, &mount) == 0 && (mount.f_flag & ST_NOEXEC) != 0) {
+  if (mappingFailed && ::fstatvfs(onMount, &mount) == 0 && (mount.f_flag & ST_NOEXEC) != 0) {
     return reason + " (the folder's file system is mounted noexec)";
   }
   return std::string(kOutOfMemory) + reason;
@@ -72,11 +72,18 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd, con
   return DynamicLibrary(handle, std::move(folder), std::move(loadName));
 }
 
+Result<DynamicLibrary> DynamicLibrary::loadOpenFile(OwnedFile file) {
+  std::string loadName = "/proc/self/fd/" + std::to_string(file.get());
+  void* handle = ::dlopen(loadName.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (handle == nullptr) return Error{classified(loaderFailure(loadName), file.get())};
+  return DynamicLibrary(handle, std::move(file), std::move(loadName));
+}
+
 void DynamicLibrary::unload() {
   if (handle_ == nullptr) return;
   if (keepLoaded_) {
     // Loaded for good: its name, and so the folder descriptor, must stay.
-    [[maybe_unused]] const int kept = folder_.release();
+    [[maybe_unused]] const int kept = nameDescriptor_.release();
     handle_ = nullptr;
     return;
   }
@@ -85,7 +92,7 @@ void DynamicLibrary::unload() {
   // one) stays listed under its name: the descriptor in that name stays too.
   if (void* still = ::dlopen(loadName_.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
     ::dlclose(still);
-    [[maybe_unused]] const int kept = folder_.release();
+    [[maybe_unused]] const int kept = nameDescriptor_.release();
   }
 }
 

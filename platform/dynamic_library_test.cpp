@@ -69,6 +69,24 @@ TEST_F(DynamicLibraryTest, ALibraryKeptLoadedNeverStandsInForOneOfAnotherFolder)
   }
 }
 
+// A library loaded through its open file is that file, whatever was put
+// under its name after it was opened; its load name keeps the file open.
+TEST_F(DynamicLibraryTest, LoadsTheOpenFileNotWhatIsUnderItsNameNow) {
+  put(QM_SAMPLE_LIBRARY_1, "sample.so");
+  UniqueFd file(::open((scratch / "sample.so").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(file.valid());
+  put(QM_SAMPLE_LIBRARY_2, "other.so");
+  fs::rename(scratch / "other.so", scratch / "sample.so");
+
+  auto library = DynamicLibrary::loadOpenFile(std::move(file));
+  ASSERT_TRUE(library.ok()) << messageOf(library);
+  EXPECT_EQ(sampleValue(*library), 1);
+
+  scratch.file("text.so", 100);
+  UniqueFd text(::open((scratch / "text.so").c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(messageOf(DynamicLibrary::loadOpenFile(std::move(text))), "invalid ELF header");
+}
+
 TEST_F(DynamicLibraryTest, RefusesAnythingButALibraryInARegularFileWithTheCause) {
   put(QM_SAMPLE_LIBRARY_1, "sample.so");
   scratch.link(scratch / "sample.so", "link.so");

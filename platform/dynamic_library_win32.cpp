@@ -22,7 +22,7 @@ Error loadFailure(DWORD error) {
   return Error{std::move(text)};
 }
 
-// The held folder's own path, "\\?\" and all.
+// The held folder's (or file's) own path, "\\?\" and all.
 std::optional<std::wstring> folderPath(HANDLE folder) {
   std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -73,6 +73,16 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return loadFailure(::GetLastError());
   return DynamicLibrary(module, UniqueFd(), fromWide(path));
+}
+
+Result<DynamicLibrary> DynamicLibrary::loadOpenFile(OwnedFile file) {
+  // The path of the file we hold; the handle stays open until the load is done.
+  const auto path = folderPath(file.get());
+  if (!path) return loadFailure(::GetLastError());
+  HMODULE module = ::LoadLibraryExW(path->c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return loadFailure(::GetLastError());
+  return DynamicLibrary(module, UniqueFd(), fromWide(*path));
 }
 
 void DynamicLibrary::unload() {

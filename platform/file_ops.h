@@ -20,26 +20,19 @@ bool fileExists(const std::string& path);
 std::int64_t fileSize(const std::string& path);
 
 enum class DeleteOutcome {
-  Done,    // the entry was removed
-  Gone,    // nothing was there
-  Failed,  // there, but could not be removed, or the path was refused
+  Done,     // the entry was removed
+  Gone,     // nothing was there
+  Changed,  // there, but no longer the file that was listed, or changed since
+  Failed,   // there, but could not be removed, or the path was refused
 };
 
 struct DeleteResult {
   DeleteOutcome outcome;
-  std::string errorText;  // why it failed; empty unless Failed
+  std::string errorText;  // why it failed, in the system's words; empty unless Failed
 };
 
 // Removes the entry at path as given, the link itself for a symbolic link.
 // Never removes a directory.
 DeleteResult deleteFile(const std::string& path);
-
-// Removes folder/relativePath without ever leaving folder. The folder is
-// opened as given (following links: it is the folder the user chose); each
-// directory below it is opened without following a symbolic link, so a
-// directory swapped for a link cannot redirect the deletion; the last name is
-// unlinked, never followed and never a directory. The relative path is its
-// "/"-separated components; an empty, "." or ".." component is refused.
-DeleteResult removeFileUnder(const std::string& folder, const std::string& relativePath);
 
 }  // namespace qm::platform

@@ -1,13 +1,10 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/handle_files_win32.h"
-#include "platform/path_parts.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
@@ -54,33 +51,6 @@ DeleteResult deleteFile(const std::string& path) {
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
   const DWORD error = file.valid() ? ERROR_SUCCESS : ::GetLastError();
-  return deleteOpened(std::move(file), error);
-}
-
-DeleteResult removeFileUnder(const std::string& folder, const std::string& relativePath) {
-  const auto parts = pathParts(relativePath);
-  for (const auto part : parts) {
-    if (part.empty() || part == "." || part == "..") {
-      return refused("the path \"" + relativePath + "\" is not a plain path inside the folder");
-    }
-  }
-  UniqueHandle directory(::CreateFileW(toWide(folder).c_str(), FILE_TRAVERSE | SYNCHRONIZE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!directory.valid()) return deleteFailure(::GetLastError());
-  DWORD error = ERROR_SUCCESS;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    UniqueHandle below = openInFolder(directory.get(), parts[i], FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
-    if (!below.valid()) return deleteFailure(error);
-    FileIdentity identity;
-    DWORD attributes = 0;
-    if (!describeOpen(below.get(), identity, attributes)) return deleteFailure(::GetLastError());
-    if (!isRealFolder(attributes)) return deleteFailure(ERROR_CANT_ACCESS_FILE);
-    directory = std::move(below);
-  }
-  UniqueHandle file = openInFolder(directory.get(), parts.back(), DELETE | FILE_READ_ATTRIBUTES,
-                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   return deleteOpened(std::move(file), error);
 }
 

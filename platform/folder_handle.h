@@ -8,9 +8,17 @@
 // system, can take a scan or a deletion anywhere else. File names here are
 // the file system's own bytes on Linux (UTF-8 as a rule), and UTF-8 from the
 // system's UTF-16 on Windows.
+//
+// A file is removed only while it is still the file that was listed,
+// unchanged: the same identity, size and last-write stamp. What is removed is
+// what was checked: on Linux the entry is first renamed to a private name in
+// its folder (never over another entry), checked there and unlinked by that
+// name, and renamed back when it is not the listed file; on Windows the file
+// is opened, checked through its handle and deleted through that handle.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +42,18 @@ struct FolderEntry {
   bool isFolder = false;  // a real folder; a link to one is a file of its own
   FileIdentity identity;
   std::int64_t size = 0;  // bytes; of the link itself for a symbolic link
+  // The last write, in the system's own units (nanoseconds since 1970 on
+  // Linux, 100 ns since 1601 on Windows): only ever compared.
+  std::int64_t modified = 0;
+};
+
+// What a listing recorded of a file: it is the same file, unchanged, while
+// all of these are.
+struct ListedFile {
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const ListedFile&) const = default;
 };
 
 class FolderHandle {
@@ -46,7 +66,9 @@ class FolderHandle {
   };
 
   // The folder at path, following links: it is the folder the user chose.
-  static std::optional<FolderHandle> open(const std::string& path, OpenOutcome& outcome);
+  // On failure `why` holds the system's words for it.
+  static std::optional<FolderHandle> open(const std::string& path, OpenOutcome& outcome,
+                                          std::string& why);
 
   FolderHandle(FolderHandle&& other) noexcept;
   FolderHandle& operator=(FolderHandle&& other) noexcept;
@@ -67,9 +89,15 @@ class FolderHandle {
   // REQUIRES: opened for listing; called once.
   bool readEntries(std::vector<FolderEntry>& entries);
 
-  // Removes the file `name` when it is still the file `listed` (never a
-  // folder, never through a link).
-  DeleteResult removeFile(std::string_view name, const FileIdentity& listed) const;
+  // True when the entry `name` is still the file `listed`, unchanged (never
+  // a folder; a link is looked at itself).
+  bool holdsListedFile(std::string_view name, const ListedFile& listed) const;
+
+  // Removes the file `name` when it is still the file `listed`, unchanged
+  // (never a folder, never through a link): Changed when it is not.
+  // `afterChecking`, for tests, runs between the check and the removal.
+  DeleteResult removeFile(std::string_view name, const ListedFile& listed,
+                          const std::function<void()>& afterChecking = {}) const;
 
   // True when `path` (links followed) still leads to this folder.
   bool isAt(const std::string& path) const;

@@ -1,10 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -35,21 +39,54 @@ DeleteResult failure(int error) {
   return {DeleteOutcome::Failed, std::system_category().message(error)};
 }
 
+std::int64_t modifiedOf(const struct stat& status) {
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+bool isListedFile(const struct stat& status, const ListedFile& listed) {
+  return !S_ISDIR(status.st_mode) && identityOf(status) == listed.identity &&
+         static_cast<std::int64_t>(status.st_size) == listed.size &&
+         modifiedOf(status) == listed.modified;
+}
+
+// A name in the folder that nothing else uses: the entry being removed
+// waits there while it is checked.
+std::string privateName() {
+  unsigned char random[8] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<std::uint32_t> counter{0};
+    const std::uint32_t taken[2] = {static_cast<std::uint32_t>(getpid()), counter++};
+    std::memcpy(random, taken, sizeof random);
+  }
+  std::string name = ".quillmark-removing-";
+  char hex[3];
+  for (unsigned char byte : random) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    name += hex;
+  }
+  return name;
+}
+
 bool isDotEntry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
 
-std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome) {
+std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome,
+                                               std::string& why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    outcome = outcomeOf(errno);
+    const int error = errno;
+    outcome = outcomeOf(error);
+    why = std::system_category().message(error);
     return std::nullopt;
   }
   struct stat status;
   if (fstat(fd, &status) != 0) {
-    outcome = outcomeOf(errno);
+    const int error = errno;
+    outcome = outcomeOf(error);
+    why = std::system_category().message(error);
     ::close(fd);
     return std::nullopt;
   }
@@ -110,21 +147,44 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
       return false;
     }
     entries.push_back({entry->d_name, S_ISDIR(status.st_mode), identityOf(status),
-                       static_cast<std::int64_t>(status.st_size)});
+                       static_cast<std::int64_t>(status.st_size), modifiedOf(status)});
   }
 }
 
-DeleteResult FolderHandle::removeFile(std::string_view name, const FileIdentity& listed) const {
+bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
+  const std::string nameText(name);
+  struct stat status;
+  return fstatat(static_cast<int>(native_), nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         isListedFile(status, listed);
+}
+
+DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
+                                      const std::function<void()>& afterChecking) const {
   const std::string nameText(name);
   const int fd = static_cast<int>(native_);
+  // Whatever is at the name now is moved aside first, so that what is
+  // checked is what is unlinked: a file renamed over the name meanwhile
+  // stays where it is.
+  const std::string aside = privateName();
+  if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0) return failure(errno);
+  DeleteResult left;
   struct stat status;
-  if (fstatat(fd, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failure(errno);
-  if (S_ISDIR(status.st_mode)) return failure(EISDIR);
-  if (identityOf(status) != listed) {
-    return {DeleteOutcome::Failed, "it is no longer the file that was listed"};
+  if (fstatat(fd, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    left = failure(errno);
+  } else if (!isListedFile(status, listed)) {
+    left = {DeleteOutcome::Changed, {}};
+  } else {
+    if (afterChecking) afterChecking();
+    if (unlinkat(fd, aside.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
+    left = failure(errno);
   }
-  if (unlinkat(fd, nameText.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
-  return failure(errno);
+  // Gone: nothing waits under the private name.
+  if (left.outcome == DeleteOutcome::Gone) return left;
+  if (renameat2(fd, aside.c_str(), fd, nameText.c_str(), RENAME_NOREPLACE) != 0) {
+    return {DeleteOutcome::Failed, "it is left as \"" + aside + "\": " +
+                                       std::system_category().message(errno)};
+  }
+  return left;
 }
 
 bool FolderHandle::isAt(const std::string& path) const {

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/testing/temp_folder.h"
 
@@ -21,11 +25,47 @@ FileIdentity identityAt(const std::string& path) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+ListedFile listedAt(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return {identityAt(path), static_cast<std::int64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 FolderHandle openOrFail(const std::string& path) {
   Outcome outcome = Outcome::Unreadable;
-  auto folder = FolderHandle::open(path, outcome);
+  std::string why;
+  auto folder = FolderHandle::open(path, outcome, why);
   EXPECT_EQ(outcome, Outcome::Opened) << path;
   return std::move(*folder);
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FolderHandle, AFolderThatCannotBeOpenedSaysWhy) {
+  TempFolder root;
+  root.file("plain");
+  struct Case {
+    const char* name;
+    Outcome outcome;
+    const char* why;
+  };
+  const Case cases[] = {{"none", Outcome::Missing, "No such file or directory"},
+                        {"plain", Outcome::Replaced, "Not a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = Outcome::Opened;
+    std::string why;
+    EXPECT_FALSE(FolderHandle::open(root / c.name, outcome, why));
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 TEST(FolderHandle, ReadsEveryEntryOnceWithItsKindAndSize) {
@@ -100,28 +140,76 @@ TEST(FolderHandle, OpensASubFolderOnlyWhenItIsTheOneListed) {
   }
 }
 
-TEST(FolderHandle, RemovesAFileOnlyWhileItIsTheOneListed) {
+TEST(FolderHandle, RemovesAFileOnlyWhileItIsTheOneListedUnchanged) {
+  struct Case {
+    const char* name;
+    void (*change)(const TempFolder&);
+    DeleteOutcome outcome;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const TempFolder&) {}, DeleteOutcome::Done},
+      {"replaced by another file",
+       [](const TempFolder& r) {
+         r.file("b.new", 10);
+         fs::rename(r / "b.new", r / "b.dat");
+       },
+       DeleteOutcome::Changed},
+      {"written to", [](const TempFolder& r) { std::ofstream(r / "b.dat", std::ios::app) << "more"; },
+       DeleteOutcome::Changed},
+      {"given another modification time",
+       [](const TempFolder& r) {
+         fs::last_write_time(r / "b.dat", fs::last_write_time(r / "b.dat") - std::chrono::hours(1));
+       },
+       DeleteOutcome::Changed},
+      {"replaced by a folder",
+       [](const TempFolder& r) {
+         fs::remove(r / "b.dat");
+         r.folder("b.dat");
+       },
+       DeleteOutcome::Changed},
+      {"gone", [](const TempFolder& r) { fs::remove(r / "b.dat"); }, DeleteOutcome::Gone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    root.file("b.dat", 10);
+    const ListedFile listed = listedAt(root / "b.dat");
+    FolderHandle folder = openOrFail(root.path());
+    c.change(root);
+    EXPECT_EQ(folder.holdsListedFile("b.dat", listed), c.outcome == DeleteOutcome::Done);
+    const DeleteResult result = folder.removeFile("b.dat", listed);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.errorText, "");
+    const bool left = c.outcome != DeleteOutcome::Done && c.outcome != DeleteOutcome::Gone;
+    EXPECT_EQ(namesIn(root.path()), left ? std::vector<std::string>{"b.dat"} : std::vector<std::string>{})
+        << "what is not the listed file is left under its own name";
+  }
+}
+
+TEST(FolderHandle, AFileRenamedOverTheListedNameAfterTheCheckIsNotRemoved) {
   TempFolder root;
-  root.file("a.dat");
-  root.file("b.dat");
-  root.folder("sub");
-  const FileIdentity a = identityAt(root / "a.dat");
-  const FileIdentity b = identityAt(root / "b.dat");
+  root.file("old.~(1).dat", 10);
+  root.file("unlisted", 20);
+  const ListedFile listed = listedAt(root / "old.~(1).dat");
   FolderHandle folder = openOrFail(root.path());
+  const DeleteResult result = folder.removeFile("old.~(1).dat", listed, [&] {
+    fs::rename(root / "unlisted", root / "old.~(1).dat");
+  });
+  EXPECT_EQ(result.outcome, DeleteOutcome::Done);
+  EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{"old.~(1).dat"});
+  EXPECT_EQ(fs::file_size(root / "old.~(1).dat"), 20u) << "the unlisted file's data is still there";
+}
 
-  // b.dat replaced by another file of the same name.
-  root.file("b.new");
-  fs::rename(root / "b.new", root / "b.dat");
-  const DeleteResult replaced = folder.removeFile("b.dat", b);
-  EXPECT_EQ(replaced.outcome, DeleteOutcome::Failed);
-  EXPECT_EQ(replaced.errorText, "it is no longer the file that was listed");
-  EXPECT_TRUE(fs::exists(root / "b.dat"));
-
-  EXPECT_EQ(folder.removeFile("sub", identityAt(root / "sub")).outcome, DeleteOutcome::Failed);
-  EXPECT_TRUE(fs::exists(root / "sub"));
-  EXPECT_EQ(folder.removeFile("a.dat", a).outcome, DeleteOutcome::Done);
-  EXPECT_FALSE(fs::exists(root / "a.dat"));
-  EXPECT_EQ(folder.removeFile("a.dat", a).outcome, DeleteOutcome::Gone);
+TEST(FolderHandle, RemovesALinkAsItselfAndNeverAFolder) {
+  TempFolder root;
+  root.file("target");
+  root.link("target", "link");
+  root.folder("sub");
+  FolderHandle folder = openOrFail(root.path());
+  EXPECT_EQ(folder.removeFile("sub", listedAt(root / "sub")).outcome, DeleteOutcome::Changed);
+  EXPECT_TRUE(fs::is_directory(root / "sub"));
+  EXPECT_EQ(folder.removeFile("link", listedAt(root / "link")).outcome, DeleteOutcome::Done);
+  EXPECT_EQ(namesIn(root.path()), (std::vector<std::string>{"sub", "target"}));
 }
 
 TEST(FolderHandle, KnowsWhetherItsPathStillLeadsToIt) {

@@ -27,6 +27,22 @@ HANDLE nativeOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native);
 
 bool isDotEntry(std::wstring_view name) { return name == L"." || name == L".."; }
 
+// The open file as its folder's listing records it, with its attributes.
+bool describeListed(HANDLE file, ListedFile& found, DWORD& attributes) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file, &information)) return false;
+  const auto wide = [](DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  };
+  found.identity = {information.dwVolumeSerialNumber,
+                    static_cast<std::uint64_t>(wide(information.nFileIndexHigh, information.nFileIndexLow))};
+  found.size = wide(information.nFileSizeHigh, information.nFileSizeLow);
+  found.modified =
+      wide(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+  attributes = information.dwFileAttributes;
+  return true;
+}
+
 // The folder at path, links followed. `share` says what others may do with
 // it meanwhile.
 UniqueHandle openFollowing(const std::string& path, DWORD access, DWORD share) {
@@ -36,24 +52,30 @@ UniqueHandle openFollowing(const std::string& path, DWORD access, DWORD share) {
 
 }  // namespace
 
-std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome) {
+std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome,
+                                               std::string& why) {
   // Held without delete sharing: while a run holds it, no one moves or
   // deletes the folder (on Linux it may be moved, and isAt() notices).
   UniqueHandle folder = openFollowing(
       path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
       FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!folder.valid()) {
-    outcome = outcomeOf(::GetLastError());
+    const DWORD error = ::GetLastError();
+    outcome = outcomeOf(error);
+    why = systemErrorText(error);
     return std::nullopt;
   }
   FileIdentity identity;
   DWORD attributes = 0;
   if (!describeOpen(folder.get(), identity, attributes)) {
-    outcome = outcomeOf(::GetLastError());
+    const DWORD error = ::GetLastError();
+    outcome = outcomeOf(error);
+    why = systemErrorText(error);
     return std::nullopt;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     outcome = OpenOutcome::Replaced;
+    why = systemErrorText(ERROR_DIRECTORY);
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
@@ -110,7 +132,8 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
         entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes),
                            FileIdentity{identity_.device,
                                         static_cast<std::uint64_t>(entry->FileId.QuadPart)},
-                           static_cast<std::int64_t>(entry->EndOfFile.QuadPart)});
+                           static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
+                           static_cast<std::int64_t>(entry->LastWriteTime.QuadPart)});
       }
       if (entry->NextEntryOffset == 0) break;
       offset += entry->NextEntryOffset;
@@ -118,18 +141,32 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
   }
 }
 
-DeleteResult FolderHandle::removeFile(std::string_view name, const FileIdentity& listed) const {
+bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
+  DWORD error = ERROR_SUCCESS;
+  UniqueHandle file = openInFolder(nativeOf(native_), name, FILE_READ_ATTRIBUTES,
+                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+  ListedFile found;
+  DWORD attributes = 0;
+  return file.valid() && describeListed(file.get(), found, attributes) &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && found == listed;
+}
+
+// The file is checked through the handle that deletes it: nothing can take
+// its place in between.
+DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
+                                      const std::function<void()>& afterChecking) const {
   DWORD error = ERROR_SUCCESS;
   UniqueHandle file = openInFolder(nativeOf(native_), name, DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!file.valid()) return deleteFailure(error);
-  FileIdentity identity;
+  ListedFile found;
   DWORD attributes = 0;
-  if (!describeOpen(file.get(), identity, attributes)) return deleteFailure(::GetLastError());
+  if (!describeListed(file.get(), found, attributes)) return deleteFailure(::GetLastError());
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     return {DeleteOutcome::Failed, "it is a symbolic link or junction"};
   }
-  if (identity != listed) return {DeleteOutcome::Failed, "it is no longer the file that was listed"};
+  if (found != listed) return {DeleteOutcome::Changed, {}};
+  if (afterChecking) afterChecking();
   return deleteOpenFile(file.get());
 }
 

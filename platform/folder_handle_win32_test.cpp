@@ -40,7 +40,8 @@ FileIdentity identityAt(const std::string& path) {
 
 FolderHandle openOrFail(const std::string& path) {
   Outcome outcome = Outcome::Unreadable;
-  auto folder = FolderHandle::open(path, outcome);
+  std::string why;
+  auto folder = FolderHandle::open(path, outcome, why);
   EXPECT_EQ(outcome, Outcome::Opened) << path;
   return std::move(*folder);
 }
@@ -51,6 +52,16 @@ std::vector<FolderEntry> entriesOf(FolderHandle& folder) {
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+// The entry `name` of the folder as a listing of it records it now.
+ListedFile listedIn(const std::string& folder, const std::string& name) {
+  FolderHandle listing = openOrFail(folder);
+  for (const FolderEntry& entry : entriesOf(listing)) {
+    if (entry.name == name) return {entry.identity, entry.size, entry.modified};
+  }
+  ADD_FAILURE() << name << " is not in " << folder;
+  return {};
 }
 
 TEST(FolderHandleWin32, OneListingGivesNamesKindsSizesAndIdentities) {
@@ -77,9 +88,11 @@ TEST(FolderHandleWin32, MissingFolderAndAFileWhereOneWasExpected) {
   Win32TempFolder root;
   makeFile(root / "file", 1);
   Outcome outcome = Outcome::Opened;
-  EXPECT_FALSE(FolderHandle::open(root / "none", outcome));
+  std::string why;
+  EXPECT_FALSE(FolderHandle::open(root / "none", outcome, why));
   EXPECT_EQ(outcome, Outcome::Missing);
-  EXPECT_FALSE(FolderHandle::open(root / "file", outcome));
+  EXPECT_FALSE(why.empty()) << "the system's words for it";
+  EXPECT_FALSE(FolderHandle::open(root / "file", outcome, why));
   EXPECT_EQ(outcome, Outcome::Replaced);
 }
 
@@ -125,10 +138,12 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
   Win32TempFolder root;
   makeFile(root / "old.~(1).dat", 10);
   makeFile(root / "swapped.~(1).dat", 10);
+  makeFile(root / "grown.~(1).dat", 10);
   fs::create_directory(pathOf(root / "folder"));
   FolderHandle folder = openOrFail(root.path());
-  const FileIdentity old = identityAt(root / "old.~(1).dat");
-  const FileIdentity swapped = identityAt(root / "swapped.~(1).dat");
+  const ListedFile old = listedIn(root.path(), "old.~(1).dat");
+  const ListedFile swapped = listedIn(root.path(), "swapped.~(1).dat");
+  const ListedFile grown = listedIn(root.path(), "grown.~(1).dat");
 
   EXPECT_EQ(folder.removeFile("old.~(1).dat", old).outcome, DeleteOutcome::Done);
   EXPECT_FALSE(fs::exists(pathOf(root / "old.~(1).dat")));
@@ -138,12 +153,17 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
   // made while the listed one still exists, so it cannot reuse its file number.
   makeFile(root / "swapped.new", 20);
   fs::rename(pathOf(root / "swapped.new"), pathOf(root / "swapped.~(1).dat"));
-  const DeleteResult replaced = folder.removeFile("swapped.~(1).dat", swapped);
-  EXPECT_EQ(replaced.outcome, DeleteOutcome::Failed);
-  EXPECT_EQ(replaced.errorText, "it is no longer the file that was listed");
+  EXPECT_FALSE(folder.holdsListedFile("swapped.~(1).dat", swapped));
+  EXPECT_EQ(folder.removeFile("swapped.~(1).dat", swapped).outcome, DeleteOutcome::Changed);
   EXPECT_TRUE(fs::exists(pathOf(root / "swapped.~(1).dat")));
 
-  const DeleteResult aFolder = folder.removeFile("folder", identityAt(root / "folder"));
+  // Written to since the listing: the same file, but no longer as listed.
+  std::ofstream(pathOf(root / "grown.~(1).dat"), std::ios::binary | std::ios::app) << "more";
+  EXPECT_FALSE(folder.holdsListedFile("grown.~(1).dat", grown));
+  EXPECT_EQ(folder.removeFile("grown.~(1).dat", grown).outcome, DeleteOutcome::Changed);
+  EXPECT_TRUE(fs::exists(pathOf(root / "grown.~(1).dat")));
+
+  const DeleteResult aFolder = folder.removeFile("folder", listedIn(root.path(), "folder"));
   EXPECT_EQ(aFolder.outcome, DeleteOutcome::Failed);
   EXPECT_TRUE(fs::exists(pathOf(root / "folder")));
   EXPECT_EQ(folder.removeFile("folder:stream", old).outcome, DeleteOutcome::Failed)

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-#include "platform/file_identity.h"
 #include "platform/result.h"
 
 namespace qm {
@@ -23,9 +22,6 @@ class InputFile {
   virtual std::optional<std::uint64_t> length() = 0;
   // Fills `destination` from `offset` on; false unless every byte arrived.
   virtual bool readAt(std::uint64_t offset, std::span<std::byte> destination) = 0;
-  // The open file's identity (platform/file_identity.h), or nothing when
-  // the system reports none.
-  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 // Opens the regular file `path` for reading, other readers allowed. Anything

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/file_identity_posix.h"
 #include "platform/unique_fd.h"
 
 namespace qm {
@@ -22,12 +21,6 @@ class PosixInputFile final : public InputFile {
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0 || status.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
-  }
-
-  std::optional<FileIdentity> identity() override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) return std::nullopt;
-    return identityOf(status);
   }
 
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {

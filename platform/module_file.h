@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,16 +36,34 @@ namespace qm {
 Status installModuleFile(const PrivateDirectory& directory, const std::string& name,
                          std::span<const std::byte> content);
 
-// The whole content of the regular file `name` in `directory` when it is no
-// longer than `maximumSize`; nothing otherwise, or when it cannot be read.
-// It is opened as installModuleFile() opens an existing file. Windows, where
-// the launcher keeps no record of checked modules, reads none.
-std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory& directory,
-                                                     const std::string& name,
-                                                     std::uint64_t maximumSize);
+// A module file opened for reading, so that its bytes can be checked and the
+// library then loaded through this same open file
+// (DynamicLibrary::loadOpenFile): what is loaded is the file that was read,
+// whatever is put under its name meanwhile.
+class OpenModuleFile {
+ public:
+  // The regular file `name` in `directory`, opened as installModuleFile()
+  // opens an existing file; nothing when there is none, it is something
+  // else, or it cannot be opened.
+  // REQUIRES: `name` is one plain file name.
+  static std::optional<OpenModuleFile> open(const PrivateDirectory& directory,
+                                            const std::string& name);
 
-// Removes the file `name` from `directory`, if it is there.
-void removeModuleFile(const PrivateDirectory& directory, const std::string& name);
+  // The length the file had when it was opened.
+  std::uint64_t size() const { return size_; }
+  // Reads the file from its start, piece by piece, handing each piece to
+  // `consume`; false when a read fails or the file turns out shorter or
+  // longer than size().
+  bool readAll(const std::function<void(std::span<const std::byte>)>& consume) const;
+  // The open file, for loading it.
+  OwnedFile release() && { return std::move(file_); }
+
+ private:
+  OpenModuleFile(OwnedFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  OwnedFile file_;
+  std::uint64_t size_;
+};
 
 // Removes the hidden files that installModuleFile() left in `directory` when
 // its process was killed in the middle: those of processes no longer running.

@@ -91,30 +91,30 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
   return written;
 }
 
-std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory& directory,
-                                                     const std::string& name,
-                                                     std::uint64_t maximumSize) {
+std::optional<OpenModuleFile> OpenModuleFile::open(const PrivateDirectory& directory,
+                                                   const std::string& name) {
   UniqueFd fd(::openat(directory.descriptor(), name.c_str(),
                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return std::nullopt;
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
-      static_cast<std::uint64_t>(status.st_size) > maximumSize) {
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
     return std::nullopt;
   }
-  std::vector<std::byte> content(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  while (filled < content.size()) {
-    const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::nullopt;
-    filled += static_cast<std::size_t>(count);
-  }
-  return content;
+  return OpenModuleFile(std::move(fd), static_cast<std::uint64_t>(status.st_size));
 }
 
-void removeModuleFile(const PrivateDirectory& directory, const std::string& name) {
-  ::unlinkat(directory.descriptor(), name.c_str(), 0);
+bool OpenModuleFile::readAll(const std::function<void(std::span<const std::byte>)>& consume) const {
+  std::vector<std::byte> piece(64 * 1024);
+  std::uint64_t done = 0;
+  for (;;) {
+    const ssize_t count = ::pread(file_.get(), piece.data(), piece.size(), static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return done == size_;
+    if (static_cast<std::uint64_t>(count) > size_ - done) return false;
+    consume(std::span(piece).first(static_cast<std::size_t>(count)));
+    done += static_cast<std::uint64_t>(count);
+  }
 }
 
 void removeStaleScratchFiles(const PrivateDirectory& directory) {

@@ -114,6 +114,47 @@ TEST_F(ModuleFileTest, AModuleThatCannotBeWrittenNamesTheCauseAndLeavesNoTrace) 
 
 // A start killed while it wrote leaves its hidden file; the next start
 // removes those of processes that are gone, and nothing else.
+std::string readThrough(const OpenModuleFile& file) {
+  std::string content;
+  const bool read = file.readAll([&](std::span<const std::byte> piece) {
+    content.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+  });
+  return read ? content : "(read failed: " + content + ")";
+}
+
+// A module is opened as it is to be checked: a regular file only, without
+// following a link or waiting on a FIFO, and read whole in pieces.
+TEST_F(ModuleFileTest, OpensOnlyARegularFileAndReadsItWhole) {
+  std::string large(200 * 1024, 'x');
+  large.back() = 'y';
+  std::ofstream(scratch / "large.qml", std::ios::binary) << large;
+  std::ofstream(scratch / "empty.qml", std::ios::binary).flush();
+  ASSERT_EQ(::symlink((scratch / "large.qml").c_str(), (scratch / "link.qml").c_str()), 0);
+  ASSERT_EQ(::mkfifo((scratch / "fifo.qml").c_str(), 0600), 0);
+  scratch.folder("folder.qml");
+
+  const auto file = OpenModuleFile::open(*directory, "large.qml");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->size(), large.size());
+  EXPECT_EQ(readThrough(*file), large);
+  const auto empty = OpenModuleFile::open(*directory, "empty.qml");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(readThrough(*empty), "");
+  for (const char* refused : {"link.qml", "fifo.qml", "folder.qml", "missing.qml"})
+    EXPECT_FALSE(OpenModuleFile::open(*directory, refused).has_value()) << refused;
+}
+
+// A file whose length changes after it was opened is not read as whole.
+TEST_F(ModuleFileTest, AFileThatGrowsOrShrinksAfterTheOpenIsNotReadWhole) {
+  std::ofstream(scratch / "module.qml", std::ios::binary) << "module";
+  const auto file = OpenModuleFile::open(*directory, "module.qml");
+  ASSERT_TRUE(file.has_value());
+  std::ofstream(scratch / "module.qml", std::ios::binary | std::ios::app) << " and more";
+  EXPECT_EQ(readThrough(*file), "(read failed: )");
+  std::filesystem::resize_file(scratch / "module.qml", 3);
+  EXPECT_EQ(readThrough(*file), "(read failed: mod)");
+}
+
 TEST_F(ModuleFileTest, RemovesTheScratchFilesOfProcessesThatAreGone) {
   const pid_t gone = [] {
     const pid_t child = ::fork();

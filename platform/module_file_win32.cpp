@@ -102,15 +102,38 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
   return written;
 }
 
-// Windows reports no file identities, so no record of checked modules is
-// ever written there to be read back.
-std::optional<std::vector<std::byte>> readModuleFile(const PrivateDirectory&, const std::string&,
-                                                     std::uint64_t) {
-  return std::nullopt;
+std::optional<OpenModuleFile> OpenModuleFile::open(const PrivateDirectory& directory,
+                                                   const std::string& name) {
+  UniqueHandle file(::CreateFileW(pathIn(directory, name).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t size =
+      (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return OpenModuleFile(std::move(file), size);
 }
 
-void removeModuleFile(const PrivateDirectory& directory, const std::string& name) {
-  ::DeleteFileW(pathIn(directory, name).c_str());
+bool OpenModuleFile::readAll(const std::function<void(std::span<const std::byte>)>& consume) const {
+  std::vector<std::byte> piece(64 * 1024);
+  std::uint64_t done = 0;
+  for (;;) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done);
+    at.OffsetHigh = static_cast<DWORD>(done >> 32);
+    DWORD count = 0;
+    if (!::ReadFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size()), &count, &at)) {
+      return ::GetLastError() == ERROR_HANDLE_EOF && done == size_;
+    }
+    if (count == 0) return done == size_;
+    if (count > size_ - done) return false;
+    consume(std::span(piece).first(count));
+    done += count;
+  }
 }
 
 void removeStaleScratchFiles(const PrivateDirectory& directory) {

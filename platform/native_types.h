@@ -23,6 +23,7 @@ using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
 using NativeFolder = void*;
 using OwnedFolder = UniqueHandle;
+using OwnedFile = UniqueHandle;
 // Between a folder and a name in the paths the program shows; every
 // character that separates the parts of a path.
 inline constexpr char kFolderSeparator[] = "\\";
@@ -41,6 +42,7 @@ struct TemporaryEnvironment {
 using UserId = uid_t;
 using NativeFolder = int;
 using OwnedFolder = UniqueFd;
+using OwnedFile = UniqueFd;
 inline constexpr char kFolderSeparator[] = "/";
 inline constexpr char kPathSeparators[] = "/";
 

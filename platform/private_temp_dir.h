@@ -16,8 +16,15 @@
 // and "quillmark-<uid>" under $TMPDIR (or /tmp) is used, created with mode
 // 0700. Should someone else have put something under that name (their own
 // folder, one open to all, a link, a file), it is passed over with a warning
-// as well and this start makes a new private folder beside it with mkdtemp:
-// a squatter cannot keep the program from starting.
+// as well and the start uses a private folder beside it,
+// "quillmark-<uid>-XXXXXX": the first such folder that an earlier start made
+// and that passes the same checks, or else a new one made with mkdtemp. A
+// squatter cannot keep the program from starting, and the starts do not
+// leave a folder each: the returned folder is locked (shared) through its
+// descriptor for as long as that stays open, and every other such folder of
+// ours that nobody holds locked is removed. So a caller keeps the base
+// folder open for as long as it uses what is in it (the launcher: for the
+// life of the process).
 //
 // On Windows the base folder is "Quillmark" under %LOCALAPPDATA%, created
 // with a protected DACL that grants the user alone, and owned by the user
@@ -72,6 +79,8 @@ class PrivateDirectory {
   // separator.
   std::string pathOf(const std::string& name) const;
   NativeFolder descriptor() const { return fd_.get(); }
+  // Leaves the folder open for the rest of the process.
+  NativeFolder keepOpen() && { return fd_.release(); }
 
  private:
   friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, const UserId&,
@@ -97,6 +106,11 @@ class PrivateDirectory {
   // and checks it.
   static Checked openIn(NativeFolder parentFd, const std::string& name, std::string path, const UserId& owner);
   static Result<PrivateDirectory> toResult(Checked checked, const DirectoryMessages& messages);
+  // The folder beside the squatted name `perUser` in `sharedFd` (at
+  // `shared`): one that an earlier start made, or a new one.
+  static Result<PrivateDirectory> folderBeside(NativeFolder sharedFd, const std::string& shared,
+                                               const std::string& perUser, const UserId& owner,
+                                               const DirectoryMessages& messages);
 
   std::string path_;
   OwnedFolder fd_;

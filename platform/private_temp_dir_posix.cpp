@@ -1,13 +1,20 @@
 #include "platform/private_temp_dir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -42,6 +49,55 @@ std::string modeText(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
   return text;
+}
+
+// The names in the open folder `folderFd`, "." and ".." left out.
+std::vector<std::string> namesIn(int folderFd) {
+  std::vector<std::string> names;
+  const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listingFd < 0) return names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listingFd), ::closedir);
+  if (!listing) {
+    ::close(listingFd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
+// mkdtemp's names for `perUser`: "<perUser>-" and six letters or digits.
+bool isFolderBeside(std::string_view name, std::string_view perUser) {
+  if (name.size() != perUser.size() + 7 || !name.starts_with(perUser) || name[perUser.size()] != '-') {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(perUser.size()) + 1, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Everything in the open folder `folderFd`, sub-folders `levels` deep at
+// most (what lies deeper stays, and with it the folders above it). Links
+// are removed, never followed.
+void removeContents(int folderFd, int levels) {
+  for (const std::string& name : namesIn(folderFd)) {
+    if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno != EISDIR || levels == 0) continue;
+    UniqueFd sub(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub.valid()) continue;
+    removeContents(sub.get(), levels - 1);
+    ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Every process that uses a folder beside a squatted per-user name holds a
+// shared lock on it for as long as it runs; a folder that can be locked
+// exclusively is used by nobody. A folder counts as taken only while it
+// is still under its name, not one removed just before the lock.
+bool takeShared(int folderFd) {
+  struct stat status {};
+  return ::flock(folderFd, LOCK_SH | LOCK_NB) == 0 && ::fstat(folderFd, &status) == 0 &&
+         status.st_nlink > 0;
 }
 
 }  // namespace
@@ -141,17 +197,51 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
     return PrivateDirectory::toResult(std::move(checked), messages);
   }
   warn("The per-user folder " + refusal->path + " is passed over (" + refusal->reason +
-       "); this start uses a new private folder.");
+       "); this start uses a private folder of its own beside it.");
+  return PrivateDirectory::folderBeside(sharedFd.get(), shared, perUser, owner, messages);
+}
+
+Result<PrivateDirectory> PrivateDirectory::folderBeside(int sharedFd, const std::string& shared,
+                                                        const std::string& perUser,
+                                                        const UserId& owner,
+                                                        const DirectoryMessages& messages) {
+  // The folders that earlier starts made, in name order: the first one that
+  // passes every check is used again, every other one that no process uses
+  // is removed.
+  std::vector<std::string> names = namesIn(sharedFd);
+  std::erase_if(names, [&](const std::string& name) { return !isFolderBeside(name, perUser); });
+  std::sort(names.begin(), names.end());
+  std::optional<PrivateDirectory> chosen;
+  for (const std::string& name : names) {
+    Checked checked = openIn(sharedFd, name, joinPath(shared, name), owner);
+    auto* folder = std::get_if<PrivateDirectory>(&checked);
+    if (folder == nullptr) continue;  // not ours
+    if (!chosen && takeShared(folder->descriptor())) {
+      chosen = std::move(*folder);
+      continue;
+    }
+    if (::flock(folder->descriptor(), LOCK_EX | LOCK_NB) == 0) {
+      removeContents(folder->descriptor(), 4);
+      ::unlinkat(sharedFd, name.c_str(), AT_REMOVEDIR);
+    }
+  }
+  if (chosen) return std::move(*chosen);
 
   // mkdtemp makes the folder with mode 0700 under a name nobody had; it is
-  // then opened and checked like any other.
-  std::string fresh = joinPath(shared, perUser + "-XXXXXX");
-  if (::mkdtemp(fresh.data()) == nullptr) {
-    return Refusal{fresh, false, std::strerror(errno)}.toError(messages);
+  // then opened and checked like any other. Another start may remove it
+  // before this one has locked it, and then another one is made.
+  for (int attempt = 0;; ++attempt) {
+    std::string fresh = joinPath(shared, perUser + "-XXXXXX");
+    if (::mkdtemp(fresh.data()) == nullptr) {
+      return Refusal{fresh, false, std::strerror(errno)}.toError(messages);
+    }
+    const std::string name = fresh.substr(fresh.rfind('/') + 1);
+    Checked checked = openIn(sharedFd, name, fresh, owner);
+    auto* folder = std::get_if<PrivateDirectory>(&checked);
+    if (folder == nullptr || takeShared(folder->descriptor()) || attempt == 9) {
+      return toResult(std::move(checked), messages);
+    }
   }
-  const std::string name = fresh.substr(fresh.rfind('/') + 1);
-  return PrivateDirectory::toResult(PrivateDirectory::openIn(sharedFd.get(), name, fresh, owner),
-                                    messages);
 }
 
 }  // namespace qm

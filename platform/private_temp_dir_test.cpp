@@ -1,15 +1,19 @@
 #include "platform/private_temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "platform/testing/child_outcome.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/unique_fd.h"
 
 namespace qm {
 namespace {
@@ -173,7 +177,7 @@ TEST_F(PrivateTempDirTest, APlantedPerUserFolderIsPassedOverForAFreshOne) {
     }
     ASSERT_EQ(warnings.size(), 1u) << c.what;
     EXPECT_EQ(warnings[0], "The per-user folder " + planted + " is passed over (" + c.reason +
-                               "); this start uses a new private folder.")
+                               "); this start uses a private folder of its own beside it.")
         << c.what;
     std::filesystem::remove_all(planted);
   }
@@ -203,7 +207,74 @@ TEST_F(PrivateTempDirTest, AnotherUsersOwnPrivateFolderUnderTheNameIsPassedOver)
   EXPECT_EQ(openedPath.rfind(planted + "-", 0), 0u) << outcome;
   EXPECT_EQ(outcome.substr(outcome.find('\n') + 1),
             "The per-user folder " + planted +
-                " is passed over (owned by user 0); this start uses a new private folder.");
+                " is passed over (owned by user 0); this start uses a private folder of its own beside it.");
+}
+
+// The folders beside a squatted per-user name, "quillmark-<uid>-XXXXXX".
+class SquattedTempDirTest : public PrivateTempDirTest {
+ protected:
+  void SetUp() override {
+    ::chmod(scratch.path().c_str(), 01777);
+    ASSERT_EQ(::symlink("/", perUser().c_str()), 0);
+  }
+  std::string beside(const std::string& suffix) const { return perUser() + "-" + suffix; }
+  std::vector<std::string> entriesBeside() const {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      if (entry.path().string().starts_with(perUser() + "-")) entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+};
+
+TEST_F(SquattedTempDirTest, EveryStartUsesTheFolderTheFirstOneMade) {
+  std::string first;
+  for (int start = 0; start < 4; ++start) {
+    const auto opened = base({std::nullopt, scratch.path()});
+    ASSERT_TRUE(opened.ok()) << messageOf(opened);
+    if (start == 0) first = opened->path();
+    EXPECT_EQ(opened->path(), first) << "start " << start;
+  }
+  EXPECT_EQ(entriesBeside(), std::vector<std::string>{first});
+  EXPECT_EQ(modeOf(first), 0700u);
+  EXPECT_EQ(warnings.size(), 4u);
+}
+
+// A start uses the first folder of ours beside the name and removes every
+// other one that no running start holds, with what is in it; folders that
+// are not ours, or not named as we name them, stay.
+TEST_F(SquattedTempDirTest, FoldersOfOursThatNobodyUsesAreRemoved) {
+  for (const char* ours : {"AAAAAA", "BBBBBB", "CCCCCC"}) {
+    ASSERT_EQ(::mkdir(beside(ours).c_str(), 0700), 0);
+    scratch.folder(std::filesystem::path(beside(ours)).filename().string() + "/E_NFF");
+    std::ofstream(beside(ours) + "/E_NFF/krnln.fnr") << "kernel";
+  }
+  const std::string kept = scratch / "kept";
+  std::ofstream(kept) << "not in the folder";
+  ASSERT_EQ(::symlink(kept.c_str(), (beside("CCCCCC") + "/E_NFF/link").c_str()), 0);
+  ASSERT_EQ(::mkdir(beside("DDDDDD").c_str(), 0700), 0);
+  ::chmod(beside("DDDDDD").c_str(), 0755);
+  std::ofstream(beside("EEEEEE")) << "a file";
+  ASSERT_EQ(::mkdir(beside("FFFFFFF").c_str(), 0700), 0);
+  // A running start holds BBBBBB.
+  UniqueFd running(::open(beside("BBBBBB").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(running.get(), LOCK_SH), 0);
+
+  const auto opened = base({std::nullopt, scratch.path()});
+  ASSERT_TRUE(opened.ok()) << messageOf(opened);
+  EXPECT_EQ(opened->path(), beside("AAAAAA"));
+  EXPECT_EQ(entriesBeside(), (std::vector<std::string>{beside("AAAAAA"), beside("BBBBBB"),
+                                                        beside("DDDDDD"), beside("EEEEEE"),
+                                                        beside("FFFFFFF")}));
+  EXPECT_TRUE(std::filesystem::exists(beside("AAAAAA") + "/E_NFF/krnln.fnr"));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+
+  // While the first one holds AAAAAA, a second start shares it, and it
+  // cannot take BBBBBB from the running start either.
+  const auto second = base({std::nullopt, scratch.path()});
+  ASSERT_TRUE(second.ok()) << messageOf(second);
+  EXPECT_EQ(second->path(), beside("AAAAAA"));
+  EXPECT_TRUE(std::filesystem::exists(beside("BBBBBB") + "/E_NFF/krnln.fnr"));
 }
 
 TEST_F(PrivateTempDirTest, ATemporaryFolderThatCannotBeOpenedIsNamed) {

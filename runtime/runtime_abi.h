@@ -127,7 +127,6 @@ enum {
   QM_CMD_INTEGER_TO_TEXT = 0x168,
   QM_CMD_REPLACE_TEXT = 0x180,
   QM_CMD_DELETE_FILE = 0x244,
-  QM_CMD_DELETE_FILE_UNDER = 0x248, /* folder, path below it -> QM_DELETE_* outcome */
   QM_CMD_FILE_EXISTS = 0x24C,
   QM_CMD_FILE_SIZE = 0x258,       /* 64-bit byte count in the result word */
   QM_CMD_MESSAGE_BOX = 0x300,
@@ -144,13 +143,16 @@ enum {
   QM_CMD_TO_INTEGER = 0x9DC
 };
 
-/* Outcome of QM_CMD_DELETE_FILE_UNDER. The folder is opened as given; every
- * directory below it is opened without following symbolic links and the last
- * name is unlinked, never followed. */
+/* Outcome of QM_SERVICE_DELETE_LISTED. */
 enum {
   QM_DELETE_DONE = 0,
-  QM_DELETE_GONE = 1,   /* nothing was there */
-  QM_DELETE_FAILED = 2  /* there, but could not be deleted (or refused as outside) */
+  QM_DELETE_GONE = 1,         /* nothing was there */
+  QM_DELETE_FAILED = 2,       /* there, but the system refused (its words in the cause) */
+  QM_DELETE_CHANGED = 3,      /* no longer the file listed, or changed since (the file, or a
+                                 folder on its way) */
+  QM_DELETE_KEPT_CHANGED = 4, /* a file that had to stay as listed is gone or has changed */
+  QM_DELETE_NOT_LISTED = 5,   /* the held run listed no such file */
+  QM_DELETE_FOLDER_MOVED = 6  /* the dropped path no longer leads to the held folder */
 };
 
 /* ---- Support-library commands (slot 0x08) ------------------------------ */
@@ -172,20 +174,30 @@ enum {
   QM_SERVICE_REGISTER_EXIT = 3,     /* routine cell address */
   QM_SERVICE_TAKE_SKIPPED_NAMES = 4, /* -> count of names the calling thread's searches
                                        left out (not representable), then reset to 0 */
-  QM_SERVICE_HOLD_RUN_FOLDER = 5,   /* folder text -> 1 when held, 0 when no folder is there.
-                                       The folder stays open until the next hold; paths below
-                                       it are resolved against it (searches, sizes, deletions) */
-  QM_SERVICE_LEFT_OUT = 6           /* what (QM_LEFT_OUT_*) -> count of the held run, once its
+  QM_SERVICE_HOLD_RUN_FOLDER = 5,   /* folder text -> new text: empty when held, else the
+                                       system's words for why the folder cannot be (the run held
+                                       before stays held then). The folder stays open until the
+                                       next hold; paths below it are resolved against it
+                                       (searches, sizes, deletions) */
+  QM_SERVICE_LEFT_OUT = 6,          /* what (QM_LEFT_OUT_*) -> count of the held run, once its
                                        whole tree is read */
+  QM_SERVICE_DELETE_LISTED = 7      /* file path text, count n, address of n path texts, address
+                                       of a text variable -> QM_DELETE_* outcome. Deletes the
+                                       held run's listed file while it and the n listed files are
+                                       unchanged since they were listed; the variable receives a
+                                       new text with the system's words (QM_DELETE_FAILED) or
+                                       null */
 };
 
 /* What QM_SERVICE_LEFT_OUT counts: files and folders whose names (or the name
- * of a folder above them) have no form in the code page, and folders that
- * could not be read (or were no longer the folders listed). */
+ * of a folder above them) have no form in the code page, folders that could
+ * not be read (or were no longer the folders listed), and folders on another
+ * file system than the held folder (not entered). */
 enum {
   QM_LEFT_OUT_NAMELESS_FILES = 0,
   QM_LEFT_OUT_NAMELESS_FOLDERS = 1,
-  QM_LEFT_OUT_UNREADABLE_FOLDERS = 2
+  QM_LEFT_OUT_UNREADABLE_FOLDERS = 2,
+  QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS = 3
 };
 
 /* Answers of QM_CMD_MESSAGE_BOX. */
@@ -258,6 +270,14 @@ enum { QM_KERNEL_INTERFACE = 1000 };
 typedef uintptr_t (*qm_get_new_sock)(uint32_t interface_number);
 /* The kernel entry: binds and runs the program image at image_address. */
 typedef void (*qm_kernel_entry)(uintptr_t image_address);
+
+/* Exported by the kernel module on POSIX systems: an int, -1 as loaded. A
+ * host that loads the kernel through the open file whose bytes it checked
+ * (so that the kernel's load name, /proc/self/fd/<file>, names no folder)
+ * stores there, before it calls GetNewSock, the descriptor of the folder it
+ * holds open with the kernel's modules in it, for the kernel to load its
+ * support modules from. */
+#define QM_KERNEL_FOLDER_SYMBOL "qm_kernel_folder"
 
 /* ---- Support-library modules ------------------------------------------- */
 

@@ -137,34 +137,37 @@ TEST_F(TextRulesTest, TextUpToRightMarkerIsTheRestOfTextBetween) {
 TEST_F(TextRulesTest, GroupKeyAndVersionMarker) {
   struct Case {
     const char* name;
-    const char* key;
-    const char* version;  // the version text, null for none
+    const char* key;      // the name without its version text; null for none
+    const char* version;  // the version text
   };
   const Case cases[] = {
-      {"plan.~(12).dat", "plan", "12"}, {"plan.~(3).dat", "plan", "3"},
-      {"plan_~(7).dat", "plan", "7"},   {"plan.~.dat", "plan", nullptr},
-      {"readme.txt", "", nullptr},      {"~(2).dat", "", "2"},
-      {"a~(2).dat", "", "2"},           {"x.~(-2).dat", "x", "-2"},
-      {"x.~().dat", "x", nullptr},      {"x.~(3a).dat", "x", "3a"},
-      {"x.~(abc).dat", "x", nullptr},
+      {"plan.~(12).dat", "plan.~().dat", "12"}, {"plan.~(3).dat", "plan.~().dat", "3"},
+      {"plan_~(7).dat", "plan_~().dat", "7"},   {"plan.~(7).csv", "plan.~().csv", "7"},
+      {"plan.~.dat", nullptr, nullptr},         {"readme.txt", nullptr, nullptr},
+      {"x.~(-2).dat", "x.~().dat", "-2"},       {"x.~(3a).dat", "x.~().dat", "3a"},
+      {"x.~().dat", nullptr, nullptr},          {"x.~(abc).dat", nullptr, nullptr},
+      // Nothing before the byte in front of the "~" names no file.
+      {"~(2).dat", nullptr, nullptr},           {"a~(2).dat", nullptr, nullptr},
+      {"ab~(2).dat", "ab~().dat", "2"},
       // The marker is the first "~" directly followed by "(": a "(" earlier
       // in the name is no version, and neither is one after a later "~".
-      {"budget(2019).~(3).xlsx", "budget(2019)", "3"}, {"photo(1).jpg", "", nullptr},
-      {"a.~b.~(3).dat", "a", nullptr},  {"x~y~(3).dat", "", nullptr},
-      {"a.~ (3).dat", "a", nullptr},    {"p.~(1.dat", "p", nullptr},
-      {"p.~((2)).dat", "p", "(2"},      {"a\\b.~(2).dat", "a\\b", "2"},
-      {"h.~(99999999999).dat", "h", "99999999999"},
+      {"budget(2019).~(3).xlsx", "budget(2019).~().xlsx", "3"}, {"photo(1).jpg", nullptr, nullptr},
+      {"a.~b.~(3).dat", nullptr, nullptr},      {"x~y~(3).dat", nullptr, nullptr},
+      {"a.~ (3).dat", nullptr, nullptr},        {"p.~(1.dat", nullptr, nullptr},
+      {"p.~((2)).dat", "p.~()).dat", "(2"},     {"a\\b.~(2).dat", "a\\b.~().dat", "2"},
+      {"h.~(99999999999).dat", "h.~().dat", "99999999999"},
+      {"v.~(1)(2).dat", "v.~()(2).dat", "1"},
       // 亊 is 0x81 0x7E: its second byte is no "~".
-      {"亊.~(4).dat", "亊", "4"},       {"亊(4).dat", "", nullptr},
+      {"亊.~(4).dat", "亊.~().dat", "4"},       {"亊(4).dat", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = gbk(c.name);
-    EXPECT_EQ(groupKeyOf(name.c_str()).view(), gbk(c.key));
-    const auto version = versionOf(name.c_str());
-    ASSERT_EQ(version.has_value(), c.version != nullptr);
-    if (version) {
-      EXPECT_EQ(version->text, c.version);
+    const auto versioned = versionedNameOf(name.c_str());
+    ASSERT_EQ(versioned.has_value(), c.key != nullptr);
+    if (versioned) {
+      EXPECT_EQ(versioned->groupKey, gbk(c.key));
+      EXPECT_EQ(versioned->version.text, c.version);
     }
   }
 }

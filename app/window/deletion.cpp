@@ -1,23 +1,93 @@
 #include "app/window/deletion.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/bound_cells.h"
-#include "app/units.h"
 #include "app/routines.h"
+#include "app/text/file_size.h"
+#include "app/units.h"
+#include "app/worker/classification.h"
 #include "app/worker/drop.h"
+#include "app/worker/globals.h"
 #include "app/worker/run_state.h"
 
 namespace qm::app {
 
 namespace {
 
-// Names of files that could not be deleted, shown in the completion message.
+// Files left, named in the completion message.
 constexpr int kNamedFailures = 3;
 
 std::string_view separator() { return constText(Cell::ConstSeparator); }
 
-// "处理完毕！", or with files left over: how many, and the first few of them.
+// "此操作不可逆，确认删除？" and below it how many files, their size and where.
+Text confirmationMessage(int32_t files, const std::string& root) {
+  const Text count = integerText(files);
+  // The classification leaves the delete list's kilobytes in sizeTotal.
+  const Text size = sizeReadOutLine(constText(Cell::ConstEmpty), sizeTotal());
+  return joinTexts({constText(Cell::ConstConfirmDelete), constText(Cell::ConstConfirmCountPrefix),
+                    count.view(), constText(Cell::ConstConfirmCountMiddle), size.view(),
+                    constText(Cell::ConstConfirmFolder), root});
+}
+
+// The kept versions of each file: their paths by folder and group key.
+using KeptVersions = std::unordered_map<std::string, std::vector<std::string>>;
+
+std::string groupPlace(std::string_view folder, std::string_view groupKey) {
+  std::string place(folder);
+  place += '\0';
+  place += groupKey;
+  return place;
+}
+
+KeptVersions keptVersions() {
+  KeptVersions kept;
+  const int32_t count = listCount(Cell::IdListKeep);
+  for (int32_t index = 0; index < count - 1; ++index) {
+    const Text name = listItemText(Cell::IdListKeep, index);
+    const auto versioned = versionedNameOf(name.data());
+    if (!versioned) continue;
+    const Text folder = listItemData(Cell::IdListKeep, index);
+    kept[groupPlace(folder.view(), versioned->groupKey)].push_back(std::string(folder.view()) +
+                                                                   std::string(name.view()));
+  }
+  return kept;
+}
+
+// Deletes the file at `path` while it and the files at `kept` are as listed;
+// the outcome, and the system's words in `cause` when it refused.
+int32_t deleteListed(const std::string& path, const std::vector<std::string>& kept, Text& cause) {
+  std::vector<uintptr_t> keptTexts;
+  keptTexts.reserve(kept.size());
+  for (const std::string& other : kept) keptTexts.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
+  char* causeText = nullptr;
+  const auto outcome = integerResult(runtimeService(
+      QM_SERVICE_DELETE_LISTED,
+      {reinterpret_cast<uintptr_t>(path.c_str()), keptTexts.size(),
+       reinterpret_cast<uintptr_t>(keptTexts.data()), reinterpret_cast<uintptr_t>(&causeText)}));
+  cause = Text::adopt(causeText);
+  return outcome;
+}
+
+// Why a file was left, as the completion message says it.
+std::string_view causeText(int32_t outcome, const Text& systemWords) {
+  switch (outcome) {
+    case QM_DELETE_FAILED:
+      return systemWords.view();
+    case QM_DELETE_CHANGED:
+      return constText(Cell::ConstCauseChanged);
+    case QM_DELETE_KEPT_CHANGED:
+      return constText(Cell::ConstCauseKeptChanged);
+    case QM_DELETE_FOLDER_MOVED:
+      return constText(Cell::ConstCauseFolderMoved);
+    default:
+      return constText(Cell::ConstCauseNotListed);
+  }
+}
+
+// "处理完毕！", or with files left: how many, and the first few of them with why.
 Text completionMessage(int failures, const std::string& failedNames) {
   if (failures == 0) return Text::copyOf(constText(Cell::ConstDone));
   const Text count = integerText(failures);
@@ -38,46 +108,41 @@ std::string pathBelowRoot(std::string_view root, std::string_view folder, std::s
   return below;
 }
 
-RootPlace placeOfRoot(std::string_view root) {
-  const std::size_t last = root.rfind(separator());
-  if (last == std::string_view::npos) return {constText(Cell::ConstDot), std::string(root)};
-  // A folder right under the file-system root keeps "/" as its parent.
-  const std::size_t parentLength = last == 0 ? separator().size() : last;
-  return {std::string(root.substr(0, parentLength)),
-          std::string(root.substr(last + separator().size()))};
-}
-
 void deleteListedFiles() {
   if (listCount(Cell::IdListKeep) == 0) {
     alertSignal();
     messageBox(constText(Cell::ConstDropFolderFirst), 0, constText(Cell::ConstNoticeTitle));
     return;
   }
-  alertSignal();
-  if (messageBox(constText(Cell::ConstConfirmDelete), 1, constText(Cell::ConstNoticeTitle)) != 0) {
-    return;
-  }
   const std::string root = runState().listsRoot();
-  const RootPlace place = placeOfRoot(root);
   const int32_t count = listCount(Cell::IdListDelete);
+  alertSignal();
+  const Text question = confirmationMessage(count > 0 ? count - 1 : 0, root);
+  if (messageBox(question.data(), 1, constText(Cell::ConstNoticeTitle)) != 0) return;
+
+  const KeptVersions kept = keptVersions();
   int failures = 0;
   std::string failedNames;
   for (int32_t index = 0; index < count - 1; ++index) {
     const Text name = listItemText(Cell::IdListDelete, index);
     const Text folder = listItemData(Cell::IdListDelete, index);
-    const std::string below = pathBelowRoot(root, folder.view(), name.view());
-    int32_t outcome = QM_DELETE_FAILED;
-    if (!below.empty()) {
-      const std::string belowParent = place.name + std::string(separator()) + below;
-      outcome = integerResult(kernelCommand(
-          QM_CMD_DELETE_FILE_UNDER, {textArg(place.parent.c_str()), textArg(belowParent.c_str())}));
-    }
-    if (outcome != QM_DELETE_FAILED) continue;
+    // An older version is deleted only beside its file's kept versions.
+    const auto versioned = versionedNameOf(name.data());
+    const auto group = versioned ? kept.find(groupPlace(folder.view(), versioned->groupKey)) : kept.end();
+    Text cause;
+    const int32_t outcome =
+        group == kept.end()
+            ? QM_DELETE_KEPT_CHANGED
+            : deleteListed(std::string(folder.view()) + std::string(name.view()), group->second, cause);
+    if (outcome == QM_DELETE_DONE || outcome == QM_DELETE_GONE) continue;
     ++failures;
-    if (failures <= kNamedFailures) {
-      if (failures > 1) failedNames += constText(Cell::ConstNameJoiner);
-      failedNames += below.empty() ? std::string(folder.view()) + std::string(name.view()) : below;
-    }
+    if (failures > kNamedFailures) continue;
+    if (failures > 1) failedNames += constText(Cell::ConstNameJoiner);
+    const std::string below = pathBelowRoot(root, folder.view(), name.view());
+    failedNames += below.empty() ? std::string(folder.view()) + std::string(name.view()) : below;
+    failedNames += constText(Cell::ConstCauseOpen);
+    failedNames += causeText(outcome, cause);
+    failedNames += constText(Cell::ConstCauseClose);
   }
   const Text message = completionMessage(failures, failedNames);
   messageBox(message.data(), 0, constText(Cell::ConstNoticeTitle));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ using testing::TempFolder;
 using testing::TestProgram;
 using Texts = std::vector<std::string>;
 
-constexpr char kConfirm[] = "[提示] 此操作不可逆，确认删除？";
 constexpr char kDone[] = "[提示] 处理完毕！";
+
+// The confirmation of the deletion of `files` files of `size` in `folder`.
+std::string confirmation(int files, const std::string& size, const std::string& folder) {
+  return "[提示] 此操作不可逆，确认删除？\n将删除 " + std::to_string(files) + " 个文件（共 " + size +
+         "），位于：" + folder;
+}
 
 TestProgram& program() { return TestProgram::get(); }
 
@@ -62,6 +68,11 @@ class WindowTest : public ::testing::Test {
     program().waitThreads();
     clearLists();
     program().takeEvents();
+  }
+
+  // The confirmation of a deletion in this test's History folder.
+  std::string confirm(int files = 1, const std::string& size = "0M") const {
+    return confirmation(files, size, history());
   }
 
   // A History folder with two versions of plan, scanned.
@@ -122,7 +133,7 @@ TEST_F(WindowTest, DeletionWithAnEmptyKeepListAsksForAFolderFirst) {
 TEST_F(WindowTest, ConfirmedDeletionDeletesTheDeleteListAndEmptiesTheLists) {
   scanPlanVersions();
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(), kDone}));
   EXPECT_FALSE(fs::exists(inHistory("plan.~(1).dat")));
   EXPECT_TRUE(fs::exists(inHistory("plan.~(2).dat")));
   EXPECT_TRUE(allListsEmpty());
@@ -136,7 +147,7 @@ TEST_F(WindowTest, CancelledDeletionChangesNothing) {
   scanPlanVersions();
   program().answerNextQuestion(QM_ANSWER_CANCEL);
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm()}));
   EXPECT_TRUE(fs::exists(inHistory("plan.~(1).dat")));
   EXPECT_EQ(program().texts(QM_UNIT_LIST_DELETE).size(), 2u);
 }
@@ -149,7 +160,7 @@ TEST_F(WindowTest, DeletionUsesEachFilesOwnFolder) {
   work_.file("History/x.~(9).dat");
   program().dropAndWait(history());
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(2), kDone}));
   EXPECT_FALSE(fs::exists(inHistory("A/x.~(1).dat")));
   EXPECT_FALSE(fs::exists(inHistory("B/x.~(1).dat")));
   EXPECT_TRUE(fs::exists(inHistory("A/x.~(2).dat")));
@@ -164,7 +175,7 @@ TEST_F(WindowTest, FilesThatCouldNotBeDeletedAreNamed) {
   fs::create_directory(inHistory("plan.~(1).dat"));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat"}));
+            (Texts{"alert", confirm(), "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（列出后已被改动）"}));
   EXPECT_TRUE(allListsEmpty());
 }
 
@@ -181,16 +192,77 @@ TEST_F(WindowTest, OfManyFilesLeftTheFirstThreeAreNamed) {
   }
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", kConfirm,
-                   "[提示] 处理完毕！未能删除 4 个文件：plan.~(1).dat、plan.~(2).dat、plan.~(3).dat 等"}));
+            (Texts{"alert", confirm(4),
+                   "[提示] 处理完毕！未能删除 4 个文件：plan.~(1).dat（列出后已被改动）、"
+                   "plan.~(2).dat（列出后已被改动）、plan.~(3).dat（列出后已被改动） 等"}));
   EXPECT_TRUE(fs::exists(inHistory("plan.~(5).dat")));
+}
+
+TEST_F(WindowTest, TheConfirmationSaysHowManyFilesHowMuchAndWhere) {
+  work_.file("History/plan.~(1).dat", 600 * 1024);
+  work_.file("History/plan.~(12).dat", 2048 * 1024);
+  work_.file("History/plan.~(3).dat", 500 * 1024);
+  work_.file("History/sub/plan.~(1).dat", 1024 * 1024);
+  work_.file("History/sub/plan.~(2).dat", 1);
+  program().dropAndWait(history());
+  program().takeEvents();
+  program().answerNextQuestion(QM_ANSWER_CANCEL);
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirmation(3, "2M", history())}))
+      << "1100 + 1024 KB";
+}
+
+TEST_F(WindowTest, OnlyFilesUnchangedSinceTheScanBesideUnchangedNewestVersionsAreDeleted) {
+  constexpr char kNewestChanged[] =
+      "[提示] 处理完毕！未能删除 2 个文件：a.~(1).dat（其最新版本已改动）、a.~(2).dat（其最新版本已改动）";
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& history);
+    std::string done;
+    Texts left;  // of a's older versions
+  };
+  const Case cases[] = {
+      {"nothing changed", [](const fs::path&) {}, kDone, {}},
+      {"an older version written to",
+       [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "more"; },
+       "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（列出后已被改动）", {"a.~(1).dat"}},
+      {"the newest version still being written",
+       [](const fs::path& h) { std::ofstream(h / "a.~(3).dat", std::ios::app) << "more"; },
+       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
+      {"the newest version replaced",
+       [](const fs::path& h) {
+         std::ofstream(h / "new", std::ios::binary) << std::string(1024, 'x');
+         fs::rename(h / "new", h / "a.~(3).dat");
+       },
+       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
+      {"the newest version removed", [](const fs::path& h) { fs::remove(h / "a.~(3).dat"); },
+       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearLists();
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat", "b.~(2).dat"}) {
+      work_.file(std::string("History/") + name, 1024);
+    }
+    program().dropAndWait(history());
+    program().takeEvents();
+    c.change(work_.path() / "History");
+    ASSERT_TRUE(program().pressDelete());
+    EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(3), c.done}));
+    EXPECT_FALSE(fs::exists(inHistory("b.~(1).dat"))) << "another file's versions go as listed";
+    Texts left;
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) {
+      if (fs::exists(inHistory(name))) left.push_back(name);
+    }
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST_F(WindowTest, AFileAlreadyGoneIsNoFailure) {
   scanPlanVersions();
   fs::remove(inHistory("plan.~(1).dat"));
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(), kDone}));
 }
 
 TEST_F(WindowTest, AFolderSwappedForALinkCannotRedirectADeletion) {
@@ -204,7 +276,7 @@ TEST_F(WindowTest, AFolderSwappedForALinkCannotRedirectADeletion) {
   fs::create_directory_symlink(outside.path(), inHistory("sub"));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat"}));
+            (Texts{"alert", confirm(), "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat（列出后已被改动）"}));
   EXPECT_TRUE(fs::exists(bait));
   EXPECT_TRUE(fs::exists(inHistory("sub_moved/a.~(1).dat")));
 }
@@ -217,7 +289,8 @@ TEST_F(WindowTest, TheDroppedFolderSwappedForALinkCannotRedirectADeletion) {
   fs::create_directory_symlink(outside.path(), work_.path() / "History");
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", kConfirm, "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat"}));
+            (Texts{"alert", confirm(),
+                   "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（拖入的文件夹已不在原处）"}));
   EXPECT_TRUE(fs::exists(bait));
   EXPECT_TRUE(fs::exists(work_.path() / "History_moved" / "plan.~(1).dat"));
 }
@@ -230,7 +303,7 @@ TEST_F(WindowTest, ADroppedFolderThatIsALinkIsCleanedWhereItLeads) {
   ASSERT_EQ(program().texts(QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", "待删除大小:0M"}));
   program().takeEvents();
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(), kDone}));
   EXPECT_FALSE(fs::exists(work_.path() / "Real/History/plan.~(1).dat"));
   EXPECT_TRUE(fs::exists(work_.path() / "Real/History/plan.~(2).dat"));
 }
@@ -244,7 +317,7 @@ TEST_F(WindowTest, ALinkListedAsAFileIsDeletedAsTheLink) {
   ASSERT_EQ(program().texts(QM_UNIT_LIST_DELETE), (Texts{"a.~(1).dat", "待删除大小:0M"}));
   program().takeEvents();
   ASSERT_TRUE(program().pressDelete());
-  EXPECT_EQ(program().takeEvents(), (Texts{"alert", kConfirm, kDone}));
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", confirm(), kDone}));
   EXPECT_FALSE(fs::is_symlink(inHistory("a.~(1).dat")));
   EXPECT_TRUE(fs::exists(target));
 }
@@ -271,26 +344,6 @@ TEST(PathBelowRootTest, OnlyFoldersUnderTheRootQualify) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pathBelowRoot(c.root, c.folder, c.name), c.below) << c.root << " " << c.folder;
-  }
-}
-
-TEST(PlaceOfRootTest, TheParentAndTheFoldersNameInIt) {
-  struct Case {
-    const char* root;
-    const char* parent;
-    const char* name;
-  };
-  program();
-  const Case cases[] = {
-      {"/w/History", "/w", "History"},
-      {"/History", "/", "History"},
-      {"History", ".", "History"},
-      {"w/Old History", "w", "Old History"},
-  };
-  for (const Case& c : cases) {
-    const RootPlace place = placeOfRoot(c.root);
-    EXPECT_EQ(place.parent, c.parent) << c.root;
-    EXPECT_EQ(place.name, c.name) << c.root;
   }
 }
 

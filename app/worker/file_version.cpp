@@ -102,24 +102,14 @@ bool isLowerVersion(const FileVersion& a, const FileVersion& b) {
 }
 
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions) {
-  std::vector<std::size_t> kept = greatestVersions(versions);
+  const std::vector<std::size_t> kept = greatestVersions(versions);
   if (kept.empty()) return std::vector<bool>(versions.size(), true);
-  const std::string& firstText = versions[kept.front()]->text;
-  if (std::all_of(kept.begin(), kept.end(),
-                  [&](std::size_t i) { return versions[i]->text == firstText; })) {
-    kept.resize(1);
-  }
   std::vector<bool> keeps(versions.size(), false);
   for (std::size_t i : kept) keeps[i] = true;
   for (std::size_t i = 0; i < versions.size(); ++i) {
     if (keeps[i]) continue;
-    if (!versions[i]) {
-      keeps[i] = true;
-      continue;
-    }
-    const FileVersion& version = *versions[i];
-    keeps[i] = std::none_of(kept.begin(), kept.end(), [&](std::size_t k) {
-      return isLowerVersion(version, *versions[k]) || version.text == versions[k]->text;
+    keeps[i] = !versions[i] || std::none_of(kept.begin(), kept.end(), [&](std::size_t k) {
+      return isLowerVersion(*versions[i], *versions[k]);
     });
   }
   return keeps;

@@ -35,10 +35,10 @@ bool isLowerVersion(const FileVersion& a, const FileVersion& b);
 // Which files of one group are kept, given each file's version in
 // source-list order (none for a file that has no version). A file without a
 // version is always kept. Of the versions above 0, the greatest are kept
-// (all those no other is higher than); when they all have the same text,
-// only the first of them is kept. Every other version is kept unless it is
-// lower than a kept one or has a kept one's text. With no version above 0,
-// every file is kept.
+// (all those no other is higher than); every other version is kept unless it
+// is lower than a kept one. With no version above 0, every file is kept.
+// REQUIRES: no two versions have the same text (the names of one folder's
+// versions of a file differ only in it).
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions);
 
 }  // namespace qm::app

@@ -36,16 +36,22 @@ void warnOfLeftOut() {
   const int64_t namelessFiles = leftOut(QM_LEFT_OUT_NAMELESS_FILES);
   const int64_t namelessFolders = leftOut(QM_LEFT_OUT_NAMELESS_FOLDERS);
   const int64_t unreadableFolders = leftOut(QM_LEFT_OUT_UNREADABLE_FOLDERS);
-  if (namelessFiles + namelessFolders + unreadableFolders == 0) return;
+  const int64_t otherFileSystemFolders = leftOut(QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS);
+  if (namelessFiles + namelessFolders + unreadableFolders + otherFileSystemFolders == 0) return;
   std::string reasons;
-  if (namelessFiles + namelessFolders > 0) {
-    reasons += constText(Cell::ConstReasonNameless) + countsText(namelessFiles, namelessFolders);
-  }
-  if (unreadableFolders > 0) {
+  const auto addReason = [&reasons](Cell reason, const std::string& counts) {
     if (!reasons.empty()) reasons += constText(Cell::ConstReasonJoiner);
-    reasons += constText(Cell::ConstReasonUnreadable) + countsText(0, unreadableFolders);
+    reasons += constText(reason) + counts;
+  };
+  if (namelessFiles + namelessFolders > 0) {
+    addReason(Cell::ConstReasonNameless, countsText(namelessFiles, namelessFolders));
   }
-  const std::string counts = countsText(namelessFiles, namelessFolders + unreadableFolders);
+  if (unreadableFolders > 0) addReason(Cell::ConstReasonUnreadable, countsText(0, unreadableFolders));
+  if (otherFileSystemFolders > 0) {
+    addReason(Cell::ConstReasonOtherFileSystem, countsText(0, otherFileSystemFolders));
+  }
+  const std::string counts =
+      countsText(namelessFiles, namelessFolders + unreadableFolders + otherFileSystemFolders);
   const Text message =
       joinTexts({constText(Cell::ConstSkippedPrefix), counts, constText(Cell::ConstLeftOutMiddle),
                  reasons, constText(Cell::ConstLeftOutEnd)});
@@ -54,9 +60,9 @@ void warnOfLeftOut() {
 }
 
 // Nothing is scanned and the lists stay as they are.
-void refuseDrop(Cell message) {
+void refuseDrop(const char* message) {
   alertSignal();
-  messageBox(constText(message), 0, constText(Cell::ConstWarningTitle));
+  messageBox(message, 0, constText(Cell::ConstWarningTitle));
   endOfRunSteps();
 }
 
@@ -71,11 +77,24 @@ void runWorker() {
   // A null path: the dropped path has no form in the runtime's code page, so
   // no text names its folder.
   if (droppedPathData() == nullptr) {
-    refuseDrop(Cell::ConstPathUnusable);
+    refuseDrop(constText(Cell::ConstPathUnusable));
     return;
   }
   if (!passesNameTest(droppedPathData())) {
-    refuseDrop(Cell::ConstNameMismatch);
+    refuseDrop(constText(Cell::ConstNameMismatch));
+    return;
+  }
+  // The run holds the dropped folder from here on: the scan, the sizes and a
+  // later deletion all stay in the folder opened now. A folder that cannot
+  // be opened is refused: nothing is looked for by its path instead.
+  const Text whyNot = Text::adopt(
+      runtimeService(QM_SERVICE_HOLD_RUN_FOLDER, {reinterpret_cast<uintptr_t>(droppedPathData())}));
+  if (!whyNot.view().empty()) {
+    const Text message =
+        joinTexts({constText(Cell::ConstOpenFailedPrefix), droppedPath(),
+                   constText(Cell::ConstOpenFailedMiddle), whyNot.view(),
+                   constText(Cell::ConstOpenFailedEnd)});
+    refuseDrop(message.data());
     return;
   }
   // Each accepted drop starts from empty lists, so nothing of an earlier run
@@ -85,9 +104,6 @@ void runWorker() {
   clearList(Cell::IdListKeep);
   runState().setListsRoot(droppedPath());
   setSizeTotal(0);
-  // The run holds the dropped folder from here on: the scan, the sizes and a
-  // later deletion all stay in the folder opened now.
-  runtimeService(QM_SERVICE_HOLD_RUN_FOLDER, {reinterpret_cast<uintptr_t>(droppedPathData())});
   {
     ScanProgress progress;
     folderScan(droppedPathData(), constText(Cell::ConstAllFiles), Cell::SubroutinePerFileEntry);

@@ -59,7 +59,6 @@ TEST_F(WorkerTest, NameTestAcceptsOnlyPathsEndingInHistory) {
   for (const char* name : {"History", "history", "HISTORY", "OldHistory"}) {
     work.file(std::string(name) + "/a.txt");
   }
-  work.file("FileHistory", 10);
   struct Case {
     std::string path;
     bool accepted;
@@ -85,12 +84,38 @@ TEST_F(WorkerTest, NameTestAcceptsOnlyPathsEndingInHistory) {
       EXPECT_FALSE(deleteEnabled());
     }
   }
-  // A plain file passes the name test; its scan finds nothing.
-  program().dropAndWait((work.path() / "FileHistory").string());
-  EXPECT_EQ(source(), (Texts{"文件总大小:0M"}));
-  EXPECT_EQ(keep(), (Texts{"保留文件大小:0M"}));
-  EXPECT_EQ(deletions(), (Texts{"待删除大小:0M"}));
-  EXPECT_FALSE(deleteEnabled());
+}
+
+TEST_F(WorkerTest, AFolderThatCannotBeOpenedIsRefusedAndTheListsStay) {
+  TempFolder work("O");
+  work.file("History/plan.~(1).dat");
+  work.file("History/plan.~(2).dat");
+  work.file("FileHistory", 10);
+  program().dropAndWait((work.path() / "History").string());
+  const Texts before = source();
+  ASSERT_EQ(before.size(), 3u);
+  program().takeEvents();
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {(work.path() / "FileHistory").string(), "Not a directory"},
+      {(work.path() / "None/History").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    program().dropAndWait(c.path);
+    EXPECT_EQ(program().takeEvents(),
+              (Texts{"alert", "[警告] 无法打开文件夹“" + c.path + "”（" + c.why + "），禁止拖入！"}));
+    EXPECT_EQ(source(), before) << "nothing listed";
+    EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file of the run before";
+  }
+  // The lists still name the files of the folder held before.
+  ASSERT_TRUE(program().pressDelete());
+  program().takeEvents();
+  EXPECT_FALSE(fs::exists(work.path() / "History/plan.~(1).dat"));
+  EXPECT_TRUE(fs::exists(work.path() / "FileHistory"));
 }
 
 TEST_F(WorkerTest, RefusedDropLeavesTheListsAndKeepsThePath) {
@@ -234,7 +259,10 @@ TEST_F(WorkerTest, TheWarningCountsTheFilesAndFoldersLeftOutAndWhy) {
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "v.~(1).dat", "待删除大小:0M"}));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！"}));
+            (Texts{"alert",
+                   "[提示] 此操作不可逆，确认删除？\n将删除 2 个文件（共 0M），位于：" +
+                       (work.path() / "History").string(),
+                   "[提示] 处理完毕！"}));
   EXPECT_TRUE(fs::exists(work.path() / "History/bad\xfe/one.~(1).dat"));
 }
 
@@ -397,13 +425,21 @@ TEST_F(ClassificationTest, KeepRules) {
   const Case cases[] = {
       {"versions compare as numbers", {"a.~(12).d", "a.~(3).d", "a.~(9).d"}, {"a.~(12).d"},
        {"a.~(3).d", "a.~(9).d"}},
-      {"first of equal best", {"a.~(5).x", "a.~(5).y", "a.~(2).z"}, {"a.~(5).x"}, {"a.~(5).y", "a.~(2).z"}},
       {"lone file without version", {"plan.~.dat"}, {"plan.~.dat"}, {}},
-      {"non-neighbours are separate groups", {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"},
-       {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"}, {}},
+      // The versions of one file: the same name once the version text is out.
+      {"another ending is another file", {"budget.~(5).xlsx", "budget.~(7).csv", "budget.~(8).xlsx"},
+       {"budget.~(7).csv", "budget.~(8).xlsx"}, {"budget.~(5).xlsx"}},
+      {"the same version of two files", {"report.~(3).doc", "report.~(3).pdf"},
+       {"report.~(3).doc", "report.~(3).pdf"}, {}},
+      {"another text before the marker", {"plan.~(12).dat", "plan_~(7).dat"},
+       {"plan.~(12).dat", "plan_~(7).dat"}, {}},
+      {"groups wherever they stand", {"a.~(1).txt", "a.~(1).zip", "a.~(2).txt"},
+       {"a.~(1).zip", "a.~(2).txt"}, {"a.~(1).txt"}},
+      {"versions apart in folder order", {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"},
+       {"note.~(1).dat", "plan.~(2).dat"}, {"plan.~(1).dat"}},
       {"negative versions never win", {"x.~(-2).dat", "x.~(1).dat"}, {"x.~(1).dat"}, {"x.~(-2).dat"}},
-      {"no version above 0 keeps the whole group", {"x.~(-2).dat", "x.~.dat", "x.~().dat"},
-       {"x.~(-2).dat", "x.~.dat", "x.~().dat"}, {}},
+      {"no version above 0 keeps the whole group", {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"},
+       {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"}, {}},
       {"all singletons", {"a.~(1).dat", "b.~(1).dat"}, {"a.~(1).dat", "b.~(1).dat"}, {}},
       // The version comes from the marker after the "~", not from an earlier "(".
       {"parentheses before the marker",
@@ -421,16 +457,13 @@ TEST_F(ClassificationTest, KeepRules) {
       {"neither of 2 and 2.1 is lower", {"v.~(2).d", "v.~(2.1).d", "v.~(1).d"},
        {"v.~(2).d", "v.~(2.1).d"}, {"v.~(1).d"}},
       // Files without a version marker are never deleted.
-      {"names without ~ share the empty key and are kept", {"a(1).txt", "b(2).txt"},
-       {"a(1).txt", "b(2).txt"}, {}},
-      {"unversioned neighbours with parentheses", {"photo(1).jpg", "readme.txt", "zz.txt"},
+      {"names without ~ are kept", {"a(1).txt", "b(2).txt"}, {"a(1).txt", "b(2).txt"}, {}},
+      {"unversioned names with parentheses", {"photo(1).jpg", "readme.txt", "zz.txt"},
        {"photo(1).jpg", "readme.txt", "zz.txt"}, {}},
-      {"unversioned neighbours without parentheses", {"readme.txt", "zz.txt"},
-       {"readme.txt", "zz.txt"}, {}},
-      {"a name without a version in a group", {"plan.~(3).dat", "plan.~.dat", "plan.~(5).dat"},
+      {"names without a version beside versions", {"plan.~(3).dat", "plan.~.dat", "plan.~(5).dat"},
        {"plan.~.dat", "plan.~(5).dat"}, {"plan.~(3).dat"}},
-      {"an empty key names no file", {"~(2).dat", "readme.txt", "a~(9).b"},
-       {"~(2).dat", "readme.txt", "a~(9).b"}, {}},
+      {"an empty key names no file", {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"},
+       {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"}, {}},
       {"a version text without a digit", {"n.~(new).txt", "n.~(1).txt", "n.~(2).txt"},
        {"n.~(new).txt", "n.~(2).txt"}, {"n.~(1).txt"}},
   };

@@ -46,14 +46,17 @@ inline std::vector<std::byte> executableWith(std::span<const std::byte> tail,
   return file;
 }
 
-// An executable whose payload holds `modules`.
+// An executable whose payload holds `modules`, with their index before it
+// as the packer writes it (unless `withIndex` is false).
 inline std::vector<std::byte> executableHolding(std::span<const ModuleFile> modules,
                                                 std::uint32_t directoryId = 0x1234ABCD,
-                                                std::string directoryName = "") {
+                                                std::string directoryName = "",
+                                                bool withIndex = true) {
   const auto records = encodeModuleRecords(modules);
   const auto fields = PayloadFields::holding(records, directoryId, std::move(directoryName),
                                              {0x11, 0x22, 0x33, 0x44});
-  return executableWith(buildTail(buildPayload(fields)));
+  const auto index = withIndex ? encodeModuleIndex(modules) : std::vector<std::byte>();
+  return executableWith(buildTail(buildPayload(fields), index));
 }
 
 }  // namespace qm::payload::testing

@@ -21,9 +21,12 @@ struct CliOptions {
 };
 
 // Exit statuses.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitCannotRun = 1;
+inline constexpr int kExitDone = 0;  // everything asked was done
+// The runtime could not be loaded or started, memory ran out, PATH was
+// refused or could not be read, or the output could not be written.
+inline constexpr int kExitFailed = 1;
 inline constexpr int kExitWrongCommandLine = 2;
+inline constexpr int kExitFilesLeft = 3;  // a deletion ran and left files
 
 inline constexpr std::string_view kUsage =
     "usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH";
@@ -53,13 +56,20 @@ Only a folder whose path ends in "History" is taken.
 
 Output: each list starts with a line "== source ==", "== keep ==" or
 "== delete ==", followed by one line per item. A message box shows as
-"[title] text". Texts are UTF-8, one item per line, always: in a name, a
-backslash prints as \\, a newline as \n, a carriage return as \r, a tab as
-\t and any other control byte as \xNN (two hexadecimal digits).
+"[title] text", one such line for each line of its text. Texts are UTF-8,
+one item per line, always: in a name, a backslash prints as \\, a newline as
+\n, a carriage return as \r, a tab as \t and any other control byte as \xNN
+(two hexadecimal digits).
 
-Exit status: 0 when the lists were printed (also after a refused path or a
-deletion), 1 when the runtime cannot be loaded or started or memory runs out
-(one line on stderr says why), 2 when the command line is wrong.)";
+Exit status:
+  0  everything asked was done: the lists were printed, and with --delete the
+     files of the delete list deleted (or nothing was to be deleted, or the
+     deletion was cancelled)
+  1  PATH was refused or could not be read, the output could not be written,
+     the runtime cannot be loaded or started, or memory ran out (one line on
+     stderr says why)
+  2  the command line is wrong
+  3  the deletion ran but left files; each is named on stderr with why)";
 
 // Nothing when the command line is wrong. --help and --version stand alone.
 std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args);

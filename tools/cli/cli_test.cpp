@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/private_mount.h"
 #include "platform/testing/sanitizers.h"
 #include "platform/testing/temp_folder.h"
 
@@ -64,6 +65,12 @@ const std::vector<std::string> kListsAfterScan = {
     "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
 const std::vector<std::string> kEmptyLists = {"== source ==", "== keep ==", "== delete =="};
 
+// The confirmation's lines for the deletion of `files` files in `folder`.
+std::vector<std::string> confirmation(int files, const std::filesystem::path& folder) {
+  return {"[提示] 此操作不可逆，确认删除？",
+          "[提示] 将删除 " + std::to_string(files) + " 个文件（共 0M），位于：" + folder.string()};
+}
+
 TEST_F(CliTest, PrintsTheThreeLists) {
   const Outcome outcome = runCli(quoted(history_));
   EXPECT_EQ(outcome.status, 0);
@@ -74,7 +81,7 @@ TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
   const Outcome outcome = runCli("--delete " + quoted(history_));
   EXPECT_EQ(outcome.status, 0);
   std::vector<std::string> expected = kListsAfterScan;
-  expected.push_back("[提示] 此操作不可逆，确认删除？");
+  for (const std::string& line : confirmation(1, history_)) expected.push_back(line);
   expected.push_back("[提示] 处理完毕！");
   expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
   EXPECT_EQ(outcome.lines, expected);
@@ -84,8 +91,9 @@ TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
 
 TEST_F(CliTest, DeleteCancelChangesNothing) {
   const Outcome outcome = runCli("--delete-cancel " + quoted(history_));
+  EXPECT_EQ(outcome.status, 0) << "the cancellation asked for was done";
   std::vector<std::string> expected = kListsAfterScan;
-  expected.push_back("[提示] 此操作不可逆，确认删除？");
+  for (const std::string& line : confirmation(1, history_)) expected.push_back(line);
   expected.insert(expected.end(), kListsAfterScan.begin(), kListsAfterScan.end());
   EXPECT_EQ(outcome.lines, expected);
   EXPECT_TRUE(fs::exists(history_ / "a.~(1).dat"));
@@ -108,12 +116,86 @@ TEST_F(CliTest, NothingToDeleteLeavesTheButtonDisabled) {
   EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
 }
 
-TEST_F(CliTest, RefusedPathShowsTheWarning) {
-  const Outcome outcome = runCli(quoted(root_ / "Work"));
-  EXPECT_EQ(outcome.status, 0);
-  std::vector<std::string> expected = {"[警告] 文件名不匹配，禁止拖入！"};
-  expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
-  EXPECT_EQ(outcome.lines, expected);
+TEST_F(CliTest, ARefusedPathShowsTheWarningAndEndsWithStatus1) {
+  std::ofstream(root_ / "Work" / "FileHistory") << "x";
+  struct Case {
+    fs::path path;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {root_ / "Work", "文件名不匹配，禁止拖入！"},
+      {root_ / "None" / "History",
+       "无法打开文件夹“" + (root_ / "None" / "History").string() + "”（No such file or directory），禁止拖入！"},
+      {root_ / "Work" / "FileHistory",
+       "无法打开文件夹“" + (root_ / "Work" / "FileHistory").string() + "”（Not a directory），禁止拖入！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome outcome = runCli("--delete " + quoted(c.path));
+    EXPECT_EQ(outcome.status, 1);
+    std::vector<std::string> expected = {"[警告] " + c.warning};
+    expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
+    EXPECT_EQ(outcome.lines, expected);
+    const Outcome errors = runCli(quoted(c.path), "2>&1 >/dev/null");
+    EXPECT_EQ(errors.lines,
+              std::vector<std::string>{"quillmark-cli: " + c.path.string() + " was not taken: " + c.warning});
+  }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenEndsWithStatus1) {
+  for (const std::string& args : {quoted(history_), std::string("--help")}) {
+    SCOPED_TRACE(args);
+    const Outcome outcome = runCli(args, ">/dev/full 2>&1");
+    EXPECT_EQ(outcome.status, 1);
+    const Outcome errors = runCli(args, "2>&1 >/dev/full");
+    EXPECT_EQ(errors.lines,
+              std::vector<std::string>{"quillmark-cli: the output could not be written: No space left on device"});
+  }
+}
+
+TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
+  const fs::path mounted = root_ / "Mounted";
+  fs::create_directories(mounted);
+  const auto result = qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
+    fs::create_directories(mounted / "History");
+    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(mounted / "History" / name) << "x";
+    if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::string(1, '\0');
+    }
+    const Outcome outcome = runCli("--delete " + quoted(mounted / "History"), "2>&1");
+    std::string text = std::to_string(outcome.status) + "\n";
+    for (const std::string& line : outcome.lines) text += line + "\n";
+    return text;
+  });
+  if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
+  const std::string folder = (mounted / "History").string();
+  std::string expected = "3\n";
+  for (const std::string& line : kListsAfterScan) expected += line + "\n";
+  for (const std::string& line : confirmation(1, mounted / "History")) expected += line + "\n";
+  expected += "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（Read-only file system）\n";
+  for (const std::string& line : kEmptyLists) expected += line + "\n";
+  expected += "quillmark-cli: not deleted: " + folder + "/a.~(1).dat: Read-only file system\n";
+  EXPECT_EQ(*result, expected);
+}
+
+TEST_F(CliTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCountedInTheWarning) {
+  const fs::path mounted = history_ / "mounted";
+  fs::create_directories(mounted);
+  const auto result = qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
+    for (const char* name : {"a.~(1).dat", "a.~(3).dat"}) std::ofstream(mounted / name) << "x";
+    const Outcome outcome = runCli("--delete " + quoted(history_), "2>&1");
+    std::string text = std::to_string(outcome.status) + "\n";
+    for (const std::string& line : outcome.lines) text += line + "\n";
+    return text + (fs::exists(mounted / "a.~(1).dat") ? "kept in the mount\n" : "");
+  });
+  if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
+  std::string expected = "0\n[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除（位于其他文件系统：1 个文件夹）。\n";
+  for (const std::string& line : kListsAfterScan) expected += line + "\n";
+  for (const std::string& line : confirmation(1, history_)) expected += line + "\n";
+  expected += "[提示] 处理完毕！\n";
+  for (const std::string& line : kEmptyLists) expected += line + "\n";
+  expected += "kept in the mount\n";
+  EXPECT_EQ(*result, expected);
 }
 
 TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsDeleted) {
@@ -126,10 +208,9 @@ TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsDeleted) {
     }
   }
   const Outcome outcome = runCli("--delete " + quoted(root_ / "a\xff" / "History"));
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 1);
   std::vector<std::string> expected = {"[警告] 文件夹路径含有无法识别的字符，禁止拖入！"};
   expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
-  expected.push_back("delete button disabled");
   EXPECT_EQ(outcome.lines, expected);
   EXPECT_TRUE(fs::exists(root_ / "a\xff" / "History" / "a.~(1).dat"));
   EXPECT_TRUE(fs::exists(root_ / "a\xef\xbf\xbd" / "History" / "a.~(1).dat"));
@@ -146,14 +227,14 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
 }
 
 TEST_F(CliTest, NamesWithControlBytesAndBackslashesPrintEscapedOnOneLine) {
-  std::ofstream(history_ / "b.~(1)\nx.dat") << "x";
-  std::ofstream(history_ / "b.~(2)\\\tx.dat") << "x";
+  std::ofstream(history_ / "b.~(1)\n\\\tx.dat") << "x";
+  std::ofstream(history_ / "b.~(2)\n\\\tx.dat") << "x";
   const Outcome outcome = runCli(quoted(history_));
   EXPECT_EQ(outcome.status, 0);
   const std::vector<std::string> expected = {
-      "== source ==", "a.~(1).dat", "a.~(2).dat", "b.~(1)\\nx.dat", "b.~(2)\\\\\\tx.dat",
-      "文件总大小:0M", "== keep ==", "a.~(2).dat", "b.~(2)\\\\\\tx.dat", "保留文件大小:0M",
-      "== delete ==", "a.~(1).dat", "b.~(1)\\nx.dat", "待删除大小:0M"};
+      "== source ==", "a.~(1).dat", "a.~(2).dat", "b.~(1)\\n\\\\\\tx.dat", "b.~(2)\\n\\\\\\tx.dat",
+      "文件总大小:0M", "== keep ==", "a.~(2).dat", "b.~(2)\\n\\\\\\tx.dat", "保留文件大小:0M",
+      "== delete ==", "a.~(1).dat", "b.~(1)\\n\\\\\\tx.dat", "待删除大小:0M"};
   EXPECT_EQ(outcome.lines, expected);
 }
 

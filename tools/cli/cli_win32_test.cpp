@@ -76,9 +76,13 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
 
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 0u);
+  // The program names the folder with "/", whichever separator PATH has.
+  std::string slashed = history_;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？", "[提示] 处理完毕！",
-                                   "== source ==", "== keep ==", "== delete =="});
+  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？",
+                                   "[提示] 将删除 1 个文件（共 0M），位于：" + slashed,
+                                   "[提示] 处理完毕！", "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));

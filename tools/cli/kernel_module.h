@@ -25,6 +25,7 @@ struct HostInterface {
   decltype(&qm_host_enabled) enabled;
   decltype(&qm_host_integer_property) integerProperty;
   decltype(&qm_host_text_property) textProperty;
+  decltype(&qm_host_left_file) leftFile;
   decltype(&qm_host_var_memory) varMemory;
   decltype(&qm_host_free) free;
   decltype(&qm_host_end) end;

@@ -1,7 +1,10 @@
 // quillmark-cli: runs Quillmark's program image without a display. It drops
 // PATH onto the source list, waits for the worker, prints the three lists
-// and, with --delete or --delete-cancel, presses the delete button.
+// and, with --delete or --delete-cancel, presses the delete button. Its exit
+// status tells whether everything asked was done (cli_options.h).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,16 +21,32 @@ extern "C" unsigned char __start_qm_image[];
 namespace qm::cli {
 namespace {
 
+// The error of the first write to standard output that failed, 0 for none.
+int outputError = 0;
+
+void flushOutput() {
+  if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
+
 struct Session {
   DeleteStep deleteStep = DeleteStep::None;
+  std::string lastBox;  // the text of the last box shown
 };
 
-// Every box is printed as it is shown and answered OK, but the deletion's
-// question under --delete-cancel.
+// Every box is printed as it is shown, one line for each line of its text,
+// and answered OK, but the deletion's question under --delete-cancel.
 int answerBox(void* context, const char* title, const char* text, int buttons) {
-  const auto& session = *static_cast<const Session*>(context);
-  std::printf("[%s] %s\n", escapedLine(title).c_str(), escapedLine(text).c_str());
-  std::fflush(stdout);
+  auto& session = *static_cast<Session*>(context);
+  const std::string heading = escapedLine(title);
+  std::string_view rest = text;
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    std::printf("[%s] %s\n", heading.c_str(), escapedLine(rest.substr(0, end)).c_str());
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  flushOutput();
+  session.lastBox = text;
   if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
     return QM_ANSWER_CANCEL;
   }
@@ -69,40 +88,89 @@ void printLists(const HostInterface& host, qm_host* run, bool paths) {
   printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
   printList(host, run, "keep", QM_UNIT_LIST_KEEP, paths);
   printList(host, run, "delete", QM_UNIT_LIST_DELETE, paths);
-  std::fflush(stdout);
+  flushOutput();
+}
+
+// Why each file a deletion left was left.
+const char* leftBecause(int32_t outcome) {
+  switch (outcome) {
+    case QM_DELETE_CHANGED:
+      return "changed since it was listed";
+    case QM_DELETE_KEPT_CHANGED:
+      return "its newest version changed";
+    case QM_DELETE_FOLDER_MOVED:
+      return "the folder is no longer where it was dropped";
+    default:
+      return "it is not a listed file";
+  }
+}
+
+// Names each file the deletion left on stderr; how many there were.
+int reportFilesLeft(const HostInterface& host, qm_host* run) {
+  int left = 0;
+  for (;; ++left) {
+    int32_t outcome = QM_DELETE_FAILED;
+    char* causeText = nullptr;
+    char* pathText = host.leftFile(run, static_cast<uint32_t>(left), &outcome, &causeText);
+    if (pathText == nullptr) break;
+    const HostText path(host, pathText);
+    const HostText cause(host, causeText);
+    const std::string why = outcome == QM_DELETE_FAILED ? std::string(cause.view()) : leftBecause(outcome);
+    std::fprintf(stderr, "quillmark-cli: not deleted: %s: %s\n", escapedLine(path.view()).c_str(),
+                 escapedLine(why).c_str());
+  }
+  return left;
 }
 
 int run(const CliOptions& options) {
   auto kernel = KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "quillmark-cli: %s\n", kernel.error().message.c_str());
-    return kExitCannotRun;
+    return kExitFailed;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{options.deleteStep};
+  Session session{options.deleteStep, {}};
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
   qm_host* program =
       host.start(reinterpret_cast<uintptr_t>(__start_qm_image), &callbacks, error, sizeof error);
   if (program == nullptr) {
     std::fprintf(stderr, "quillmark-cli: %s\n", error);
-    return kExitCannotRun;
+    return kExitFailed;
   }
   host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
   host.waitThreads(program);
   printLists(host, program, options.paths);
-  if (options.deleteStep != DeleteStep::None) {
+  int status = kExitDone;
+  // A taken folder always ends with the keep list's read-out; a refused one
+  // leaves the lists as they were: empty.
+  if (host.itemCount(program, QM_UNIT_LIST_KEEP) == 0) {
+    std::fprintf(stderr, "quillmark-cli: %s was not taken: %s\n", escapedLine(options.path).c_str(),
+                 escapedLine(session.lastBox).c_str());
+    status = kExitFailed;
+  } else if (options.deleteStep != DeleteStep::None) {
     if (host.enabled(program, QM_UNIT_BUTTON_DELETE) == 0) {
       std::printf("delete button disabled\n");
     } else {
       host.activate(program, QM_UNIT_BUTTON_DELETE);
       host.waitThreads(program);
       printLists(host, program, options.paths);
+      if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
   }
-  std::fflush(stdout);
   host.end(program);
-  return kExitDone;
+  return status;
+}
+
+// `status`, unless standard output could not be written.
+int afterOutput(int status) {
+  flushOutput();
+  if (outputError != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "quillmark-cli: the output could not be written: %s\n",
+                 std::strerror(outputError != 0 ? outputError : EIO));
+    return kExitFailed;
+  }
+  return status;
 }
 
 }  // namespace
@@ -121,12 +189,12 @@ int main(int argc, char** argv) {
   switch (options->action) {
     case qm::cli::Action::Help:
       std::printf("%s\n%s\n", qm::cli::kUsage.data(), qm::cli::kHelp.data());
-      return qm::cli::kExitDone;
+      return qm::cli::afterOutput(qm::cli::kExitDone);
     case qm::cli::Action::Version:
       std::printf("quillmark-cli %s\n", QM_VERSION);
-      return qm::cli::kExitDone;
+      return qm::cli::afterOutput(qm::cli::kExitDone);
     case qm::cli::Action::Run:
       break;
   }
-  return qm::cli::run(*options);
+  return qm::cli::afterOutput(qm::cli::run(*options));
 }

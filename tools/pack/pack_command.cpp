@@ -10,6 +10,7 @@
 #include <limits>
 #include <set>
 
+#include "launcher/module_index.h"
 #include "launcher/module_name.h"
 #include "launcher/payload_reader.h"
 #include "launcher/payload_writer.h"
@@ -167,11 +168,18 @@ Status pack(const PackRequest& request) {
   if (payloadBytes.size() > kSignedLimit) return Error{"the payload is too large"};
 
   std::vector<std::byte> executable = *launcher;
-  const auto tail = payload::buildTail(payloadBytes);
+  // The module index goes before the payload, so that a start can check the
+  // unpacked modules without inflating it.
+  const auto tail = payload::buildTail(payloadBytes, payload::encodeModuleIndex(modules));
   executable.insert(executable.end(), tail.begin(), tail.end());
-  if (executable.size() < payload::kMinimumTrailerOffset + sizeof(payload::Trailer) ||
-      !payload::readUnpackedPayload(executable).ok()) {
+  const auto unpacked = payload::readUnpackedPayload(executable);
+  if (executable.size() < payload::kMinimumTrailerOffset + sizeof(payload::Trailer) || !unpacked) {
     return Error{request.launcher + " is too small to carry a payload"};
+  }
+  MemoryInputFile written(executable);
+  if (payload::readModuleIndex(written, static_cast<std::uint32_t>(payloadBytes.size())) !=
+      payload::ModuleIndex::of(*unpacked)) {
+    return Error{"the module index does not read back as the payload's records"};
   }
 
   std::error_code error;

@@ -6,7 +6,9 @@
 //   quillmark-pack --list EXECUTABLE
 //   quillmark-pack --extract DIR EXECUTABLE
 //
-// Each module is stored under its file name. Unless told otherwise, the
+// Each module is stored under its file name, and the module index that
+// lists every module's size and checksum goes right before the payload
+// (launcher/module_index_format.h). Unless told otherwise, the
 // directory ID is a hash of the module records and the directory name is
 // empty, so that every build unpacks into a folder of its own. The output is
 // written to a new file that then replaces OUT, so OUT may be LAUNCHER itself.

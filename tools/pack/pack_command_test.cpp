@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "launcher/module_index.h"
 #include "launcher/payload_reader.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/temp_folder.h"
@@ -57,6 +58,16 @@ TEST_F(PackCommandTest, PacksListsAndExtracts) {
   const auto unpacked = payload::readUnpackedPayload(packed);
   ASSERT_TRUE(unpacked.ok()) << unpacked.error().message;
   EXPECT_EQ(unpacked->directoryName(), "");
+  // The module index before the payload lists what the payload holds.
+  MemoryInputFile file(packed);
+  const auto payloadBytes = payload::readPayload(file);
+  ASSERT_TRUE(payloadBytes.ok());
+  const auto index =
+      payload::readModuleIndex(file, static_cast<std::uint32_t>(payloadBytes->bytes().size()));
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(*index, payload::ModuleIndex::of(*unpacked));
+  EXPECT_EQ(index->modules()[0],
+            (payload::IndexedModule{"krnln.fnr", 10, payload::moduleChecksum(bytesOf("the kernel"))}));
   char expectedFolder[16];
   std::snprintf(expectedFolder, sizeof expectedFolder, "E_N%X",
                 static_cast<unsigned>(payload::directoryIdFor(unpacked->data())));
