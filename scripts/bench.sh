@@ -298,7 +298,7 @@ deletion_runs=$(((runs + 1) / 2))
 for ((i = 0; i < deletion_runs; ++i)); do
   fresh_copy
   timed "$work/t" "$cli" "$work/copy/History"
-  scan_only=$(cut -d' ' -f1 "$work/t")
+  scan_secs=$(cut -d' ' -f1 "$work/t")
   fresh_copy
   ((i == 0)) && copy_files >"$work/before.nul"
   timed "$work/t" "$cli" --delete "$work/copy/History"
@@ -309,7 +309,7 @@ for ((i = 0; i < deletion_runs; ++i)); do
     [ "$deleted" -eq "$cli_deletes" ] || { echo "quillmark-cli --delete deleted $deleted files, its list has $cli_deletes" >&2; exit 1; }
     echo "  delete list: $deleted files"
   fi
-  del+=("$(awk -v a="$with_delete" -v b="$scan_only" 'BEGIN {print a - b}')")
+  del+=("$(awk -v a="$with_delete" -v b="$scan_secs" 'BEGIN {print a - b}')")
   fresh_copy
   timed "$work/t" xargs -0 rm -f <"$work/delete.nul"
   rm_times+=("$(cut -d' ' -f1 "$work/t")")
