@@ -16,6 +16,8 @@
 # machine lacks, for the run of the suite on a desktop-like machine: a
 # session bus on demand (dbus-user-session, dbus-x11), the accessibility
 # bus (at-spi2-core), and the locale sources for en_US.UTF-8.
+# `scripts/deps.sh bench` also installs gdu, the parallel disk-usage walker
+# that scripts/bench.sh measures the program against.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -33,6 +35,9 @@ packages=(
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
             librsvg2-bin icoutils)
+fi
+if [[ ${1:-} == bench ]]; then
+  packages+=(gdu)
 fi
 if [[ ${1:-} == desktop ]]; then
   packages+=(dbus-user-session dbus-x11 at-spi2-core locales)
