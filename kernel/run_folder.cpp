@@ -1,6 +1,7 @@
 #include "kernel/run_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -42,6 +43,7 @@ constexpr std::size_t kOpenFoldersKept = 32;
 
 platform::Mutex heldMutex;
 std::shared_ptr<RunFolder> held GUARDED_BY(heldMutex);
+std::atomic<uint64_t> holdings{0};  // written under heldMutex
 
 }  // namespace
 
@@ -206,11 +208,20 @@ std::shared_ptr<RunFolder> heldRun() {
   return held;
 }
 
+std::shared_ptr<RunFolder> heldRun(uint64_t& holding) {
+  platform::MutexLock lock(heldMutex);
+  holding = holdings.load(std::memory_order_relaxed);
+  return held;
+}
+
+uint64_t heldRunHolding() { return holdings.load(std::memory_order_acquire); }
+
 void holdRun(std::shared_ptr<RunFolder> run) {
   std::shared_ptr<RunFolder> previous;
   {
     platform::MutexLock lock(heldMutex);
     previous = std::exchange(held, std::move(run));
+    holdings.fetch_add(1, std::memory_order_release);
   }
 }
 

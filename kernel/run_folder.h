@@ -146,6 +146,12 @@ class RunFolder {
 
 // The run the program holds now, or null.
 std::shared_ptr<RunFolder> heldRun();
+// The same, and the number of times a run was held so far: the number
+// changes whenever the held run does.
+std::shared_ptr<RunFolder> heldRun(uint64_t& holding);
+// That number now; cheap, for telling whether the run held is still the one
+// held when the number was taken.
+uint64_t heldRunHolding();
 // Replaces the held run (null: none).
 void holdRun(std::shared_ptr<RunFolder> run);
 // Holds the folder at `path` for the next run: "" when it is held, else the

@@ -173,6 +173,27 @@ TEST_F(RunFolderTest, SizesAreFoundWhereFolderOrderAndByteOrderDiffer) {
   }
 }
 
+// The size of the file a search has just returned comes from that search's
+// entry, but only while its run is still the one held, and only for a path
+// that names the listed file.
+TEST_F(RunFolderTest, ASizeAskedRightAfterTheSearchIsThatOfTheHeldRun) {
+  file("History/a.dat", 2048);
+  file("History/S/b.dat", 10);
+  hold("History");
+  const std::string top = (work / "History").string() + "/";
+  ASSERT_EQ(search(top + "*.*", 0, 1), (std::vector<std::string>{"a.dat"}));
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 2048u);
+  // Doubled slashes: a path that is no listed file's, as without the search.
+  ASSERT_EQ(search(top + "S//*.*", 0, 1), (std::vector<std::string>{"b.dat"}));
+  EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "S//b.dat"})), -1);
+  ASSERT_EQ(search(top + "*.*", 0, 1), (std::vector<std::string>{"a.dat"}));
+  fs::resize_file(work / "History/a.dat", 5);
+  hold("History");
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 5u) << "measured by the run held now";
+  holdRun(nullptr);
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 5u) << "the file system's, with no run";
+}
+
 TEST_F(RunFolderTest, ASubFolderSwappedForALinkDuringTheScanIsNotFollowed) {
   file("History/a.~(1).dat");
   file("History/sub/only.~(1).dat");
