@@ -51,6 +51,7 @@ RunFolder::Options RunFolder::defaultOptions() {
   const unsigned processors = platform::usableProcessors();
   Options options;
   options.readers = processors > 1 ? processors : 0;
+  options.trashPlaces = platform::TrashPlaces::fromProcess();
   return options;
 }
 
@@ -75,6 +76,7 @@ RunFolder::RunFolder(std::string rootText, std::string rootPath, platform::Folde
       root_(std::move(root)),
       beforeRemoving_(std::move(options.beforeRemoving)),
       afterChecking_(std::move(options.afterChecking)),
+      trashPlaces_(std::move(options.trashPlaces)),
       tree_(std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
 
 // The reader's threads end before the root they read from is closed.
@@ -154,7 +156,7 @@ const platform::FolderHandle* RunFolder::openFolder(std::string_view key, bool& 
 }
 
 RunFolder::Removal RunFolder::removeListed(std::string_view path,
-                                           const std::vector<std::string_view>& unchanged) {
+                                           const std::vector<std::string_view>& unchanged, Way way) {
   if (!rootInPlace_) rootInPlace_ = root_.isAt(rootPath_);
   if (!*rootInPlace_) return {QM_DELETE_FOLDER_MOVED, {}};
   const auto target = listedAt(path);
@@ -178,15 +180,17 @@ RunFolder::Removal RunFolder::removeListed(std::string_view path,
   // The kept files' folders may have been opened after the file's own.
   folder = openFolder(target->key, missing);
   if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
-  platform::DeleteResult result = folder->removeFile(target->name, target->file, afterChecking_);
+  platform::DeleteResult result =
+      way == Way::ToTrash ? folder->moveFileToTrash(target->name, target->file, trashPlaces_, afterChecking_)
+                          : folder->removeFile(target->name, target->file, afterChecking_);
   return {outcomeOf(result.outcome), std::move(result.errorText)};
 }
 
 RunFolder::Removal RunFolder::remove(std::string_view path,
-                                     const std::vector<std::string_view>& unchanged) {
+                                     const std::vector<std::string_view>& unchanged, Way way) {
   if (beforeRemoving_) beforeRemoving_(path);
   platform::MutexLock lock(deletionMutex_);
-  Removal removal = removeListed(path, unchanged);
+  Removal removal = removeListed(path, unchanged, way);
   if (removal.outcome != QM_DELETE_DONE && removal.outcome != QM_DELETE_GONE) {
     const auto below8 = fileSystemName(path);
     std::string full = rootPath_;
@@ -194,6 +198,7 @@ RunFolder::Removal RunFolder::remove(std::string_view path,
     full += below8 ? *below8 : std::string(path);
     left_.push_back({std::move(full), removal});
   }
+  removalsAsked_.fetch_add(1, std::memory_order_relaxed);
   return removal;
 }
 

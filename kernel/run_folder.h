@@ -21,9 +21,12 @@
 // A deletion also checks, once, that the dropped path still leads to the held
 // folder: when the folder has been moved away or swapped for another, the
 // names on the lists no longer say where the files are, and nothing is
-// deleted. Each file a deletion leaves is noted, with why.
+// deleted. Each file a deletion leaves is noted, with why. A deletion may
+// move the file to the desktop's trash instead, through the same checks; a
+// file the trash cannot take is left, never deleted for good.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +40,7 @@
 #include "platform/folder_handle.h"
 #include "platform/mutex.h"
 #include "platform/result.h"
+#include "platform/trash.h"
 
 namespace qm::kernel {
 
@@ -52,8 +56,11 @@ class RunFolder {
     std::function<void(std::string_view path)> beforeRemoving;
     // Called between a file's check and its removal. For tests.
     std::function<void()> afterChecking;
+    // Where a deletion to the trash puts the files.
+    platform::TrashPlaces trashPlaces;
   };
-  // Readers for this machine: one per processor, none when there is one.
+  // Readers for this machine (one per processor, none when there is one)
+  // and the user's own trash.
   static Options defaultOptions();
 
   // Holds the folder at `path` (the program's code page) for a run; the
@@ -78,16 +85,25 @@ class RunFolder {
     int32_t outcome;
     std::string cause;
   };
-  // Deletes the listed file at `path` below the root while it, and each
-  // listed file at the paths `unchanged` (below the root), is as listed.
-  Removal remove(std::string_view path, const std::vector<std::string_view>& unchanged)
-      EXCLUDES(deletionMutex_);
+  // How a file leaves its folder.
+  enum class Way {
+    Delete,   // for good
+    ToTrash,  // into the desktop's trash; a file the trash cannot take stays
+  };
+  // Deletes the listed file at `path` below the root (or moves it to the
+  // trash) while it, and each listed file at the paths `unchanged` (below
+  // the root), is as listed.
+  Removal remove(std::string_view path, const std::vector<std::string_view>& unchanged,
+                 Way way = Way::Delete) EXCLUDES(deletionMutex_);
 
   // A file a deletion left: its path (file-system form), the outcome, the cause.
   struct LeftFile {
     std::string path;
     Removal removal;
   };
+  // How many deletions this run has been asked for so far.
+  std::size_t removalsAsked() const { return removalsAsked_.load(std::memory_order_relaxed); }
+
   // The `index`-th file the deletions left, in the order they were asked.
   std::optional<LeftFile> leftFile(std::size_t index) EXCLUDES(deletionMutex_);
 
@@ -113,7 +129,7 @@ class RunFolder {
   };
 
   std::optional<Listed> listedAt(std::string_view path);
-  Removal removeListed(std::string_view path, const std::vector<std::string_view>& unchanged)
+  Removal removeListed(std::string_view path, const std::vector<std::string_view>& unchanged, Way way)
       REQUIRES(deletionMutex_);
   // The folder `key`, open for reaching what lies in it; null when it is no
   // longer the folder listed (`missing` when nothing is there).
@@ -125,6 +141,7 @@ class RunFolder {
   const platform::FolderHandle root_;
   const std::function<void(std::string_view)> beforeRemoving_;
   const std::function<void()> afterChecking_;
+  const platform::TrashPlaces trashPlaces_;
   std::unique_ptr<TreeReader> tree_;
 
   // The folder the last size was asked in: the program measures the files
@@ -142,6 +159,7 @@ class RunFolder {
   // same kept files, which are checked at the first of them.
   std::vector<std::string> keptChecked_ GUARDED_BY(deletionMutex_);
   std::vector<LeftFile> left_ GUARDED_BY(deletionMutex_);
+  std::atomic<std::size_t> removalsAsked_{0};  // read by a host's progress
 };
 
 // The run the program holds now, or null.

@@ -106,17 +106,18 @@ class RunFolderTest : public ::testing::Test {
   // The deletion's call: the file's path, and those of the files that must
   // stay unchanged, all below the dropped folder `root`.
   int32_t remove(const std::string& root, const std::string& below,
-                 const std::vector<std::string>& unchanged = {}) {
+                 const std::vector<std::string>& unchanged = {},
+                 uintptr_t way = QM_DELETE_WAY_FOR_GOOD) {
     const std::string path = (work / root).string() + "/" + below;
     std::vector<std::string> others;
     for (const std::string& other : unchanged) others.push_back((work / root).string() + "/" + other);
     std::vector<uintptr_t> addresses;
     for (const std::string& other : others) addresses.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
     char* cause = nullptr;
-    const uintptr_t items[4] = {reinterpret_cast<uintptr_t>(path.c_str()), addresses.size(),
+    const uintptr_t items[5] = {reinterpret_cast<uintptr_t>(path.c_str()), addresses.size(),
                                 reinterpret_cast<uintptr_t>(addresses.data()),
-                                reinterpret_cast<uintptr_t>(&cause)};
-    const auto outcome = static_cast<int32_t>(*searchService(QM_SERVICE_DELETE_LISTED, 4, items));
+                                reinterpret_cast<uintptr_t>(&cause), way};
+    const auto outcome = static_cast<int32_t>(*searchService(QM_SERVICE_DELETE_LISTED, 5, items));
     lastCause = cause != nullptr ? take(reinterpret_cast<uintptr_t>(cause)) : "";
     return outcome;
   }
@@ -490,6 +491,91 @@ TEST_F(RunFolderTest, TheKeptFilesAreCheckedAgainOnceAnotherDeletionCameBetween)
   for (const char* name : {"a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "b.~(2).dat"}) {
     EXPECT_TRUE(fs::exists(work / "History" / name)) << name;
   }
+}
+
+// ---- To the trash ------------------------------------------------------
+
+// Each case has a home trash of its own beside the dropped folder: the user's
+// real trash is never touched.
+TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& history);
+    int32_t outcome;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const fs::path&) {}, QM_DELETE_DONE},
+      {"written to since the scan",
+       [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "x"; },
+       QM_DELETE_CHANGED},
+      {"the kept file still being written",
+       [](const fs::path& h) { std::ofstream(h / "a.~(2).dat", std::ios::app) << "x"; },
+       QM_DELETE_KEPT_CHANGED},
+      {"gone since the scan", [](const fs::path& h) { fs::remove(h / "a.~(1).dat"); }, QM_DELETE_GONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file("History/sub/a.~(1).dat", 2);
+    file("History/sub/a.~(2).dat", 2);
+    RunFolder::Options options;
+    options.trashPlaces.homeTrash = (work / "Trash").string();
+    hold("History", options);
+    ASSERT_EQ(scan("History").size(), 2u);
+    c.change(work / "History/sub");
+    EXPECT_EQ(remove("History", "sub/a.~(1).dat", {"sub/a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), c.outcome);
+    const bool moved = c.outcome == QM_DELETE_DONE;
+    EXPECT_EQ(fs::exists(work / "Trash/files/a.~(1).dat"), moved);
+    EXPECT_EQ(fs::exists(work / "History/sub/a.~(1).dat"), !moved && c.outcome != QM_DELETE_GONE);
+    EXPECT_TRUE(fs::exists(work / "History/sub/a.~(2).dat"));
+    if (moved) {
+      std::ifstream record(work / "Trash/info/a.~(1).dat.trashinfo");
+      std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("Path=" + (work / "History/sub/a.~(1).dat").string() + "\n"), std::string::npos)
+          << text;
+    }
+    for (const auto& entry : fs::directory_iterator(work / "History/sub")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark-")) << entry.path();
+    }
+    fs::remove_all(work / "History");
+    fs::remove_all(work / "Trash");
+  }
+}
+
+TEST_F(RunFolderTest, AFileRenamedOverTheListedOneAfterItsCheckIsNotTrashed) {
+  file("History/old.~(1).dat", 10);
+  file("History/old.~(2).dat", 10);
+  file("History/unlisted", 20);
+  RunFolder::Options options;
+  options.trashPlaces.homeTrash = (work / "Trash").string();
+  options.afterChecking = [this] {
+    fs::rename(work / "History/unlisted", work / "History/old.~(1).dat");
+  };
+  hold("History", options);
+  ASSERT_EQ(scan("History").size(), 3u);
+  EXPECT_EQ(remove("History", "old.~(1).dat", {"old.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), QM_DELETE_DONE);
+  EXPECT_EQ(fs::file_size(work / "History/old.~(1).dat"), 20u) << "the unlisted file is still there";
+  EXPECT_EQ(fs::file_size(work / "Trash/files/old.~(1).dat"), 10u) << "the listed one is in the trash";
+}
+
+TEST_F(RunFolderTest, AFileTheTrashCannotTakeIsLeftWithWhyNeverDeleted) {
+  file("History/a.~(1).dat", 2);
+  file("History/a.~(2).dat", 2);
+  // A trash whose files/ folder cannot be made.
+  fs::create_directories(work / "Trash");
+  file("Trash/files");
+  RunFolder::Options options;
+  options.trashPlaces.homeTrash = (work / "Trash").string();
+  hold("History", options);
+  ASSERT_EQ(scan("History").size(), 2u);
+  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, QM_DELETE_WAY_TO_TRASH), QM_DELETE_FAILED);
+  EXPECT_NE(lastCause.find("cannot make the trash folder"), std::string::npos) << lastCause;
+  EXPECT_EQ(fs::file_size(work / "History/a.~(1).dat"), 2u);
+  const auto left = heldRun()->leftFile(0);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(left->path, (work / "History/a.~(1).dat").string());
+  EXPECT_EQ(left->removal.outcome, QM_DELETE_FAILED);
+  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(2).dat"}, 7), QM_DELETE_NOT_LISTED) << "an unknown way";
+  EXPECT_TRUE(fs::exists(work / "History/a.~(1).dat"));
 }
 
 TEST_F(RunFolderTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCounted) {

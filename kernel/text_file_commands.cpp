@@ -219,7 +219,8 @@ std::optional<int64_t> heldFileSize(std::string_view path) {
 }
 
 // Items: the file's path text, the count n and address of the n path texts
-// of the files that must stay unchanged, the address of the cause variable.
+// of the files that must stay unchanged, the address of the cause variable,
+// and optionally the way (QM_DELETE_WAY_*).
 uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
   if (count < 4 || items[0] == 0 || items[3] == 0) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
   auto* cause = reinterpret_cast<char**>(items[3]);
@@ -234,7 +235,13 @@ uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
     if (!other) return static_cast<uint64_t>(QM_DELETE_KEPT_CHANGED);
     unchanged.push_back(*other);
   }
-  const RunFolder::Removal removal = run->remove(*path, unchanged);
+  const uintptr_t wayAsked = count >= 5 ? items[4] : uintptr_t{QM_DELETE_WAY_FOR_GOOD};
+  // A way this kernel does not know deletes nothing.
+  if (wayAsked != QM_DELETE_WAY_FOR_GOOD && wayAsked != QM_DELETE_WAY_TO_TRASH) {
+    return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  }
+  const RunFolder::Way way = wayAsked == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete;
+  const RunFolder::Removal removal = run->remove(*path, unchanged, way);
   if (removal.outcome == QM_DELETE_FAILED) *cause = heapText(textFromUtf8(removal.cause));
   return static_cast<uint64_t>(removal.outcome);
 }
@@ -301,11 +308,13 @@ uint64_t fileExistsCommand(const Arguments& args) {
   auto path = fileSystemPath(args.text(0));
   return integerResult(path && platform::fileExists(*path) ? 1 : 0);
 }
-uint64_t fileSizeCommand(const Arguments& args) {
-  if (auto size = heldFileSize(args.text(0))) return static_cast<uint64_t>(*size);
-  auto path = fileSystemPath(args.text(0));
-  return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
+int64_t fileSizeAt(std::string_view path) {
+  if (auto size = heldFileSize(path)) return *size;
+  auto systemPath = fileSystemPath(path);
+  return systemPath ? platform::fileSize(*systemPath) : int64_t{-1};
 }
+
+uint64_t fileSizeCommand(const Arguments& args) { return static_cast<uint64_t>(fileSizeAt(args.text(0))); }
 
 std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
   switch (service) {

@@ -15,6 +15,7 @@
 // its folder (never over another entry), checked there and unlinked by that
 // name, and renamed back when it is not the listed file; on Windows the file
 // is opened, checked through its handle and deleted through that handle.
+// A file moved to the trash instead is checked in the same way.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "platform/file_ops.h"
 
 namespace qm::platform {
+
+struct TrashPlaces;
 
 // What makes a folder or file the one that was listed: its device and its
 // number on that device (on Windows the volume's serial number and the file
@@ -99,11 +102,29 @@ class FolderHandle {
   DeleteResult removeFile(std::string_view name, const ListedFile& listed,
                           const std::function<void()>& afterChecking = {}) const;
 
+  // Moves the file `name` to the desktop's trash (trash.h) when it is still
+  // the file `listed`, unchanged, as removeFile() would remove it: Changed
+  // when it is not, Failed with the cause when the trash cannot take it (it
+  // then stays where it was: never deleted instead). Linux checks it aside
+  // under a private name as removeFile() does and moves it from there; Windows
+  // checks it through a handle and hands its path to the shell.
+  DeleteResult moveFileToTrash(std::string_view name, const ListedFile& listed, const TrashPlaces& places,
+                               const std::function<void()>& afterChecking = {}) const;
+
   // True when `path` (links followed) still leads to this folder.
   bool isAt(const std::string& path) const;
 
  private:
   FolderHandle(std::intptr_t native, FileIdentity identity) : native_(native), identity_(identity) {}
+
+#ifndef _WIN32
+  // Renames `name` aside to a private name, checks there that it is the file
+  // `listed`, and lets `act` take it by that name; unless that made it Done
+  // or Gone, it is renamed back.
+  DeleteResult withListedFileAside(std::string_view name, const ListedFile& listed,
+                                   const std::function<void()>& afterChecking,
+                                   const std::function<DeleteResult(const std::string& aside)>& act) const;
+#endif
 
   std::intptr_t native_ = -1;  // the system's handle
   void* listing_ = nullptr;    // the system's folder reader, once reading began

@@ -159,13 +159,14 @@ bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& list
          isListedFile(status, listed);
 }
 
-DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
-                                      const std::function<void()>& afterChecking) const {
+DeleteResult FolderHandle::withListedFileAside(
+    std::string_view name, const ListedFile& listed, const std::function<void()>& afterChecking,
+    const std::function<DeleteResult(const std::string& aside)>& act) const {
   const std::string nameText(name);
   const int fd = static_cast<int>(native_);
   // Whatever is at the name now is moved aside first, so that what is
-  // checked is what is unlinked: a file renamed over the name meanwhile
-  // stays where it is.
+  // checked is what is taken: a file renamed over the name meanwhile stays
+  // where it is.
   const std::string aside = privateName();
   if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0) return failure(errno);
   DeleteResult left;
@@ -176,8 +177,8 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& l
     left = {DeleteOutcome::Changed, {}};
   } else {
     if (afterChecking) afterChecking();
-    if (unlinkat(fd, aside.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
-    left = failure(errno);
+    left = act(aside);
+    if (left.outcome == DeleteOutcome::Done) return left;
   }
   // Gone: nothing waits under the private name.
   if (left.outcome == DeleteOutcome::Gone) return left;
@@ -186,6 +187,15 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& l
                                        std::system_category().message(errno)};
   }
   return left;
+}
+
+DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
+                                      const std::function<void()>& afterChecking) const {
+  const int fd = static_cast<int>(native_);
+  return withListedFileAside(name, listed, afterChecking, [fd](const std::string& aside) -> DeleteResult {
+    if (unlinkat(fd, aside.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
+    return failure(errno);
+  });
 }
 
 bool FolderHandle::isAt(const std::string& path) const {

@@ -56,4 +56,14 @@ enum class TrashOutcome {
 Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
                                  const TrashPlaces& places);
 
+#ifndef _WIN32
+// Moves the entry `aside` of the open folder `folder` to the trash as the
+// file `name` of that folder: its record names `name` as where it was, and it
+// takes `name` in the trash. For a caller that moved the file aside to a
+// private name and checked it there (FolderHandle::moveFileToTrash): nothing
+// else is checked here.
+Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside, std::string_view name,
+                                      const TrashPlaces& places);
+#endif
+
 }  // namespace qm::platform

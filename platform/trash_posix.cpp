@@ -35,6 +35,10 @@ constexpr std::size_t kLongestUniqueSuffix = 17;  // "." and 16 hex digits
 constexpr std::size_t kLongestBase = kLongestName - kInfoSuffix.size() - kLongestUniqueSuffix;
 constexpr unsigned kNameAttempts = 100;
 
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 std::string systemText(int error) { return std::system_category().message(error); }
 
 Error failure(const std::string& what, int error) { return Error{what + ": " + systemText(error)}; }
@@ -240,8 +244,10 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
   return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
-Result<TrashOutcome> moveInto(const TrashFolder& trash, int folder, const std::string& name,
-                              const std::string& recordedPath) {
+// Moves the entry `entry` of `folder` into the trash under a name made from
+// `name`, the record saying it came from `recordedPath`.
+Result<TrashOutcome> moveInto(const TrashFolder& trash, int folder, const std::string& entry,
+                              std::string_view name, const std::string& recordedPath) {
   const std::string record = trashInfoText(recordedPath, std::time(nullptr));
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string trashed = trashedName(name, attempt);
@@ -257,7 +263,7 @@ Result<TrashOutcome> moveInto(const TrashFolder& trash, int folder, const std::s
       unlinkat(trash.info.get(), infoName.c_str(), 0);
       return failure("cannot write in the trash folder " + trash.path + "/info", error);
     }
-    const int error = renameWithoutReplacing(folder, name.c_str(), trash.files.get(), trashed.c_str());
+    const int error = renameWithoutReplacing(folder, entry.c_str(), trash.files.get(), trashed.c_str());
     if (error == 0) return TrashOutcome::Moved;
     unlinkat(trash.info.get(), infoName.c_str(), 0);
     if (error == EEXIST) continue;
@@ -267,34 +273,10 @@ Result<TrashOutcome> moveInto(const TrashFolder& trash, int folder, const std::s
   return Error{"the trash folder " + trash.path + " has no free name for it"};
 }
 
-}  // namespace
-
-TrashPlaces TrashPlaces::fromProcess() {
-  std::optional<std::string> dataHome = environmentValue("XDG_DATA_HOME");
-  if (!dataHome) {
-    std::optional<std::string> home = environmentValue("HOME");
-    if (!home) home = accountHome();
-    if (home) dataHome = joinPath(*home, ".local/share");
-  }
-  return {dataHome ? joinPath(*dataHome, "Trash") : std::string()};
-}
-
-Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
-                                 const TrashPlaces& places) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
-    return Error{"it is not a plain file name"};
-  }
-  const std::string nameText(name);
-  struct stat status {};
-  if (fstatat(folder, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return TrashOutcome::Gone;
-    return Error{systemText(errno)};
-  }
-  if (S_ISDIR(status.st_mode)) return Error{systemText(EISDIR)};
-  if (FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} !=
-      listed) {
-    return Error{"it is no longer the file that was listed"};
-  }
+// Moves the entry `entry` of `folder` to the trash as the file `name` of
+// that folder: the trash on its own file system, a record of where it was.
+Result<TrashOutcome> trashEntry(int folder, const std::string& entry, std::string_view name,
+                                const TrashPlaces& places) {
   const std::optional<MountPlace> place = placeOfOpen(folder);
   const std::optional<std::string> folderPath = pathOfOpen(folder);
   if (!place || !folderPath) return Error{"cannot tell where its folder is"};
@@ -311,7 +293,42 @@ Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, con
     }
     recordedPath = path.substr(topLength);
   }
-  return moveInto(*trash, folder, nameText, recordedPath);
+  return moveInto(*trash, folder, entry, name, recordedPath);
+}
+
+}  // namespace
+
+TrashPlaces TrashPlaces::fromProcess() {
+  std::optional<std::string> dataHome = environmentValue("XDG_DATA_HOME");
+  if (!dataHome) {
+    std::optional<std::string> home = environmentValue("HOME");
+    if (!home) home = accountHome();
+    if (home) dataHome = joinPath(*home, ".local/share");
+  }
+  return {dataHome ? joinPath(*dataHome, "Trash") : std::string()};
+}
+
+Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
+                                 const TrashPlaces& places) {
+  if (!isPlainName(name)) return Error{"it is not a plain file name"};
+  const std::string nameText(name);
+  struct stat status {};
+  if (fstatat(folder, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return TrashOutcome::Gone;
+    return Error{systemText(errno)};
+  }
+  if (S_ISDIR(status.st_mode)) return Error{systemText(EISDIR)};
+  if (FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} !=
+      listed) {
+    return Error{"it is no longer the file that was listed"};
+  }
+  return trashEntry(folder, nameText, name, places);
+}
+
+Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside, std::string_view name,
+                                      const TrashPlaces& places) {
+  if (!isPlainName(name) || !isPlainName(aside)) return Error{"it is not a plain file name"};
+  return trashEntry(folder, std::string(aside), name, places);
 }
 
 }  // namespace qm::platform

@@ -4,6 +4,10 @@
 #   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
 #                                              its Chinese texts and buttons
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
+#   gettext                                    msgfmt, which checks and
+#                                              compiles the English catalogue
+#   nlohmann-json3-dev                         quillmark-cli's --json (header-only,
+#                                              also used by the MinGW build)
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64, the locale sources (the GUI test runs in zh_CN.UTF-8), and
@@ -12,6 +16,8 @@
 # machine lacks, for the run of the suite on a desktop-like machine: a
 # session bus on demand (dbus-user-session, dbus-x11), the accessibility
 # bus (at-spi2-core), and the locale sources for en_US.UTF-8.
+# `scripts/deps.sh bench` also installs gdu, the parallel disk-usage walker
+# that scripts/bench.sh measures the program against.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -23,10 +29,15 @@ packages=(
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
   libxdamage-dev time linux-perf valgrind python3
+  gettext
+  nlohmann-json3-dev
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
             librsvg2-bin icoutils)
+fi
+if [[ ${1:-} == bench ]]; then
+  packages+=(gdu)
 fi
 if [[ ${1:-} == desktop ]]; then
   packages+=(dbus-user-session dbus-x11 at-spi2-core locales)

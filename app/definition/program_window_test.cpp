@@ -31,17 +31,18 @@ std::vector<uint32_t> recordSizes(const std::vector<std::byte>& form) {
 
 TEST(ProgramWindow, RecordsHaveTheirGoldenSizes) {
   const auto form = written(programWindowDefinition(kHandlers));
-  EXPECT_EQ(recordSizes(form), (std::vector<uint32_t>{224, 67, 67, 158, 160, 185, 152, 172, 172, 180, 124}));
-  EXPECT_EQ(form.size(), 0x6F9u);
-  EXPECT_EQ(getU32(form, 0x20), 0x6F9u - 0x24);
+  // The folder item after "清空" is this port's; the rest is the original's.
+  EXPECT_EQ(recordSizes(form), (std::vector<uint32_t>{224, 67, 67, 82, 158, 160, 185, 152, 172, 172, 180, 124}));
+  EXPECT_EQ(form.size(), 0x6F9u + 82 + 8);
+  EXPECT_EQ(getU32(form, 0x20), 0x6F9u + 82 + 8 - 0x24);
 }
 
 TEST(ProgramWindow, AFourteenByteCaptionGivesTheLongerSection) {
   WindowDefinition definition = programWindowDefinition(kHandlers);
   std::get<WindowData>(std::get<Control>(definition.units[0].body).kindData).caption = "QuillmarkQuill";
   const auto form = written(definition);
-  EXPECT_EQ(form.size(), 0x6FEu);
-  EXPECT_EQ(getU32(form, 0x20), 0x6DAu);
+  EXPECT_EQ(form.size(), 0x6FEu + 82 + 8);
+  EXPECT_EQ(getU32(form, 0x20), 0x6DAu + 82 + 8);
   EXPECT_EQ(recordSizes(form)[0], 229u);
 }
 
@@ -78,6 +79,7 @@ TEST(ProgramWindow, UnitsMatchTheirUtf8Texts) {
       {QM_UNIT_WINDOW, QM_TYPE_WINDOW, "", "Quillmark"},
       {QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM, "", "选项"},
       {QM_UNIT_MENU_CLEAR, QM_TYPE_MENU_ITEM, "", "清空"},
+      {QM_UNIT_MENU_OPEN_FOLDER, QM_TYPE_MENU_ITEM, "", "打开文件夹…\tCtrl+O"},
       {QM_UNIT_LABEL_KEEP, QM_TYPE_TRANSPARENT_LABEL, "透明标签3", "▼保留文件"},
       {QM_UNIT_LABEL_DELETE, QM_TYPE_TRANSPARENT_LABEL, "透明标签2", "▼待删除文件"},
       {QM_UNIT_LABEL_SOURCE, QM_TYPE_TRANSPARENT_LABEL, "透明标签1", "▼原文件(将 \"History\" 文件夹拖入其中)"},

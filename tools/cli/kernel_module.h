@@ -22,10 +22,15 @@ struct HostInterface {
   decltype(&qm_host_item_count) itemCount;
   decltype(&qm_host_item_text) itemText;
   decltype(&qm_host_item_data) itemData;
+  decltype(&qm_host_item_shown_text) itemShownText;
+  decltype(&qm_host_shown_text) shownText;
   decltype(&qm_host_enabled) enabled;
   decltype(&qm_host_integer_property) integerProperty;
   decltype(&qm_host_text_property) textProperty;
   decltype(&qm_host_left_file) leftFile;
+  decltype(&qm_host_delete_listed) deleteListed;
+  decltype(&qm_host_left_out) leftOut;
+  decltype(&qm_host_removals_asked) removalsAsked;
   decltype(&qm_host_var_memory) varMemory;
   decltype(&qm_host_free) free;
   decltype(&qm_host_end) end;
