@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -49,21 +49,22 @@ bool isListedFile(const struct stat& status, const ListedFile& listed) {
 }
 
 // A name in the folder that nothing else uses: the entry being removed
-// waits there while it is checked.
+// waits there while it is checked. One random start per process, counted up
+// from there: no system call for each file, and no two names of a process
+// alike (a name taken anyway fails the rename, which replaces nothing).
 std::string privateName() {
-  unsigned char random[8] = {};
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    static std::atomic<std::uint32_t> counter{0};
-    const std::uint32_t taken[2] = {static_cast<std::uint32_t>(getpid()), counter++};
-    std::memcpy(random, taken, sizeof random);
-  }
-  std::string name = ".quillmark-removing-";
-  char hex[3];
-  for (unsigned char byte : random) {
-    std::snprintf(hex, sizeof hex, "%02x", byte);
-    name += hex;
-  }
-  return name;
+  static const std::uint64_t start = [] {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      random = static_cast<std::uint64_t>(getpid()) << 32;
+    }
+    return random;
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[40];
+  std::snprintf(text, sizeof text, ".quillmark-removing-%016llx",
+                static_cast<unsigned long long>(start + counter++));
+  return text;
 }
 
 bool isDotEntry(const char* name) {

@@ -1,5 +1,7 @@
 #include "kernel/core/text_file_commands.h"
 
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,14 +41,43 @@ std::optional<std::string> fileSystemPath(std::string_view text) {
   return std::move(*utf8);
 }
 
+// The file a held search of this thread returned last, by the path the
+// program names it with right after (the search's folder text, its "/" and
+// the name), and its listed size: the program's scan measures each file as
+// soon as its search returns it.
+struct ReturnedFile {
+  uint64_t holding = 0;    // heldRunHolding() when the search began
+  uint64_t search = 0;     // the search's number; 0: none
+  std::string folderText;  // the search's
+  char name[512];          // a listed name is at most 510 bytes
+  std::size_t nameLength = 0;
+  int64_t size = 0;
+
+  bool names(std::string_view path) const {
+    return search != 0 && path.size() == folderText.size() + nameLength &&
+           std::memcmp(path.data() + folderText.size(), name, nameLength) == 0 &&
+           path.starts_with(folderText);
+  }
+};
+thread_local ReturnedFile returnedFile;
+std::atomic<uint64_t> heldSearches{0};
+
 // A search of a folder of the held run, served from what the tree reader
 // read: "." and ".." first for sub-folders, as the file system search gives
 // them, then the names in folder order.
 class HeldSearch {
  public:
-  HeldSearch(std::shared_ptr<RunFolder> run, const FolderListing* listing, platform::EntryKind kind,
-             std::optional<platform::WildcardPattern> pattern)
-      : run_(std::move(run)), listing_(listing), kind_(kind), pattern_(std::move(pattern)) {}
+  // `folderText`: the pattern's text up to and with its last "/"; empty
+  // when a path of it would not name the folder searched (as "a//n" does not).
+  HeldSearch(std::shared_ptr<RunFolder> run, uint64_t holding, const FolderListing* listing,
+             platform::EntryKind kind, std::optional<platform::WildcardPattern> pattern,
+             std::string_view folderText)
+      : run_(std::move(run)),
+        holding_(holding),
+        listing_(listing),
+        kind_(kind),
+        pattern_(std::move(pattern)),
+        folderText_(folderText) {}
 
   // A view into the listing, which the run keeps.
   std::optional<std::string_view> next() {
@@ -66,12 +97,30 @@ class HeldSearch {
               : listing_->name(listing_->subFolders[next_].nameOffset,
                                listing_->subFolders[next_].nameLength);
       ++next_;
-      if (matches(name)) return name;
+      if (!matches(name)) continue;
+      if (kind_ == platform::EntryKind::Files) noteReturned(name, listing_->files[next_ - 1].size);
+      return name;
     }
     return std::nullopt;
   }
 
  private:
+  void noteReturned(std::string_view name, int64_t size) {
+    ReturnedFile& file = returnedFile;
+    if (folderText_.empty() || name.size() > sizeof file.name) {
+      file.search = 0;
+      return;
+    }
+    if (file.search != number_) {
+      file.search = number_;
+      file.holding = holding_;
+      file.folderText = folderText_;
+    }
+    std::memcpy(file.name, name.data(), name.size());
+    file.nameLength = name.size();
+    file.size = size;
+  }
+
   bool matches(std::string_view name) const {
     if (!pattern_) return true;
     auto utf8 = platform::gb18030ToUtf8(name);
@@ -79,9 +128,12 @@ class HeldSearch {
   }
 
   std::shared_ptr<RunFolder> run_;  // keeps the listing alive
+  uint64_t holding_;
   const FolderListing* listing_;
   platform::EntryKind kind_;
   std::optional<platform::WildcardPattern> pattern_;  // none: every name
+  std::string folderText_;
+  uint64_t number_ = ++heldSearches;
   std::size_t next_ = 0;
   int dots_ = 0;
 };
@@ -130,18 +182,21 @@ Searches& searches() {
 // lies in the run's tree, else from the file system.
 Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
   const std::size_t slash = patternPath.rfind('/');
-  if (auto run = heldRun(); run && slash != std::string_view::npos) {
+  uint64_t holding = 0;
+  if (auto run = heldRun(holding); run && slash != std::string_view::npos) {
     const std::string_view folder = patternPath.substr(0, std::max<std::size_t>(slash, 1));
     const std::string_view pattern = patternPath.substr(slash + 1);
     if (auto key = run->below(folder)) {
       std::optional<platform::WildcardPattern> matcher;
       if (pattern != "*.*" && pattern != "*") {
         auto utf8 = platform::gb18030ToUtf8(pattern);
-        if (!utf8) return HeldSearch(run, nullptr, kind, std::nullopt);
+        if (!utf8) return HeldSearch(run, holding, nullptr, kind, std::nullopt, {});
         matcher.emplace(*utf8);
       }
       const FolderListing* listing = run->listing(*key);
-      return HeldSearch(std::move(run), listing, kind, std::move(matcher));
+      const bool pathsNameIt = slash == 0 || patternPath[slash - 1] != '/';
+      return HeldSearch(std::move(run), holding, listing, kind, std::move(matcher),
+                        pathsNameIt ? patternPath.substr(0, slash + 1) : std::string_view());
     }
   }
   return platform::DirectorySearch::start(patternPath, kind);
@@ -151,6 +206,10 @@ Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
 // listed no such file (below the held folder nothing is looked up by path),
 // nothing for a path outside the run.
 std::optional<int64_t> heldFileSize(std::string_view path) {
+  // A name the search listed is the file the run listed under it.
+  if (returnedFile.names(path) && returnedFile.holding == heldRunHolding()) {
+    return returnedFile.size;
+  }
   auto run = heldRun();
   if (!run) return std::nullopt;
   auto below = run->below(path);

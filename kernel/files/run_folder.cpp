@@ -1,5 +1,7 @@
 #include "kernel/files/run_folder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -38,6 +40,7 @@ constexpr std::size_t kOpenFoldersKept = 32;
 
 Mutex heldMutex;
 std::shared_ptr<RunFolder> held GUARDED_BY(heldMutex);
+std::atomic<uint64_t> holdings{0};  // written under heldMutex
 
 }  // namespace
 
@@ -161,12 +164,18 @@ RunFolder::Removal RunFolder::removeListed(std::string_view path,
   bool missing = false;
   const platform::FolderHandle* folder = openFolder(target->key, missing);
   if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
-  for (const std::string_view other : unchanged) {
-    const auto kept = listedAt(other);
-    const platform::FolderHandle* keptFolder = kept ? openFolder(kept->key, missing) : nullptr;
-    if (keptFolder == nullptr || !keptFolder->holdsListedFile(kept->name, kept->file)) {
-      return {QM_DELETE_KEPT_CHANGED, {}};
+  const bool keptJustChecked =
+      std::equal(unchanged.begin(), unchanged.end(), keptChecked_.begin(), keptChecked_.end());
+  if (!keptJustChecked) {
+    keptChecked_.clear();
+    for (const std::string_view other : unchanged) {
+      const auto kept = listedAt(other);
+      const platform::FolderHandle* keptFolder = kept ? openFolder(kept->key, missing) : nullptr;
+      if (keptFolder == nullptr || !keptFolder->holdsListedFile(kept->name, kept->file)) {
+        return {QM_DELETE_KEPT_CHANGED, {}};
+      }
     }
+    keptChecked_.assign(unchanged.begin(), unchanged.end());
   }
   // The kept files' folders may have been opened after the file's own.
   folder = openFolder(target->key, missing);
@@ -205,11 +214,20 @@ std::shared_ptr<RunFolder> heldRun() {
   return held;
 }
 
+std::shared_ptr<RunFolder> heldRun(uint64_t& holding) {
+  MutexLock lock(heldMutex);
+  holding = holdings.load(std::memory_order_relaxed);
+  return held;
+}
+
+uint64_t heldRunHolding() { return holdings.load(std::memory_order_acquire); }
+
 void holdRun(std::shared_ptr<RunFolder> run) {
   std::shared_ptr<RunFolder> previous;
   {
     MutexLock lock(heldMutex);
     previous = std::exchange(held, std::move(run));
+    holdings.fetch_add(1, std::memory_order_release);
   }
 }
 

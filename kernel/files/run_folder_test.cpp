@@ -175,6 +175,27 @@ TEST_F(RunFolderTest, SizesAreFoundWhereFolderOrderAndByteOrderDiffer) {
   }
 }
 
+// The size of the file a search has just returned comes from that search's
+// entry, but only while its run is still the one held, and only for a path
+// that names the listed file.
+TEST_F(RunFolderTest, ASizeAskedRightAfterTheSearchIsThatOfTheHeldRun) {
+  file("History/a.dat", 2048);
+  file("History/S/b.dat", 10);
+  hold("History");
+  const std::string top = (work / "History").string() + "/";
+  ASSERT_EQ(search(top + "*.*", 0, 1), (std::vector<std::string>{"a.dat"}));
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 2048u);
+  // Doubled slashes: a path that is no listed file's, as without the search.
+  ASSERT_EQ(search(top + "S//*.*", 0, 1), (std::vector<std::string>{"b.dat"}));
+  EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "S//b.dat"})), -1);
+  ASSERT_EQ(search(top + "*.*", 0, 1), (std::vector<std::string>{"a.dat"}));
+  fs::resize_file(work / "History/a.dat", 5);
+  hold("History");
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 5u) << "measured by the run held now";
+  holdRun(nullptr);
+  EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 5u) << "the file system's, with no run";
+}
+
 TEST_F(RunFolderTest, ASubFolderSwappedForALinkDuringTheScanIsNotFollowed) {
   file("History/a.~(1).dat");
   file("History/sub/only.~(1).dat");
@@ -449,6 +470,33 @@ TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) 
       EXPECT_EQ(left->removal.outcome, c.outcome);
     }
     fs::remove_all(work / "History");
+  }
+}
+
+// The kept files are checked at the first of the deletions in a row that
+// name them; any other deletion between ends the row.
+TEST_F(RunFolderTest, TheKeptFilesAreCheckedAgainOnceAnotherDeletionCameBetween) {
+  for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "a.~(5).dat",
+                           "b.~(1).dat", "b.~(2).dat", "b.~(3).dat", "b.~(4).dat"}) {
+    file(std::string("History/") + name, 2);
+  }
+  const auto change = [this](const char* name) {
+    std::ofstream(work / "History" / name, std::ios::app) << "x";
+  };
+  hold("History");
+  ASSERT_EQ(scan("History").size(), 9u);
+  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(5).dat"}), QM_DELETE_DONE);
+  EXPECT_EQ(remove("History", "b.~(1).dat", {"b.~(4).dat"}), QM_DELETE_DONE);
+  change("a.~(5).dat");
+  EXPECT_EQ(remove("History", "a.~(2).dat", {"a.~(5).dat"}), QM_DELETE_KEPT_CHANGED);
+  EXPECT_EQ(remove("History", "a.~(3).dat", {"a.~(5).dat"}), QM_DELETE_KEPT_CHANGED)
+      << "a failed check is made again";
+  change("b.~(4).dat");
+  EXPECT_EQ(remove("History", "b.~(2).dat", {"b.~(4).dat"}), QM_DELETE_KEPT_CHANGED);
+  EXPECT_EQ(remove("History", "a.~(4).dat", {"a.~(5).dat", "b.~(4).dat"}),
+            QM_DELETE_KEPT_CHANGED);
+  for (const char* name : {"a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "b.~(2).dat"}) {
+    EXPECT_TRUE(fs::exists(work / "History" / name)) << name;
   }
 }
 
