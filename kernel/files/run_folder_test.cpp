@@ -493,8 +493,7 @@ TEST_F(RunFolderTest, TheKeptFilesAreCheckedAgainOnceAnotherDeletionCameBetween)
       << "a failed check is made again";
   change("b.~(4).dat");
   EXPECT_EQ(remove("History", "b.~(2).dat", {"b.~(4).dat"}), QM_DELETE_KEPT_CHANGED);
-  EXPECT_EQ(remove("History", "a.~(4).dat", {"a.~(5).dat", "b.~(4).dat"}),
-            QM_DELETE_KEPT_CHANGED);
+  EXPECT_EQ(remove("History", "a.~(4).dat", {"a.~(5).dat", "b.~(4).dat"}), QM_DELETE_KEPT_CHANGED);
   for (const char* name : {"a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "b.~(2).dat"}) {
     EXPECT_TRUE(fs::exists(work / "History" / name)) << name;
   }
