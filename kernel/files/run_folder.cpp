@@ -1,6 +1,5 @@
 #include "kernel/files/run_folder.h"
 
-#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <utility>
@@ -164,18 +163,12 @@ RunFolder::Removal RunFolder::removeListed(std::string_view path,
   bool missing = false;
   const platform::FolderHandle* folder = openFolder(target->key, missing);
   if (folder == nullptr) return {missing ? QM_DELETE_GONE : QM_DELETE_CHANGED, {}};
-  const bool keptJustChecked =
-      std::equal(unchanged.begin(), unchanged.end(), keptChecked_.begin(), keptChecked_.end());
-  if (!keptJustChecked) {
-    keptChecked_.clear();
-    for (const std::string_view other : unchanged) {
-      const auto kept = listedAt(other);
-      const platform::FolderHandle* keptFolder = kept ? openFolder(kept->key, missing) : nullptr;
-      if (keptFolder == nullptr || !keptFolder->holdsListedFile(kept->name, kept->file)) {
-        return {QM_DELETE_KEPT_CHANGED, {}};
-      }
+  for (const std::string_view other : unchanged) {
+    const auto kept = listedAt(other);
+    const platform::FolderHandle* keptFolder = kept ? openFolder(kept->key, missing) : nullptr;
+    if (keptFolder == nullptr || !keptFolder->holdsListedFile(kept->name, kept->file)) {
+      return {QM_DELETE_KEPT_CHANGED, {}};
     }
-    keptChecked_.assign(unchanged.begin(), unchanged.end());
   }
   // The kept files' folders may have been opened after the file's own.
   folder = openFolder(target->key, missing);

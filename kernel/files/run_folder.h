@@ -12,8 +12,7 @@
 //   still the one listed, and removes the file relative to its open folder
 //   only while it is still the listed file, unchanged since it was listed
 //   (platform/folder_handle.h), and while every file the caller names with it
-//   (the kept versions of the same file) is too: checked at the first of the
-//   deletions in a row that name the same kept files. The deepest folders of the
+//   (the kept versions of the same file) is too. The deepest folders of the
 //   way stay open from one deletion to the next; a folder above them is
 //   opened again, with the same checks, when a deletion needs it, so a tree
 //   deeper than the descriptors a process may hold is deleted all the same.
@@ -154,10 +153,6 @@ class RunFolder {
   Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);
   std::vector<OpenStep> openSteps_ GUARDED_BY(deletionMutex_);  // from the root down
-  // The files the last deletion named to stay unchanged, found as listed:
-  // the deletions of one file's versions follow one another, all naming the
-  // same kept files, which are checked at the first of them.
-  std::vector<std::string> keptChecked_ GUARDED_BY(deletionMutex_);
   std::vector<LeftFile> left_ GUARDED_BY(deletionMutex_);
   std::atomic<std::size_t> removalsAsked_{0};  // read by a host's progress
 };

@@ -473,32 +473,6 @@ TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) 
   }
 }
 
-// The kept files are checked at the first of the deletions in a row that
-// name them; any other deletion between ends the row.
-TEST_F(RunFolderTest, TheKeptFilesAreCheckedAgainOnceAnotherDeletionCameBetween) {
-  for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "a.~(5).dat",
-                           "b.~(1).dat", "b.~(2).dat", "b.~(3).dat", "b.~(4).dat"}) {
-    file(std::string("History/") + name, 2);
-  }
-  const auto change = [this](const char* name) {
-    std::ofstream(work / "History" / name, std::ios::app) << "x";
-  };
-  hold("History");
-  ASSERT_EQ(scan("History").size(), 9u);
-  EXPECT_EQ(remove("History", "a.~(1).dat", {"a.~(5).dat"}), QM_DELETE_DONE);
-  EXPECT_EQ(remove("History", "b.~(1).dat", {"b.~(4).dat"}), QM_DELETE_DONE);
-  change("a.~(5).dat");
-  EXPECT_EQ(remove("History", "a.~(2).dat", {"a.~(5).dat"}), QM_DELETE_KEPT_CHANGED);
-  EXPECT_EQ(remove("History", "a.~(3).dat", {"a.~(5).dat"}), QM_DELETE_KEPT_CHANGED)
-      << "a failed check is made again";
-  change("b.~(4).dat");
-  EXPECT_EQ(remove("History", "b.~(2).dat", {"b.~(4).dat"}), QM_DELETE_KEPT_CHANGED);
-  EXPECT_EQ(remove("History", "a.~(4).dat", {"a.~(5).dat", "b.~(4).dat"}), QM_DELETE_KEPT_CHANGED);
-  for (const char* name : {"a.~(2).dat", "a.~(3).dat", "a.~(4).dat", "b.~(2).dat"}) {
-    EXPECT_TRUE(fs::exists(work / "History" / name)) << name;
-  }
-}
-
 // ---- To the trash ------------------------------------------------------
 
 // Each case has a home trash of its own beside the dropped folder: the user's
