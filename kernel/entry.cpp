@@ -32,6 +32,7 @@ void kernelEntry(uintptr_t imageAddress) {
   qm::kernel::Runtime& runtime = **run;
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
+  runtime.setSettings(qm::kernel::userSettings());
   runtime.runProgramToItsEnd();
 }
 

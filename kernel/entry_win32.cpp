@@ -28,6 +28,7 @@ void kernelEntry(uintptr_t imageAddress) {
   if (view->window() == nullptr)
     endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
+  runtime.setSettings(qm::kernel::userSettings());
   runtime.runProgramToItsEnd();
 }
 

@@ -140,6 +140,7 @@ void QtView::buildMenus() {
     }
     if (current == nullptr) continue;
     QAction* action = current->addAction(displayText(unit.text));
+    action->setCheckable(unit.menuCheckItem);
     uint32_t id = unit.id;
     QObject::connect(action, &QAction::triggered, [this, id] { runtime_.selectMenuItem(id); });
     actions_[id] = action;
@@ -156,7 +157,10 @@ void QtView::applyState() {
       window_->setWindowTitle(displayText(model.caption(unit.id)));
     } else if (isKernelType(unit.type, kKindMenuItem)) {
       auto action = actions_.find(unit.id);
-      if (action != actions_.end()) action->second->setEnabled(model.enabled(unit.id));
+      if (action != actions_.end()) {
+        action->second->setEnabled(model.enabled(unit.id));
+        if (unit.menuCheckItem) action->second->setChecked(model.checked(unit.id));
+      }
     } else if (isKernelType(unit.type, kKindButton)) {
       auto widget = widgets_.find(unit.id);
       if (widget != widgets_.end() && widget->second)

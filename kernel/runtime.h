@@ -17,6 +17,7 @@
 
 #include "kernel/cells.h"
 #include "kernel/program.h"
+#include "kernel/settings.h"
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
 #include "platform/hex.h"
@@ -45,6 +46,10 @@ class Runtime {
   UnitModel& model() { return model_; }
   View& view() { return *view_; }
   void setView(std::unique_ptr<View> view);
+  // The program's settings: for this run alone unless set before the
+  // program's code runs.
+  Settings& settings() { return *settings_; }
+  void setSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
   // Libraries of the image's table by index; entry 0 (the kernel) stays empty.
   void setSupportModules(std::vector<SupportModule> modules);
   const std::vector<SupportModule>& supportModules() const { return modules_; }
@@ -114,6 +119,7 @@ class Runtime {
   // The modules outlive the view, whose widgets some of them made.
   std::vector<SupportModule> modules_;
   std::unique_ptr<View> view_;
+  std::unique_ptr<Settings> settings_ = std::make_unique<RunSettings>();
   std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
   // The platform function of each DLL command, by number: looked up once.
   std::vector<std::optional<platform::PlatformFunction>> dllFunctions_;

@@ -224,8 +224,12 @@ void Win32View::applyState() {
         continue;
       }
       const UINT command = menuCommand(unit.id);
-      if (owner != nullptr && command != 0)
+      if (owner != nullptr && command != 0) {
         ::EnableMenuItem(owner, command, MF_BYCOMMAND | (model.enabled(unit.id) ? MF_ENABLED : MF_GRAYED));
+        if (unit.menuCheckItem) {
+          ::CheckMenuItem(owner, command, MF_BYCOMMAND | (model.checked(unit.id) ? MF_CHECKED : MF_UNCHECKED));
+        }
+      }
     } else if (isKernelType(unit.type, kKindButton)) {
       auto control = controls_.find(unit.id);
       if (control != controls_.end()) ::EnableWindow(control->second, model.enabled(unit.id));

@@ -106,6 +106,7 @@ enum {
 enum {
   QM_PROP_WINDOW_CAPTION = 1,     /* window: caption text */
   QM_PROP_MENU_DISABLED = 2,      /* menu item: 1 = disabled */
+  QM_PROP_MENU_CHECKED = 3,       /* check item: 1 = checked */
   QM_PROP_DISABLED = 6,           /* button: 1 = disabled */
   QM_PROP_WINDOW_FOLDER_TEXT = 8, /* window: a text the program keeps there; not shown */
   QM_PROP_DROP_SETTING = 11,      /* drop object: a setting, stored and not used */
@@ -195,6 +196,15 @@ enum {
                                        receives a new text with the system's words
                                        (QM_DELETE_FAILED: also a file the trash cannot take,
                                        which stays) or null */
+};
+
+/* Settings kept from one run to the next (the user's own: a settings file
+ * on Linux, the registry on Windows; a host's run keeps them for that run
+ * alone). A setting is an integer under a name. */
+enum {
+  QM_SERVICE_READ_SETTING = 20,  /* name text, default -> the integer stored under the name, or
+                                    the default when none is */
+  QM_SERVICE_WRITE_SETTING = 21  /* name text, integer -> 0; stores it */
 };
 
 /* What QM_SERVICE_LEFT_OUT counts: files and folders whose names (or the name

@@ -335,6 +335,7 @@ void dumpWindow(std::ostream& out, const ProgramImage& image, const WindowDefini
     out << "\n";
     if (auto* item = std::get_if<MenuItem>(&unit.body)) {
       out << "    level " << item->level << "  state " << hex(item->state) << (item->hidden() ? " (hidden)" : "")
+          << (item->checkItem() ? " (check item)" : "")
           << "  caption " << shown(item->caption) << "  handler "
           << (item->selectionHandler == form_format::kNoHandler ? std::string("none")
                                                                 : "code " + hex(static_cast<uint32_t>(item->selectionHandler)))
