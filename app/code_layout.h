@@ -54,6 +54,7 @@ enum class Cell : uint16_t {
   PerFileEntry,
   ThreadEntry,
   ExitCleanup,
+  ToggleTrash,
   // Slot cells.
   SlotExitProgram,
   SlotRunMessageLoop,
@@ -126,6 +127,8 @@ enum class Cell : uint16_t {
   ConstCauseKeptChanged,
   ConstCauseNotListed,
   ConstCauseFolderMoved,
+  ConstConfirmTrash,
+  ConstTrashSetting,
   // Subroutine cells: the routines handed over as addresses.
   SubroutinePerFileEntry,
   SubroutineThreadEntry,
@@ -135,6 +138,7 @@ enum class Cell : uint16_t {
   IdWindowUnit,
   IdMenuOptions,
   IdMenuClear,
+  IdMenuTrash,
   IdButtonDelete,
   IdListSource,
   IdListDelete,
@@ -211,6 +215,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       routine(Cell::PerFileEntry, "qm_app_per_file_entry"),
       routine(Cell::ThreadEntry, "qm_app_thread_entry"),
       routine(Cell::ExitCleanup, "qm_app_exit_cleanup"),
+      routine(Cell::ToggleTrash, "qm_app_toggle_trash"),
 
       slot(Cell::SlotExitProgram, QM_SLOT_EXIT_PROGRAM),
       slot(Cell::SlotRunMessageLoop, QM_SLOT_RUN_MESSAGE_LOOP),
@@ -282,6 +287,9 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       appended(Cell::ConstCauseKeptChanged, "其最新版本已改动"),
       appended(Cell::ConstCauseNotListed, "不是列出的文件"),
       appended(Cell::ConstCauseFolderMoved, "拖入的文件夹已不在原处"),
+      appended(Cell::ConstConfirmTrash, "确认将这些文件移到回收站？"),
+      // The name of the setting that remembers "删除到回收站".
+      appended(Cell::ConstTrashSetting, "deleteToTrash"),
 
       subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
       subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),
@@ -291,6 +299,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       id(Cell::IdWindowUnit, IdGroup::Unit, QM_UNIT_WINDOW),
       id(Cell::IdMenuOptions, IdGroup::Unit, QM_UNIT_MENU_OPTIONS),
       id(Cell::IdMenuClear, IdGroup::Unit, QM_UNIT_MENU_CLEAR),
+      id(Cell::IdMenuTrash, IdGroup::Unit, QM_UNIT_MENU_TRASH),
       id(Cell::IdButtonDelete, IdGroup::Unit, QM_UNIT_BUTTON_DELETE),
       id(Cell::IdListSource, IdGroup::Unit, QM_UNIT_LIST_SOURCE),
       id(Cell::IdListDelete, IdGroup::Unit, QM_UNIT_LIST_DELETE),

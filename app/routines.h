@@ -17,6 +17,7 @@ void qm_app_window_startup(uint32_t count, const qm_cell* args);
 void qm_app_context_menu(uint32_t count, const qm_cell* args);
 // Selection of "清空".
 void qm_app_clear_lists(uint32_t count, const qm_cell* args);
+void qm_app_toggle_trash(uint32_t count, const qm_cell* args);
 // Event 0 of the delete button.
 void qm_app_deletion(uint32_t count, const qm_cell* args);
 // Event 3 of the drop object: one text, the dropped path.

@@ -50,6 +50,10 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
                    MenuItem{0, ff::kMenuStateHidden, "\xD1\xA1\xCF\xEE" /* 选项 */, ff::kNoHandler}});
   units.push_back({QM_UNIT_MENU_CLEAR, QM_TYPE_MENU_ITEM, "", "",
                    MenuItem{1, 0, "\xC7\xE5\xBF\xD5" /* 清空 */, static_cast<int32_t>(handlers.clear)}});
+  // Checked: a deletion moves the files to the trash.
+  units.push_back({QM_UNIT_MENU_TRASH, QM_TYPE_MENU_ITEM, "", "",
+                   MenuItem{1, ff::kMenuStateCheckItem, "\xC9\xBE\xB3\xFD\xB5\xBD\xBB\xD8\xCA\xD5\xD5\xBE" /* 删除到回收站 */,
+                            static_cast<int32_t>(handlers.toggleTrash)}});
 
   units.push_back(label(QM_UNIT_LABEL_KEEP, "\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9" "3", 8, 305, 80, 14,
                         "\xA8\x8B\xB1\xA3\xC1\xF4\xCE\xC4\xBC\xFE"));

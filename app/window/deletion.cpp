@@ -22,12 +22,14 @@ constexpr int kNamedFailures = 3;
 
 std::string_view separator() { return constText(Cell::ConstSeparator); }
 
-// "此操作不可逆，确认删除？" and below it how many files, their size and where.
-Text confirmationMessage(int32_t files, const std::string& root) {
+// "此操作不可逆，确认删除？" (or, to the trash, "确认将这些文件移到回收站？") and
+// below it how many files, their size and where.
+Text confirmationMessage(int32_t files, const std::string& root, bool toTrash) {
   const Text count = integerText(files);
   // The classification leaves the delete list's kilobytes in sizeTotal.
   const Text size = sizeReadOutLine(constText(Cell::ConstEmpty), sizeTotal());
-  return joinTexts({constText(Cell::ConstConfirmDelete), constText(Cell::ConstConfirmCountPrefix),
+  return joinTexts({constText(toTrash ? Cell::ConstConfirmTrash : Cell::ConstConfirmDelete),
+                    constText(Cell::ConstConfirmCountPrefix),
                     count.view(), constText(Cell::ConstConfirmCountMiddle), size.view(),
                     constText(Cell::ConstConfirmFolder), root});
 }
@@ -56,9 +58,11 @@ KeptVersions keptVersions() {
   return kept;
 }
 
-// Deletes the file at `path` while it and the files at `kept` are as listed;
-// the outcome, and the system's words in `cause` when it refused.
-int32_t deleteListed(const std::string& path, const std::vector<std::string>& kept, Text& cause) {
+// Deletes the file at `path` (or moves it to the trash) while it and the
+// files at `kept` are as listed; the outcome, and the system's words in
+// `cause` when it refused.
+int32_t deleteListed(const std::string& path, const std::vector<std::string>& kept, bool toTrash,
+                     Text& cause) {
   std::vector<uintptr_t> keptTexts;
   keptTexts.reserve(kept.size());
   for (const std::string& other : kept) keptTexts.push_back(reinterpret_cast<uintptr_t>(other.c_str()));
@@ -66,7 +70,8 @@ int32_t deleteListed(const std::string& path, const std::vector<std::string>& ke
   const auto outcome = integerResult(runtimeService(
       QM_SERVICE_DELETE_LISTED,
       {reinterpret_cast<uintptr_t>(path.c_str()), keptTexts.size(),
-       reinterpret_cast<uintptr_t>(keptTexts.data()), reinterpret_cast<uintptr_t>(&causeText)}));
+       reinterpret_cast<uintptr_t>(keptTexts.data()), reinterpret_cast<uintptr_t>(&causeText),
+       toTrash ? uintptr_t{QM_DELETE_WAY_TO_TRASH} : uintptr_t{QM_DELETE_WAY_FOR_GOOD}}));
   cause = Text::adopt(causeText);
   return outcome;
 }
@@ -117,7 +122,8 @@ void deleteListedFiles() {
   const std::string root = runState().listsRoot();
   const int32_t count = listCount(Cell::IdListDelete);
   alertSignal();
-  const Text question = confirmationMessage(count > 0 ? count - 1 : 0, root);
+  const bool toTrash = deletingToTrash();
+  const Text question = confirmationMessage(count > 0 ? count - 1 : 0, root, toTrash);
   if (messageBox(question.data(), 1, constText(Cell::ConstNoticeTitle)) != 0) return;
 
   const KeptVersions kept = keptVersions();
@@ -133,7 +139,8 @@ void deleteListedFiles() {
     const int32_t outcome =
         group == kept.end()
             ? QM_DELETE_KEPT_CHANGED
-            : deleteListed(std::string(folder.view()) + std::string(name.view()), group->second, cause);
+            : deleteListed(std::string(folder.view()) + std::string(name.view()), group->second, toTrash,
+                           cause);
     if (outcome == QM_DELETE_DONE || outcome == QM_DELETE_GONE) continue;
     ++failures;
     if (failures > kNamedFailures) continue;

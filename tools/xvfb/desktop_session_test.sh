@@ -10,6 +10,9 @@
 #   menu       right click on the source list, "清空": the lists empty
 #   delete     drop again, the delete button, the confirmation answered with
 #              Return: the older versions are gone, "处理完毕！" answered too
+#   trash      "删除到回收站" checked in the menu (and remembered), a new
+#              History dropped and deleted: the older versions are in the
+#              trash of the session's home
 #   close      the program ends with status 0
 #
 # Every step waits for what it needs (a window, a report of the drag source,
@@ -158,7 +161,8 @@ end_drag_source
 step "context menu, 清空"
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
-xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+# The first item of the menu: "清空".
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 4)) click 1
 lists_empty
 
 step "delete"
@@ -167,6 +171,25 @@ lists_fill
 end_drag_source
 confirm_deletion
 lists_empty
+
+step "context menu, 删除到回收站; delete to the trash"
+make_test_history
+xdotool mousemove $(at 160 200) click 3
+read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
+# The second item: "删除到回收站", a check item, remembered in the settings.
+xdotool mousemove $((mx + mw / 2)) $((my + mh * 3 / 4)) click 1
+settings=$HOME/.config/quillmark.ini
+for _ in $(seq 100); do grep -qsx 'deleteToTrash=1' "$settings" && break; sleep 0.2; done
+grep -qsx 'deleteToTrash=1' "$settings" || fail "the choice of the trash was not remembered"
+drag_to $(at 160 150) copy
+lists_fill
+end_drag_source
+confirm_deletion
+lists_empty
+for trashed in "plan.~(1).dat" "plan.~(3).dat"; do
+  [ -e "$HOME/.local/share/Trash/files/$trashed" ] || fail "$trashed is not in the trash"
+  [ -e "$HOME/.local/share/Trash/info/$trashed.trashinfo" ] || fail "$trashed has no record in the trash"
+done
 
 step "close"
 "$probe" close Quillmark || fail "the window could not be closed"

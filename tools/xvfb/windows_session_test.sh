@@ -125,7 +125,8 @@ grab window.png
 step "context menu, 清空"
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || { grab menu.png; fail "no context menu opened"; }
-xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+# The first item of the menu: "清空".
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 4)) click 1
 wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || { grab menu.png; fail "the source list did not empty"; }
 wait_pixels $delete_row $row_size ff0000 80 at-most 0 20 || fail "the delete list did not empty"
 wait_pixels $keep_row $row_size 00ff00 80 at-most 0 20 || fail "the keep list did not empty"
