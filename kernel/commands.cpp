@@ -187,6 +187,9 @@ uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr
     case QM_SERVICE_REGISTER_EXIT:
       registerExitRoutine(item(0));
       return 0;
+    case QM_SERVICE_PAINT_PENDING:
+      if (onWindowThread()) view().paintPending();
+      return 0;
     case QM_SERVICE_READ_SETTING: {
       const auto* name = reinterpret_cast<const char*>(item(0));
       const auto stored = name != nullptr ? settings().integer(name) : std::nullopt;

@@ -246,6 +246,11 @@ void QtView::alert() {
   post([] { QApplication::beep(); });
 }
 
+void QtView::paintPending() {
+  applyState();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void QtView::popUpMenu(uint32_t menu) {
   QMenu* popUp = this->menu(menu);
   if (popUp == nullptr) return;

@@ -35,6 +35,7 @@ class QtView : public View {
 
   void loadWindow() override;
   void runMessageLoop() override;
+  void paintPending() override;
   void post(std::function<void()> task) override;
   Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override;
   void alert() override;

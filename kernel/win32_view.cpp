@@ -353,6 +353,24 @@ void Win32View::runMessageLoop() {
   endTasks();
 }
 
+void Win32View::paintPending() {
+  if (window_ == nullptr) return;
+  applyState();
+  // Painting, sent and posted messages (timers, other threads' tasks); the
+  // keyboard and the mouse wait in the queue.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0,
+                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    if (message.message == WM_QUIT) {
+      // The message loop's to take.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
 void Win32View::queue(std::function<void()> task) {
   {
     platform::MutexLock lock(tasksMutex_);

@@ -42,6 +42,7 @@ class Win32View : public View {
 
   void loadWindow() override;
   void runMessageLoop() override EXCLUDES(tasksMutex_);
+  void paintPending() override EXCLUDES(tasksMutex_);
   void post(std::function<void()> task) override EXCLUDES(tasksMutex_);
   Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override
       EXCLUDES(tasksMutex_);

@@ -207,6 +207,13 @@ enum {
   QM_SERVICE_WRITE_SETTING = 21  /* name text, integer -> 0; stores it */
 };
 
+/* For a handler that keeps the window's thread busy for long (a deletion):
+ * the window shows the state the program has written and repaints, taking
+ * no user input meanwhile (it waits until the handler returns). */
+enum {
+  QM_SERVICE_PAINT_PENDING = 22 /* -> 0; on the window's thread only */
+};
+
 /* What QM_SERVICE_LEFT_OUT counts: files and folders whose names (or the name
  * of a folder above them) have no form in the code page, folders that could
  * not be read (or were no longer the folders listed), and folders on another
