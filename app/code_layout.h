@@ -129,6 +129,8 @@ enum class Cell : uint16_t {
   ConstCauseFolderMoved,
   ConstConfirmTrash,
   ConstTrashSetting,
+  ConstDeletingPrefix,
+  ConstDeletingMiddle,
   // Subroutine cells: the routines handed over as addresses.
   SubroutinePerFileEntry,
   SubroutineThreadEntry,
@@ -290,6 +292,8 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       appended(Cell::ConstConfirmTrash, "确认将这些文件移到回收站？"),
       // The name of the setting that remembers "删除到回收站".
       appended(Cell::ConstTrashSetting, "deleteToTrash"),
+      appended(Cell::ConstDeletingPrefix, "正在删除 "),
+      appended(Cell::ConstDeletingMiddle, " / "),
 
       subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
       subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),

@@ -105,6 +105,32 @@ class BlockedCounter : public QObject {
   }
 };
 
+// The window's captions as they change, each with what was on screen then:
+// whether a message box still showed, and whether `watched` still existed.
+class CaptionRecorder : public QObject {
+ public:
+  CaptionRecorder(QWidget* window, fs::path watched) : window_(window), watched_(std::move(watched)) {
+    window->installEventFilter(this);
+  }
+  Texts captions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::WindowTitleChange) return false;
+    bool boxShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      boxShown = boxShown || (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
+    }
+    captions.push_back(window_->windowTitle().toStdString() + (boxShown ? " [box shown]" : "") +
+                       (fs::exists(watched_) ? " [file there]" : ""));
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  fs::path watched_;
+};
+
 // The URL a file manager hands over: the path's bytes, percent-encoded.
 QUrl fileUrl(const fs::path& path) {
   return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/"));
@@ -188,8 +214,12 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
+        // The caption shows the progress, with the confirmation gone before
+        // the first file is deleted, and is itself again before the end box.
+        CaptionRecorder captions(view.window(), history / "plan.~(1).dat");
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, "[提示] 处理完毕！"}));
+        EXPECT_EQ(captions.captions, (Texts{"正在删除 0 / 1 [file there]", "Quillmark"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());

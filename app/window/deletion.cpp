@@ -1,5 +1,7 @@
 #include "app/window/deletion.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,9 @@ namespace {
 
 // Files left, named in the completion message.
 constexpr int kNamedFailures = 3;
+
+// How often a running deletion shows how far it is.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 std::string_view separator() { return constText(Cell::ConstSeparator); }
 
@@ -101,6 +106,40 @@ Text completionMessage(int failures, const std::string& failedNames) {
                     failures > kNamedFailures ? constText(Cell::ConstMoreNames) : ""});
 }
 
+// A deletion's progress: "正在删除 1234 / 750000" in the window's caption,
+// the window repainted (it takes no input until the deletion ends), at most
+// every kProgressInterval; the caption as it was once the deletion is over.
+class DeletionProgress {
+ public:
+  explicit DeletionProgress(int32_t files) : files_(integerText(files)), caption_(windowCaption()) {
+    show(0);
+  }
+  ~DeletionProgress() {
+    setWindowCaption(caption_.data());
+    runtimeService(QM_SERVICE_PAINT_PENDING, {});
+  }
+  DeletionProgress(const DeletionProgress&) = delete;
+  DeletionProgress& operator=(const DeletionProgress&) = delete;
+
+  void advanced(int32_t done) {
+    if (std::chrono::steady_clock::now() - shown_ >= kProgressInterval) show(done);
+  }
+
+ private:
+  void show(int32_t done) {
+    const Text count = integerText(done);
+    const Text caption = joinTexts({constText(Cell::ConstDeletingPrefix), count.view(),
+                                    constText(Cell::ConstDeletingMiddle), files_.view()});
+    setWindowCaption(caption.data());
+    runtimeService(QM_SERVICE_PAINT_PENDING, {});
+    shown_ = std::chrono::steady_clock::now();
+  }
+
+  const Text files_;
+  const Text caption_;
+  std::chrono::steady_clock::time_point shown_;
+};
+
 }  // namespace
 
 std::string pathBelowRoot(std::string_view root, std::string_view folder, std::string_view name) {
@@ -129,7 +168,10 @@ void deleteListedFiles() {
   const KeptVersions kept = keptVersions();
   int failures = 0;
   std::string failedNames;
+  // The confirmation box is gone from the window before the first file is.
+  std::optional<DeletionProgress> progress(std::in_place, count > 0 ? count - 1 : 0);
   for (int32_t index = 0; index < count - 1; ++index) {
+    progress->advanced(index);
     const Text name = listItemText(Cell::IdListDelete, index);
     const Text folder = listItemData(Cell::IdListDelete, index);
     // An older version is deleted only beside its file's kept versions.
@@ -151,6 +193,7 @@ void deleteListedFiles() {
     failedNames += causeText(outcome, cause);
     failedNames += constText(Cell::ConstCauseClose);
   }
+  progress.reset();
   const Text message = completionMessage(failures, failedNames);
   messageBox(message.data(), 0, constText(Cell::ConstNoticeTitle));
   clearList(Cell::IdListSource);
