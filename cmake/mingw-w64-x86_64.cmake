@@ -18,9 +18,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+# Windows 8 is the oldest system the calls made need
+# (SetDefaultDllDirectories, GetFileInformationByHandleEx's directory
+# listing, the DPI calls where present); the headers declare what it has and
+# every PE header names it as the minimum system.
+set(QM_WINDOWS_MINIMUM "-Wl,--major-os-version=6,--minor-os-version=2,--major-subsystem-version=6,--minor-subsystem-version=2")
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0602 -DWINVER=0x0602")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0602 -DWINVER=0x0602")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${QM_WINDOWS_MINIMUM}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static ${QM_WINDOWS_MINIMUM}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static ${QM_WINDOWS_MINIMUM}")
 
 # The build's own Wine prefix, so that nothing of a user's ~/.wine is used or
 # changed; Wine's debug channels stay quiet. Each program ends its run when

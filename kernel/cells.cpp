@@ -5,45 +5,17 @@
 #include <cstring>
 
 namespace qm::kernel {
-namespace {
 
-constexpr qm_cell kOmitted{0, 0, QM_TAG_OMITTED};
-
-}  // namespace
-
-const qm_cell& Arguments::cell(uint32_t index) const {
-  return index < count_ ? cells_[index] : kOmitted;
-}
-
-int32_t Arguments::integer(uint32_t index) const {
-  const qm_cell& c = cell(index);
-  if (c.tag == QM_TAG_REAL) {
-    double value = std::trunc(std::bit_cast<double>(qm_cell_value(&c)));
-    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return 0;
-    return static_cast<int32_t>(value);
-  }
-  return static_cast<int32_t>(c.low);
+int32_t Arguments::truncatedReal(const qm_cell& cell) {
+  double value = std::trunc(std::bit_cast<double>(qm_cell_value(&cell)));
+  if (!(value >= -2147483648.0 && value <= 2147483647.0)) return 0;
+  return static_cast<int32_t>(value);
 }
 
 double Arguments::real(uint32_t index) const {
   const qm_cell& c = cell(index);
   if (c.tag == QM_TAG_REAL) return std::bit_cast<double>(qm_cell_value(&c));
   return static_cast<double>(static_cast<int32_t>(c.low));
-}
-
-uintptr_t Arguments::address(uint32_t index) const {
-  return qm_cell_address(&cell(index));
-}
-
-std::string_view Arguments::text(uint32_t index) const {
-  const auto* text = reinterpret_cast<const char*>(address(index));
-  if (text == nullptr) return {};
-  return std::string_view(text, std::strlen(text));
-}
-
-UnitRef Arguments::unit(uint32_t index) const {
-  const qm_cell& c = cell(index);
-  return UnitRef{c.low, c.high, c.tag};
 }
 
 qm_cell integerCell(int32_t value) {

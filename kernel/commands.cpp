@@ -101,29 +101,35 @@ uint64_t toInteger(const Arguments& args) {
   return static_cast<uint64_t>(function);
 }
 
-constexpr KernelCommand cells(uint32_t offset, uint64_t (*command)(const Arguments&)) {
-  return {offset, command, nullptr};
+template <uint64_t (*Command)(const Arguments&)>
+uint64_t callOnCells(Runtime&, const Arguments& args) {
+  return Command(args);
+}
+
+template <uint64_t (*Command)(const Arguments&)>
+constexpr KernelCommand cells(uint32_t offset) {
+  return {offset, Command, nullptr, callOnCells<Command>};
 }
 constexpr KernelCommand run(uint32_t offset, uint64_t (*command)(Runtime&, const Arguments&)) {
-  return {offset, nullptr, command};
+  return {offset, nullptr, command, command};
 }
 
 // In offset order.
 constexpr KernelCommand kCommands[] = {
-    cells(QM_CMD_INTEGER_QUOTIENT, integerQuotientCommand),
-    cells(QM_CMD_REMAINDER, remainderCommand),
-    cells(QM_CMD_MAGNITUDE, magnitudeCommand),
-    cells(QM_CMD_TEXT_LENGTH, textLengthCommand),
-    cells(QM_CMD_LEFT_TEXT, leftTextCommand),
-    cells(QM_CMD_RIGHT_TEXT, rightTextCommand),
-    cells(QM_CMD_MIDDLE_TEXT, middleTextCommand),
-    cells(QM_CMD_FIND_TEXT, findTextCommand),
-    cells(QM_CMD_FIND_SUB_TEXT, findSubTextCommand),
-    cells(QM_CMD_INTEGER_TO_TEXT, integerToTextCommand),
-    cells(QM_CMD_REPLACE_TEXT, replaceTextCommand),
-    cells(QM_CMD_DELETE_FILE, deleteFileCommand),
-    cells(QM_CMD_FILE_EXISTS, fileExistsCommand),
-    cells(QM_CMD_FILE_SIZE, fileSizeCommand),
+    cells<integerQuotientCommand>(QM_CMD_INTEGER_QUOTIENT),
+    cells<remainderCommand>(QM_CMD_REMAINDER),
+    cells<magnitudeCommand>(QM_CMD_MAGNITUDE),
+    cells<textLengthCommand>(QM_CMD_TEXT_LENGTH),
+    cells<leftTextCommand>(QM_CMD_LEFT_TEXT),
+    cells<rightTextCommand>(QM_CMD_RIGHT_TEXT),
+    cells<middleTextCommand>(QM_CMD_MIDDLE_TEXT),
+    cells<findTextCommand>(QM_CMD_FIND_TEXT),
+    cells<findSubTextCommand>(QM_CMD_FIND_SUB_TEXT),
+    cells<integerToTextCommand>(QM_CMD_INTEGER_TO_TEXT),
+    cells<replaceTextCommand>(QM_CMD_REPLACE_TEXT),
+    cells<deleteFileCommand>(QM_CMD_DELETE_FILE),
+    cells<fileExistsCommand>(QM_CMD_FILE_EXISTS),
+    cells<fileSizeCommand>(QM_CMD_FILE_SIZE),
     run(QM_CMD_MESSAGE_BOX, messageBox),
     run(QM_CMD_ALERT, alert),
     run(QM_CMD_CONTROL_HANDLE, controlHandle),
@@ -134,14 +140,15 @@ constexpr KernelCommand kCommands[] = {
     run(QM_CMD_SET_LIST_ITEM_DATA, setListItemData),
     run(QM_CMD_ADD_LIST_ITEM, addListItem),
     run(QM_CMD_CLEAR_LIST, clearList),
-    cells(QM_CMD_TO_INTEGER, toInteger),
+    cells<toInteger>(QM_CMD_TO_INTEGER),
 };
 
 static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
                              [](const KernelCommand& a, const KernelCommand& b) { return a.offset < b.offset; }));
 
-// Offsets are multiples of 4: the table by offset / 4, 1 + the command's
-// place in kCommands (0: none). Every command of every call is found here.
+// Offsets are multiples of 4: the tables by offset / 4. Every command of
+// every call is found here: 1 + the command's place in kCommands (0: none),
+// and the call itself (null: none).
 constexpr uint32_t kOffsetSlots = std::end(kCommands)[-1].offset / 4 + 1;
 constexpr std::array<uint8_t, kOffsetSlots> kCommandAt = [] {
   std::array<uint8_t, kOffsetSlots> table{};
@@ -150,8 +157,21 @@ constexpr std::array<uint8_t, kOffsetSlots> kCommandAt = [] {
   }
   return table;
 }();
+using CommandCall = uint64_t (*)(Runtime&, const Arguments&);
+constexpr std::array<CommandCall, kOffsetSlots> kCallAt = [] {
+  std::array<CommandCall, kOffsetSlots> table{};
+  for (const KernelCommand& command : kCommands) table[command.offset / 4] = command.call;
+  return table;
+}();
 static_assert(std::all_of(std::begin(kCommands), std::end(kCommands),
                           [](const KernelCommand& command) { return command.offset % 4 == 0; }));
+
+// Apart, so that the message it builds costs the dispatch of every other
+// command nothing.
+[[noreturn, gnu::noinline, gnu::cold]] void failUnknownCommand(Runtime& runtime, uint32_t offset) {
+  runtime.fail("The program calls kernel command " + hex(offset) +
+               ", which this kernel does not provide.");
+}
 
 }  // namespace
 
@@ -161,11 +181,11 @@ const KernelCommand* findKernelCommand(uint32_t offset) {
   return place == 0 ? nullptr : &kCommands[place - 1];
 }
 
+
 uint64_t Runtime::kernelCommand(uint32_t offset, const Arguments& args) {
-  const KernelCommand* command = findKernelCommand(offset);
-  if (command == nullptr)
-    fail("The program calls kernel command " + hex(offset) + ", which this kernel does not provide.");
-  return command->onCells != nullptr ? command->onCells(args) : command->onRun(*this, args);
+  const CommandCall call = offset % 4 == 0 && offset / 4 < kOffsetSlots ? kCallAt[offset / 4] : nullptr;
+  if (call == nullptr) failUnknownCommand(*this, offset);
+  return call(*this, args);
 }
 
 uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr_t* items) {

@@ -16,6 +16,8 @@ struct KernelCommand {
   // Exactly one of the two is set.
   uint64_t (*onCells)(const Arguments& args);
   uint64_t (*onRun)(Runtime& runtime, const Arguments& args);
+  // Whichever is set, as one call on the run: what the dispatch calls.
+  uint64_t (*call)(Runtime& runtime, const Arguments& args);
 };
 
 // The command at `offset`, or null when the kernel provides none there.

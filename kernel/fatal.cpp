@@ -5,14 +5,14 @@
 #include <string>
 
 #include "kernel/view.h"
+#include "platform/process_end.h"
 
 namespace qm::kernel {
 
 void endWithFatalError(std::string_view message, View* view) {
   std::fprintf(stderr, "Quillmark: %.*s\n", static_cast<int>(message.size()), message.data());
   if (view != nullptr) view->showFatal(std::string(message));
-  std::fflush(nullptr);
-  std::_Exit(EXIT_FAILURE);
+  endProcessNow(EXIT_FAILURE);
 }
 
 }  // namespace qm::kernel

@@ -24,8 +24,11 @@ namespace {
 // a text costs a few instructions instead of a trip through malloc.
 //
 // Every block starts with a header of its own; the program sees what follows
-// it. The header holds the block's size class (16 bytes of room per class),
-// or kLargeBlock for a block that goes straight to malloc and back.
+// it. The header holds the block's size class (16 bytes of room per class up
+// to 128 bytes, for names; 64 bytes more per class up to 1024, for folders
+// and the long names of wide characters), or kLargeBlock for a block that
+// goes straight to malloc and back. A thread keeps at most 32 KiB of each
+// class (and no more than 256 blocks).
 //
 // Under AddressSanitizer blocks go straight to malloc and free, so that a
 // block used after its release is still caught.
@@ -42,23 +45,50 @@ constexpr bool kKeepReleasedBlocks = true;
 #endif
 
 constexpr std::size_t kHeaderSize = 16;  // keeps what follows aligned as malloc's blocks are
-constexpr std::size_t kClassStep = 16;
-constexpr std::size_t kClassCount = 8;  // room for 16 to 128 bytes
+constexpr std::size_t kSmallStep = 16;
+constexpr std::size_t kSmallClasses = 8;  // room for 16 to 128 bytes
+constexpr std::size_t kSmallRoom = kSmallStep * kSmallClasses;
+constexpr std::size_t kWideStep = 64;
+constexpr std::size_t kClassCount = kSmallClasses + 14;  // and for 192 to 1024 bytes
 constexpr std::size_t kLargeBlock = 0;
-constexpr std::size_t kKeptPerClass = 256;
 
 struct Header {
   std::size_t sizeClass;
 };
 static_assert(sizeof(Header) <= kHeaderSize);
 
+constexpr std::size_t roomOf(std::size_t sizeClass) {
+  return sizeClass <= kSmallClasses ? sizeClass * kSmallStep
+                                    : kSmallRoom + (sizeClass - kSmallClasses) * kWideStep;
+}
+constexpr std::size_t kLargestRoom = roomOf(kClassCount);
+static_assert(kLargestRoom == 1024);
+
+// The class of each size, by 16 bytes: one load on every allocation.
+constexpr std::array<uint8_t, kLargestRoom / kSmallStep + 1> kClassBySixteen = [] {
+  std::array<uint8_t, kLargestRoom / kSmallStep + 1> classes{};
+  std::size_t sizeClass = 1;
+  for (std::size_t sixteens = 0; sixteens < classes.size(); ++sixteens) {
+    while (roomOf(sizeClass) < sixteens * kSmallStep) ++sizeClass;
+    classes[sixteens] = static_cast<uint8_t>(sizeClass);
+  }
+  return classes;
+}();
+
 std::size_t classFor(std::size_t size) {
-  if (!kKeepReleasedBlocks) return kLargeBlock;
-  const std::size_t sizeClass = size == 0 ? 1 : (size + kClassStep - 1) / kClassStep;
-  return sizeClass <= kClassCount ? sizeClass : kLargeBlock;
+  if (!kKeepReleasedBlocks || size > kLargestRoom) return kLargeBlock;
+  return kClassBySixteen[(size + kSmallStep - 1) / kSmallStep];
 }
 
-std::size_t roomOf(std::size_t sizeClass) { return sizeClass * kClassStep; }
+// How many released blocks of each class a thread keeps.
+constexpr std::array<uint32_t, kClassCount> kKeptPerClass = [] {
+  std::array<uint32_t, kClassCount> kept{};
+  for (std::size_t index = 0; index < kClassCount; ++index) {
+    const std::size_t byRoom = 32 * 1024 / roomOf(index + 1);
+    kept[index] = static_cast<uint32_t>(byRoom < 256 ? byRoom : 256);
+  }
+  return kept;
+}();
 
 Header* headerOf(void* block) {
   return reinterpret_cast<Header*>(static_cast<unsigned char*>(block) - kHeaderSize);
@@ -75,11 +105,15 @@ Header* nextOf(Header* header) {
 // The released blocks one thread keeps, each class a stack linked through
 // the blocks themselves. Plain data, so that it stays usable while the
 // thread's last destructors release their texts.
+enum class KeptState : unsigned char {
+  Unarmed,  // nothing kept yet; the release at the thread's end is not set up
+  Armed,    // blocks are kept and given back when the thread ends
+  Closed,   // the thread is ending: releases go straight to free
+};
 struct KeptBlocks {
   std::array<Header*, kClassCount> tops;
-  std::array<std::size_t, kClassCount> counts;
-  bool armed;   // the release at the thread's end is set up
-  bool closed;  // the thread is ending
+  std::array<uint32_t, kClassCount> counts;
+  KeptState state;
 };
 thread_local KeptBlocks keptBlocks{};
 
@@ -88,7 +122,7 @@ thread_local KeptBlocks keptBlocks{};
 struct ReleaseKeptBlocks {
   bool armed = false;
   ~ReleaseKeptBlocks() {
-    keptBlocks.closed = true;
+    keptBlocks.state = KeptState::Closed;
     for (Header*& top : keptBlocks.tops) {
       while (top != nullptr) std::free(std::exchange(top, nextOf(top)));
     }
@@ -106,18 +140,26 @@ Header* takeKept(std::size_t sizeClass) {
   return std::exchange(top, nextOf(top));
 }
 
+// The first block a thread keeps sets up the release at its end; once it
+// ends, nothing is kept.
+[[gnu::noinline]] bool armAndKeep(KeptBlocks& kept, Header* header);
+
 bool keep(Header* header) {
   KeptBlocks& kept = keptBlocks;
   const std::size_t index = header->sizeClass - 1;
-  if (kept.closed || kept.counts[index] == kKeptPerClass) return false;
-  if (!kept.armed) {
-    releaseKeptBlocks.armed = true;
-    kept.armed = true;
-  }
+  if (kept.state != KeptState::Armed) return armAndKeep(kept, header);
+  if (kept.counts[index] == kKeptPerClass[index]) return false;
   ++kept.counts[index];
   std::memcpy(blockOf(header), &kept.tops[index], sizeof(Header*));
   kept.tops[index] = header;
   return true;
+}
+
+bool armAndKeep(KeptBlocks& kept, Header* header) {
+  if (kept.state == KeptState::Closed) return false;
+  releaseKeptBlocks.armed = true;
+  kept.state = KeptState::Armed;
+  return keep(header);
 }
 
 Header* newHeader(std::size_t size, std::size_t sizeClass) {

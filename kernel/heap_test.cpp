@@ -19,8 +19,10 @@ std::string filled(std::size_t size) {
 }
 
 TEST(HeapTest, ResizingKeepsTheBytesAcrossEverySize) {
-  // Within a size class, from one class to another, to a large block and back.
-  const std::size_t steps[] = {1, 15, 16, 17, 100, 128, 129, 5000, 64, 3, 0, 300};
+  // Within a size class, from one class to another (16-byte classes up to
+  // 128, 64-byte classes up to 1024), to a large block and back.
+  const std::size_t steps[] = {1,   15,  16,  17,   100,  128, 129, 192, 193, 5000, 64,
+                               3,   0,   300, 1024, 1025, 1000, 20, 1024, 700, 2048, 40};
   void* block = heapAllocate(0);
   std::size_t held = 0;
   for (const std::size_t size : steps) {

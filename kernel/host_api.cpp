@@ -183,5 +183,7 @@ int32_t qm_host_end(qm_host* host) {
   // The last tasks the window thread ran may have started threads of their own.
   owned->runtime->waitForThreads();
   owned->runtime->runExitRoutines();
+  // The held run's tree readers end here, before the host does.
+  qm::kernel::holdRun(nullptr);
   return owned->runtime->exitCode();
 }

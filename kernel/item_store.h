@@ -2,10 +2,16 @@
 // lies in one arena of bytes, found by its end offset; every distinct data
 // text (a file's folder, shared by all files of that folder) is kept once and
 // named by its number. An item costs its text's bytes and 12 bytes more.
-// A store has no lock of its own: the unit model keeps every store under its
-// mutex.
+//
+// A store has no lock of its own. One thread at a time writes it; the count
+// of items is published with a release store after each item is complete, so
+// that an item below size() reads the same from any thread while the writer
+// goes on appending in place. What moves or frees bytes (growing, interning a
+// new data text, setting an item's data) is done with the unit model's lock
+// held, which every other reader holds too.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,10 +23,22 @@ namespace qm::kernel {
 
 class ItemStore {
  public:
-  std::size_t size() const { return textEnds_.size(); }
-  bool empty() const { return textEnds_.empty(); }
+  ItemStore() = default;
+  ItemStore(const ItemStore&) = delete;
+  ItemStore& operator=(const ItemStore&) = delete;
+  // Only while nobody else reaches either store.
+  void swap(ItemStore& other) noexcept;
 
+  std::size_t size() const { return count_.load(std::memory_order_acquire); }
+  bool empty() const { return size() == 0; }
+
+  // Appends when the item fits in the room the store already has and its
+  // data is none or the last data text kept: nothing moves, so only the
+  // writer needs to run. False, and nothing changed, otherwise.
+  bool appendInPlace(std::string_view text, const std::string_view* data);
+  // Appends, growing the store and keeping a new data text as needed.
   void append(std::string_view text);
+  void append(std::string_view text, std::string_view data);
   // REQUIRES: index < size().
   std::string_view text(std::size_t index) const;
   // The empty text when never set.
@@ -29,10 +47,17 @@ class ItemStore {
 
  private:
   uint32_t intern(std::string_view data);
+  bool lastDataIs(std::string_view data) const;
+  void reserveFor(std::size_t textBytes);
+  void put(std::string_view text, uint32_t dataNumber);
 
-  std::vector<char> textBytes_;
-  std::vector<uint64_t> textEnds_;
-  std::vector<uint32_t> dataNumbers_;  // 0: never set; n: datas_[n - 1]
+  std::unique_ptr<char[]> textBytes_;
+  std::size_t byteCount_ = 0;
+  std::size_t byteRoom_ = 0;
+  std::unique_ptr<uint64_t[]> textEnds_;
+  std::unique_ptr<uint32_t[]> dataNumbers_;  // 0: never set; n: datas_[n - 1]
+  std::size_t itemRoom_ = 0;
+  std::atomic<std::size_t> count_{0};
   // Each distinct data text once; the map's keys view these strings, which a
   // unique_ptr keeps in place while the vector grows.
   std::vector<std::unique_ptr<const std::string>> datas_;

@@ -39,5 +39,44 @@ TEST(ItemStoreTest, DataSeenBeforeIsSharedAndStaysValidAsTheStoreGrows) {
   EXPECT_EQ(store.data(0).data(), store.data(7).data());
 }
 
+// The writer appends in place only what needs no new room and no new data
+// text; the store then grows (with the model's lock held) and appends.
+TEST(ItemStoreTest, AppendsInPlaceOnlyWithinItsRoomAndItsLastData) {
+  ItemStore store;
+  const std::string_view folder = "/h/History/";
+  const std::string_view other = "/h/History/sub/";
+  EXPECT_FALSE(store.appendInPlace("a", nullptr));  // no room yet
+  store.append("a", folder);
+  EXPECT_TRUE(store.appendInPlace("b", &folder));
+  EXPECT_TRUE(store.appendInPlace("c", nullptr));
+  EXPECT_FALSE(store.appendInPlace("d", &other));
+  EXPECT_FALSE(store.appendInPlace(std::string(4096, 'x'), &folder));
+  store.append("d", other);
+  int inPlace = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = "e" + std::to_string(i);
+    if (store.appendInPlace(text, &other)) {
+      ++inPlace;
+    } else {
+      store.append(text, other);
+    }
+  }
+  EXPECT_GT(inPlace, 4900);
+  ASSERT_EQ(store.size(), 5004u);
+  EXPECT_EQ(store.text(1), "b");
+  EXPECT_EQ(store.data(1), folder);
+  EXPECT_EQ(store.data(2), "");
+  EXPECT_EQ(store.text(3), "d");
+  EXPECT_EQ(store.data(3), other);
+  EXPECT_EQ(store.text(5003), "e4999");
+  EXPECT_EQ(store.data(5003), other);
+
+  ItemStore emptied;
+  emptied.swap(store);
+  EXPECT_TRUE(store.empty());
+  EXPECT_EQ(emptied.size(), 5004u);
+  EXPECT_EQ(emptied.text(5003), "e4999");
+}
+
 }  // namespace
 }  // namespace qm::kernel

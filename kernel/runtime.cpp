@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "kernel/code_page.h"
 #include "kernel/fatal.h"
 #include "kernel/heap.h"
+#include "kernel/run_folder.h"
 #include "kernel/slots.h"
+#include "platform/process_end.h"
 
 namespace qm::kernel {
 namespace {
-
-// Read by every thread of the program; set and cleared by the run's owner.
-std::atomic<Runtime*> currentRuntime{nullptr};
 
 // Control handles name units by their place in the window definition, offset
 // so that no handle is 0.
@@ -25,8 +25,17 @@ void serviceRaiseEvent(uint32_t /*window*/, uint32_t unit, int32_t event, uint32
   if (Runtime* runtime = Runtime::current()) runtime->raiseEvent(unit, event, count, args);
 }
 
+// A routine that a support module calls on a thread of its own (a thread
+// the program started) writes the lists it fills as their one writer.
 void serviceCallRoutine(uintptr_t cell, uint32_t count, const qm_cell* args) {
+  Runtime* runtime = Runtime::current();
+  if (runtime == nullptr || runtime->onWindowThread()) {
+    Runtime::callRoutineCell(cell, count, args);
+    return;
+  }
+  runtime->model().beginWriting();
   Runtime::callRoutineCell(cell, count, args);
+  runtime->model().endWriting();
 }
 
 void* serviceUnitView(uint32_t /*window*/, uint32_t unit) {
@@ -49,17 +58,14 @@ char* serviceTextFromUtf8(const char* utf8) {
   return text ? heapText(*text) : nullptr;
 }
 
-void serviceThreadBegins() {
-  if (Runtime* runtime = Runtime::current()) runtime->threadBegins();
-}
-
-void serviceThreadEnds() {
-  if (Runtime* runtime = Runtime::current()) runtime->threadEnds();
+int serviceStartThread(uintptr_t routineCell) {
+  Runtime* runtime = Runtime::current();
+  return runtime != nullptr && runtime->startProgramThread(routineCell) ? 1 : 0;
 }
 
 const qm_kernel_services kServices = {
-    1,           serviceRaiseEvent,   serviceCallRoutine,  serviceUnitView,     serviceAllocate,
-    serviceFree, serviceUnitOfHandle, serviceTextFromUtf8, serviceThreadBegins, serviceThreadEnds,
+    2,           serviceRaiseEvent,   serviceCallRoutine,  serviceUnitView,    serviceAllocate,
+    serviceFree, serviceUnitOfHandle, serviceTextFromUtf8, serviceStartThread,
 };
 
 }  // namespace
@@ -70,15 +76,15 @@ Runtime::Runtime(Program program) : program_(std::move(program)), model_(program
     dllFunctions_.push_back(platform::findPlatformFunction(named.library, named.function));
   }
   adoptWindowThread();
-  currentRuntime = this;
+  current_.store(this, std::memory_order_release);
 }
 
+// The program's threads run the runtime's routines: they end before it goes.
 Runtime::~Runtime() {
+  waitForThreads();
   Runtime* self = this;
-  currentRuntime.compare_exchange_strong(self, nullptr);
+  current_.compare_exchange_strong(self, nullptr);
 }
-
-Runtime* Runtime::current() { return currentRuntime.load(); }
 
 const qm_kernel_services& Runtime::services() { return kServices; }
 
@@ -194,9 +200,11 @@ void Runtime::exitProgram(int32_t code) {
   // A host ends the run itself, once the program's threads have ended, and
   // runs the exit routines then: they may release what a worker still uses.
   if (view_ && view_->hosted()) return;
+  // The tree readers end with the held run; a worker the program left
+  // running ends with the process.
+  holdRun(nullptr);
   runExitRoutines();
-  std::fflush(nullptr);
-  std::_Exit(code);
+  endProcessNow(code);
 }
 
 void Runtime::registerExitRoutine(uintptr_t routineCell) {
@@ -229,20 +237,51 @@ bool Runtime::unitOfHandle(uintptr_t handle, uint32_t& unit) const {
   return true;
 }
 
-void Runtime::threadBegins() {
+bool Runtime::startProgramThread(uintptr_t routineCell) {
+  joinEndedThreads();
   platform::MutexLock lock(threadMutex_);
+  const uint64_t serial = nextThreadSerial_++;
+  try {
+    // The new thread's end waits for this lock: it is counted before then.
+    threads_.emplace(serial, std::thread([this, routineCell, serial] {
+      callRoutineCell(routineCell, 0, nullptr);
+      programThreadEnded(serial);
+    }));
+  } catch (const std::system_error&) {
+    return false;
+  }
   ++activeThreads_;
+  return true;
 }
 
-void Runtime::threadEnds() {
+void Runtime::programThreadEnded(uint64_t serial) {
   if (view_) view_->programThreadEnded();
   platform::MutexLock lock(threadMutex_);
+  endedThreads_.push_back(serial);
   if (--activeThreads_ == 0) threadsDone_.notifyAll();
 }
 
+// A thread whose routine has returned may still be running its thread-local
+// destructors: joining waits for those, which take a moment at most.
+void Runtime::joinEndedThreads() {
+  std::vector<std::thread> ended;
+  {
+    platform::MutexLock lock(threadMutex_);
+    for (uint64_t serial : endedThreads_) {
+      auto thread = threads_.extract(serial);
+      if (!thread.empty()) ended.push_back(std::move(thread.mapped()));
+    }
+    endedThreads_.clear();
+  }
+  for (std::thread& thread : ended) thread.join();
+}
+
 void Runtime::waitForThreads() {
-  platform::MutexLock lock(threadMutex_);
-  while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
+  {
+    platform::MutexLock lock(threadMutex_);
+    while (activeThreads_ != 0) threadsDone_.wait(threadMutex_);
+  }
+  joinEndedThreads();
 }
 
 bool Runtime::threadsRunning() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The run the slots serve, or null.
-  static Runtime* current();
+  // The run the slots serve, or null. Every slot call asks, so it is inline.
+  static Runtime* current() { return current_.load(std::memory_order_acquire); }
 
   const Program& program() const { return program_; }
   UnitModel& model() { return model_; }
@@ -104,9 +105,12 @@ class Runtime {
   uintptr_t controlHandle(uint32_t unit) const;
   bool unitOfHandle(uintptr_t handle, uint32_t& unit) const;
 
-  // Threads started through the thread library.
-  void threadBegins() EXCLUDES(threadMutex_);
-  void threadEnds() EXCLUDES(threadMutex_);
+  // Threads the program starts (through the thread library), each calling
+  // one routine. The runtime counts each while its routine runs and joins
+  // it after, so that no thread of the program is still ending when the
+  // process ends. False when no thread could be started.
+  bool startProgramThread(uintptr_t routineCell) EXCLUDES(threadMutex_);
+  // Waits until every such thread has ended, and joins them.
   void waitForThreads() EXCLUDES(threadMutex_);
   bool threadsRunning() EXCLUDES(threadMutex_);
 
@@ -125,15 +129,23 @@ class Runtime {
   std::vector<std::optional<platform::PlatformFunction>> dllFunctions_;
   std::unique_ptr<std::byte[]> varMemory_;
   std::atomic<std::thread::id> windowThread_;
+  // Read by every thread of the program; set and cleared by the run's owner.
+  static inline std::atomic<Runtime*> current_{nullptr};
 
   platform::Mutex exitMutex_;
   std::vector<uintptr_t> exitRoutines_ GUARDED_BY(exitMutex_);
   bool exitRoutinesRan_ GUARDED_BY(exitMutex_) = false;
   std::atomic<int32_t> exitCode_{0};
 
+  void programThreadEnded(uint64_t serial) EXCLUDES(threadMutex_);
+  void joinEndedThreads() EXCLUDES(threadMutex_);
+
   platform::Mutex threadMutex_;
   platform::ConditionVariable threadsDone_;
   int activeThreads_ GUARDED_BY(threadMutex_) = 0;
+  uint64_t nextThreadSerial_ GUARDED_BY(threadMutex_) = 0;
+  std::map<uint64_t, std::thread> threads_ GUARDED_BY(threadMutex_);
+  std::vector<uint64_t> endedThreads_ GUARDED_BY(threadMutex_);  // routine returned, not joined
 };
 
 }  // namespace qm::kernel

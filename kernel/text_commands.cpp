@@ -86,6 +86,24 @@ std::size_t findOffset(std::string_view text, std::string_view sought, std::size
     return std::string_view::npos;
   }
   std::size_t offset = 0;
+  if (singleByteCharacters(sought)) {
+    // A match starts with a character of one byte equal to the sought
+    // text's first: only there is the whole match compared (a name of wide
+    // characters sought for "~" or "(").
+    const char first = sought[0];
+    const bool folds = letterCase == LetterCase::IgnoreAscii;
+    const char lowerFirst = platform::asciiLower(first);
+    while (offset < text.size()) {
+      const std::size_t length = characterLength(text, offset);
+      if (length == 1 && offset >= from &&
+          (text[offset] == first || (folds && platform::asciiLower(text[offset]) == lowerFirst)) &&
+          matchesAt(text, offset, sought, letterCase)) {
+        return offset;
+      }
+      offset += length;
+    }
+    return std::string_view::npos;
+  }
   while (offset < text.size()) {
     if (offset >= from && matchesAt(text, offset, sought, letterCase)) return offset;
     offset += characterLength(text, offset);

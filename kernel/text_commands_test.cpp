@@ -100,6 +100,14 @@ TEST(TextCommands, FindText) {
       {"start inside a character", kHistory + kHistory, kHistory.substr(0, 2), 2, LetterCase::Exact,
        5},
       {"truncated lead at the end", "ab\xC0", "\xC0", 1, LetterCase::Exact, 3},
+      {"wide name, version marker", kHistory + "x.~(3)" + kHistory, "~(", 1, LetterCase::Exact, 7},
+      {"wide name, letter ignored", kHistory + "aB", "b", 1, LetterCase::IgnoreAscii, 6},
+      {"wide name, first byte again later", kHistory + "~x~(", "~(", 1, LetterCase::Exact, 7},
+      {"wide name, trail byte never starts", kTrailA + kTrailA + "A", "A", 1, LetterCase::Exact, 5},
+      {"wide name, trail byte never folded", kTrailA + "a", "a", 1, LetterCase::IgnoreAscii, 3},
+      {"wide name, start after a match", "~" + kHistory + "~", "~", 2, LetterCase::Exact, 6},
+      {"wide name, match runs into a wide character", kHistory + "a" + kHistory, "a\xC0", 1,
+       LetterCase::Exact, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

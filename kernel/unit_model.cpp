@@ -1,10 +1,34 @@
 #include "kernel/unit_model.h"
 
+#include <utility>
+
 namespace qm::kernel {
 
-UnitModel::UnitModel(const WindowDescription& window) : window_(window) {
+namespace {
+
+// How deep the calling thread is in beginWriting() pairs.
+thread_local unsigned writingDepth = 0;
+
+}  // namespace
+
+UnitModel::UnitModel(const WindowDescription& window)
+    : window_(window), units_(std::make_unique<Unit[]>(window_.units.size())) {
+  std::size_t slots = 8;
+  while (slots < 2 * window_.units.size()) slots *= 2;
+  slotIds_.assign(slots, 0);
+  slotPlaces_.assign(slots, 0);
+  slotMask_ = static_cast<uint32_t>(slots - 1);
   for (const UnitDescription& unitSpec : window_.units) {
-    Unit& entry = units_[unitSpec.id];
+    uint32_t place = placeOf(unitSpec.id);
+    if (place == kNoUnit) {
+      place = static_cast<uint32_t>(unitCount_++);
+      uint32_t slot = slotHash(unitSpec.id) & slotMask_;
+      while (slotPlaces_[slot] != 0) slot = (slot + 1) & slotMask_;
+      slotIds_[slot] = unitSpec.id;
+      slotPlaces_[slot] = place + 1;
+    }
+    // A later record of the same identifier describes the unit anew.
+    Unit& entry = units_[place];
     entry.definition = &unitSpec;
     if (isKernelType(unitSpec.type, kKindWindow))
       entry.texts[QM_PROP_WINDOW_CAPTION] = unitSpec.text;
@@ -17,15 +41,9 @@ bool UnitModel::isTextProperty(const UnitDescription& unit, uint32_t property) {
          (property == QM_PROP_WINDOW_CAPTION || property == QM_PROP_WINDOW_FOLDER_TEXT);
 }
 
-const UnitModel::Unit* UnitModel::unit(uint32_t id) const {
-  auto found = units_.find(id);
-  return found == units_.end() ? nullptr : &found->second;
-}
+const UnitModel::Unit* UnitModel::unit(uint32_t id) const { return listUnit(id); }
 
-UnitModel::Unit* UnitModel::unit(uint32_t id) {
-  auto found = units_.find(id);
-  return found == units_.end() ? nullptr : &found->second;
-}
+UnitModel::Unit* UnitModel::unit(uint32_t id) { return listUnit(id); }
 
 int32_t UnitModel::integerProperty(uint32_t id, uint32_t property) const {
   platform::MutexLock lock(mutex_);
@@ -101,9 +119,15 @@ std::string UnitModel::caption(uint32_t id) const {
 }
 
 std::size_t UnitModel::itemCount(uint32_t list) const {
+  Unit* entry = listUnit(list);
+  if (entry == nullptr) return 0;
+  if (entry->writer.isCallingThread()) {
+    entry->writer.assertCallingThread();
+    takeWaitingChanges(*entry);
+    return entry->items.size();
+  }
   platform::MutexLock lock(mutex_);
-  const Unit* entry = unit(list);
-  return entry == nullptr ? 0 : entry->items.size();
+  return entry->items.size();
 }
 
 std::optional<std::string> UnitModel::itemText(uint32_t list, std::size_t index) const {
@@ -119,40 +143,151 @@ std::optional<std::string> UnitModel::itemData(uint32_t list, std::size_t index)
 }
 
 bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view data) {
+  Unit* entry = listUnit(list);
+  if (entry == nullptr) return false;
+  ItemStore released;
   platform::MutexLock lock(mutex_);
-  Unit* entry = unit(list);
-  if (entry == nullptr || index >= entry->items.size()) return false;
+  if (entry->writer.isCallingThread()) {
+    entry->writer.assertCallingThread();
+    makeWaitingChanges(*entry, released);
+  } else if (!entry->writer.isFree()) {
+    entry->waiting.push_back({WaitingChange::Kind::SetData, {}, std::string(data), index});
+    entry->hasWaiting.store(true, std::memory_order_release);
+    return true;
+  }
+  if (index >= entry->items.size()) return false;
   entry->items.setData(index, data);
   return true;
 }
 
 void UnitModel::addItem(uint32_t list, std::string_view text) {
-  platform::MutexLock lock(mutex_);
-  Unit* entry = unit(list);
+  Unit* entry = listUnit(list);
   if (entry == nullptr) return;
-  entry->items.append(text);
+  if (entry->writer.isCallingThread()) {
+    entry->writer.assertCallingThread();
+    appendAsWriter(*entry, text, nullptr);
+    return;
+  }
+  appendLocked(*entry, text, nullptr);
 }
 
 void UnitModel::addItem(uint32_t list, std::string_view text, std::string_view data) {
-  platform::MutexLock lock(mutex_);
-  Unit* entry = unit(list);
+  Unit* entry = listUnit(list);
   if (entry == nullptr) return;
-  entry->items.append(text);
-  entry->items.setData(entry->items.size() - 1, data);
+  if (entry->writer.isCallingThread()) {
+    entry->writer.assertCallingThread();
+    appendAsWriter(*entry, text, &data);
+    return;
+  }
+  appendLocked(*entry, text, &data);
+}
+
+void UnitModel::appendAsWriter(Unit& entry, std::string_view text, const std::string_view* data) {
+  takeWaitingChanges(entry);
+  if (entry.items.appendInPlace(text, data)) return;
+  platform::MutexLock lock(mutex_);
+  if (data != nullptr) {
+    entry.items.append(text, *data);
+  } else {
+    entry.items.append(text);
+  }
+}
+
+void UnitModel::appendLocked(Unit& entry, std::string_view text, const std::string_view* data) {
+  platform::MutexLock lock(mutex_);
+  if (entry.writer.isFree()) {
+    // A thread that writes lists takes a list that nobody writes.
+    if (writingDepth > 0) entry.writer.takeForCallingThread();
+    if (data != nullptr) {
+      entry.items.append(text, *data);
+    } else {
+      entry.items.append(text);
+    }
+    return;
+  }
+  entry.waiting.push_back({WaitingChange::Kind::Append, std::string(text),
+                           data != nullptr ? std::optional<std::string>(*data) : std::nullopt, 0});
+  entry.hasWaiting.store(true, std::memory_order_release);
 }
 
 void UnitModel::clearList(uint32_t list) {
+  Unit* entry = listUnit(list);
+  if (entry == nullptr) return;
   // Swapped out, so that a million items are released outside the lock.
   ItemStore released;
   {
     platform::MutexLock lock(mutex_);
-    Unit* entry = unit(list);
-    if (entry == nullptr) return;
-    std::swap(released, entry->items);
-    ++entry->generation;
-    entry->integers[QM_PROP_LIST_CURRENT] = -1;
+    if (entry->writer.isCallingThread()) {
+      entry->writer.assertCallingThread();
+      makeWaitingChanges(*entry, released);
+    } else if (!entry->writer.isFree()) {
+      entry->waiting.push_back({WaitingChange::Kind::Clear, {}, {}, 0});
+      entry->hasWaiting.store(true, std::memory_order_release);
+      return;
+    }
+    clearLocked(*entry, released);
   }
   touchState();
+}
+
+void UnitModel::clearLocked(Unit& entry, ItemStore& released) const {
+  ItemStore emptied;
+  emptied.swap(entry.items);
+  // What an earlier change left to release goes with it.
+  if (released.empty()) released.swap(emptied);
+  ++entry.generation;
+  entry.integers[QM_PROP_LIST_CURRENT] = -1;
+}
+
+void UnitModel::takeWaitingChanges(Unit& entry) const {
+  if (!entry.hasWaiting.load(std::memory_order_acquire)) return;
+  ItemStore released;
+  {
+    platform::MutexLock lock(mutex_);
+    makeWaitingChanges(entry, released);
+  }
+  touchState();
+}
+
+void UnitModel::makeWaitingChanges(Unit& entry, ItemStore& released) const {
+  std::vector<WaitingChange> changes;
+  changes.swap(entry.waiting);
+  entry.hasWaiting.store(false, std::memory_order_relaxed);
+  for (const WaitingChange& change : changes) {
+    switch (change.kind) {
+      case WaitingChange::Kind::Clear:
+        clearLocked(entry, released);
+        break;
+      case WaitingChange::Kind::Append:
+        if (change.data) {
+          entry.items.append(change.text, *change.data);
+        } else {
+          entry.items.append(change.text);
+        }
+        break;
+      case WaitingChange::Kind::SetData:
+        if (change.index < entry.items.size()) entry.items.setData(change.index, *change.data);
+        break;
+    }
+  }
+}
+
+void UnitModel::beginWriting() { ++writingDepth; }
+
+void UnitModel::endWriting() {
+  if (writingDepth == 0 || --writingDepth > 0) return;
+  bool changed = false;
+  for (std::size_t place = 0; place < unitCount_; ++place) {
+    Unit& entry = units_[place];
+    if (!entry.writer.isCallingThread()) continue;
+    entry.writer.assertCallingThread();
+    ItemStore released;
+    platform::MutexLock lock(mutex_);
+    changed = changed || entry.hasWaiting.load(std::memory_order_relaxed);
+    makeWaitingChanges(entry, released);
+    entry.writer.free();
+  }
+  if (changed) touchState();
 }
 
 void UnitModel::setDroppedFolder(std::string_view folder) {
@@ -166,9 +301,9 @@ std::string UnitModel::droppedFolder() const {
 }
 
 ListVersion UnitModel::listVersion(uint32_t list) const {
-  platform::MutexLock lock(mutex_);
-  const Unit* entry = unit(list);
+  Unit* entry = listUnit(list);
   if (entry == nullptr) return {};
+  platform::MutexLock lock(mutex_);
   return ListVersion{entry->generation, entry->items.size()};
 }
 

@@ -66,6 +66,14 @@ Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, 
   createToolTip(parent);
 }
 
+void Win32ListBox::setFont(HFONT font, int rowHeight) {
+  font_ = font;
+  ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight, 0));
+  if (shown_.size > 0)
+    ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(rowWidth(0)), 0);
+}
+
 Win32ListBox::~Win32ListBox() {
   if (tip_ != nullptr) ::DestroyWindow(tip_);
   if (list_ != nullptr) {

@@ -29,6 +29,8 @@ class Win32ListBox {
   Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent, UINT controlId,
                HFONT font, int rowHeight, RightRelease onRightRelease);
   ~Win32ListBox();
+  // Another font and row height (the window's DPI changed).
+  void setFont(HFONT font, int rowHeight);
   Win32ListBox(const Win32ListBox&) = delete;
   Win32ListBox& operator=(const Win32ListBox&) = delete;
 

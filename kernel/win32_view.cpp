@@ -32,14 +32,52 @@ HINSTANCE thisModule() {
   return module;
 }
 
-// The font the system uses for message boxes, which the controls take as
-// well; it draws the window's Chinese texts wherever the system can.
-HFONT messageFont() {
+// A user32 function that older systems lack, or null.
+template <class Function>
+Function user32Function(const char* name) {
+  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+UINT systemDpi() {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The DPI of the monitor the window is on (Windows 10 1607 and later), or
+// the system's.
+UINT windowDpi(HWND window) {
+  using GetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto forWindow = user32Function<GetDpiForWindow>("GetDpiForWindow");
+  const UINT dpi = forWindow != nullptr && window != nullptr ? forWindow(window) : 0;
+  return dpi != 0 ? dpi : systemDpi();
+}
+
+// The font the system uses for message boxes, at `dpi`, which the controls
+// take as well; it draws the window's Chinese texts wherever the system can.
+HFONT messageFont(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+  using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  static const auto forDpi = user32Function<ForDpi>("SystemParametersInfoForDpi");
+  if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
     return ::CreateFontIndirectW(&metrics.lfMessageFont);
-  return nullptr;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return nullptr;
+  // These metrics are the system DPI's.
+  metrics.lfMessageFont.lfHeight =
+      ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi()));
+  return ::CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// The window's frame around a client area of `client`, at `dpi`.
+void frameAround(RECT& client, UINT dpi) {
+  using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto forDpi = user32Function<ForDpi>("AdjustWindowRectExForDpi");
+  if (forDpi != nullptr && forDpi(&client, kWindowStyle, FALSE, 0, dpi)) return;
+  ::AdjustWindowRectEx(&client, kWindowStyle, FALSE, 0);
 }
 
 int rowHeightOf(HFONT font) {
@@ -58,6 +96,13 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  // The program's icon, resource 1 of the executable (none in a test).
+  const HINSTANCE program = ::GetModuleHandleW(nullptr);
+  windowClass.hIcon = static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
+                                                      LR_DEFAULTSIZE | LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(
+      ::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                   ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
   return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -66,7 +111,8 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 void Win32View::loadCommonControls() {
-  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  // From the system's folder (the manifest's version 6 where it asks).
+  HMODULE controls = ::LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (controls == nullptr) return;
   using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   auto initialise = reinterpret_cast<Initialise>(
@@ -76,12 +122,14 @@ void Win32View::loadCommonControls() {
   if (initialise != nullptr) initialise(&classes);
 }
 
-Win32View::Win32View(Runtime& runtime, Exit exit)
-    : runtime_(runtime), exit_(exit), font_(messageFont()), rowHeight_(rowHeightOf(font_.get())) {
+Win32View::Win32View(Runtime& runtime, Exit exit) : runtime_(runtime), exit_(exit) {
   const HINSTANCE instance = thisModule();
   if (registerWindowClass(instance, windowProcedure))
     window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  dpi_ = windowDpi(window_);
+  font_.reset(messageFont(dpi_));
+  rowHeight_ = rowHeightOf(font_.get());
   if (window_ == nullptr) {
     creationError_ = ::GetLastError();
     platform::MutexLock lock(tasksMutex_);
@@ -125,14 +173,15 @@ void Win32View::loadWindow() {
     if (&unit == own || isKernelType(unit.type, kKindMenuItem)) continue;
     buildUnit(unit, controlId++);
     if (!unit.shown) continue;
-    clientWidth = std::max(clientWidth, unit.rect.left + unit.rect.width);
-    clientHeight = std::max(clientHeight, unit.rect.top + unit.rect.height);
+    const Rect rect = scaled(unit.rect);
+    clientWidth = std::max(clientWidth, rect.left + rect.width);
+    clientHeight = std::max(clientHeight, rect.top + rect.height);
   }
   buildMenus();
   RECT frame{0, 0, clientWidth, clientHeight};
-  ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
-  const int left = own != nullptr ? own->rect.left : 0;
-  const int top = own != nullptr ? own->rect.top : 0;
+  frameAround(frame, dpi_);
+  const int left = own != nullptr ? scaled(own->rect.left) : 0;
+  const int top = own != nullptr ? scaled(own->rect.top) : 0;
   ::SetWindowPos(window_, nullptr, left, top, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   if (own != nullptr) controls_[own->id] = window_;
@@ -143,21 +192,41 @@ void Win32View::loadWindow() {
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
 }
 
+int Win32View::scaled(int length) const {
+  return ::MulDiv(length, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+Rect Win32View::scaled(const Rect& stored) const {
+  Rect rect;
+  rect.left = scaled(stored.left);
+  rect.top = scaled(stored.top);
+  rect.width = scaled(stored.left + stored.width) - rect.left;
+  rect.height = scaled(stored.top + stored.height) - rect.top;
+  return rect;
+}
+
+int Win32View::unscaled(int length) const {
+  return ::MulDiv(length, USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi_));
+}
+
 void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   HWND control = nullptr;
   const HINSTANCE instance = thisModule();
   const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
+  const Rect rect = scaled(unit.rect);
   if (isKernelType(unit.type, kKindButton)) {
     control = ::CreateWindowExW(0, L"BUTTON", displayText(unit.text).c_str(),
-                                WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, unit.rect.left, unit.rect.top,
-                                unit.rect.width, unit.rect.height, window_, identifier, instance, nullptr);
+                                WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
+                                rect.width, rect.height, window_, identifier, instance, nullptr);
   } else if (isKernelType(unit.type, kKindListBox)) {
     const uint32_t id = unit.id;
     auto list = std::make_unique<Win32ListBox>(
         runtime_.model(), unit, window_, controlId, font_.get(), rowHeight_,
         [this, id](int32_t x, int32_t y, int32_t modifiers, POINT screen) {
           releasedAt_ = screen;
-          const qm_cell args[3] = {integerCell(x), integerCell(y), integerCell(modifiers)};
+          // In the stored layout's units, as the program knows the list.
+          const qm_cell args[3] = {integerCell(unscaled(x)), integerCell(unscaled(y)),
+                                   integerCell(modifiers)};
           runtime_.raiseEvent(id, -5, 3, args);
         });
     control = list->handle();
@@ -171,10 +240,10 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
       const std::string text = utf8FromText(unit.text);
       const qm_unit_view_info info{runtime_.program().window.windowId,
                                    unit.id,
-                                   unit.rect.left,
-                                   unit.rect.top,
-                                   unit.rect.width,
-                                   unit.rect.height,
+                                   rect.left,
+                                   rect.top,
+                                   rect.width,
+                                   rect.height,
                                    text.c_str(),
                                    unit.shown ? 1 : 0};
       control = static_cast<HWND>(modules[index].library->create_view(kindOfType(unit.type), window_, &info));
@@ -182,7 +251,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   }
   if (control == nullptr) return;
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  ::MoveWindow(control, unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height, FALSE);
+  ::MoveWindow(control, rect.left, rect.top, rect.width, rect.height, FALSE);
   ::ShowWindow(control, unit.shown ? SW_SHOWNA : SW_HIDE);
   controls_[unit.id] = control;
   unitOfControl_[controlId] = unit.id;
@@ -327,6 +396,11 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another DPI, or its DPI changed: the layout
+      // and the font follow, in the frame the system suggests.
+      rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       // Closing ends the message loop; the window stays (hidden) until the
       // view goes, so that what other threads still ask of it finds it.
@@ -337,6 +411,27 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32View::rescale(UINT dpi, const RECT& frame) {
+  if (dpi == 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  decltype(font_) font(messageFont(dpi_));
+  rowHeight_ = rowHeightOf(font.get());
+  for (const auto& [unit, control] : controls_) {
+    if (control == window_) continue;
+    const UnitDescription* definition = runtime_.model().window().find(unit);
+    if (definition == nullptr) continue;
+    const Rect rect = scaled(definition->rect);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    ::MoveWindow(control, rect.left, rect.top, rect.width, rect.height, FALSE);
+  }
+  for (auto& [unit, list] : lists_) list->setFont(font.get(), rowHeight_);
+  // The controls let go of the old font before it is deleted.
+  font_ = std::move(font);
+  ::SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32View::runMessageLoop() {

@@ -76,6 +76,12 @@ class Win32View : public View {
 
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) EXCLUDES(tasksMutex_);
+  // The stored layout is in pixels at 96 DPI; the window shows it at its
+  // own DPI.
+  int scaled(int length) const;
+  Rect scaled(const Rect& stored) const;
+  int unscaled(int length) const;
+  void rescale(UINT dpi, const RECT& frame);
   void buildUnit(const UnitDescription& unit, UINT controlId);
   void buildMenus();
   void applyState();
@@ -90,6 +96,7 @@ class Win32View : public View {
 
   Runtime& runtime_;
   Exit exit_;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   int rowHeight_ = 16;
   HWND window_ = nullptr;

@@ -214,7 +214,7 @@ void SystemLauncherPlatform::showError(const std::string& message) {
 }
 
 void SystemLauncherPlatform::warn(const std::string& message) {
-  std::fprintf(stderr, "Warning: %s\n", message.c_str());
+  showWarningMessage(message, DialogEnvironment::fromProcess());
 }
 
 Status launch(LauncherPlatform& platform, std::uintptr_t imageAddress) {

@@ -68,7 +68,8 @@ class LauncherPlatform {
 };
 
 // The running process: its own executable, its environment, its user, stderr
-// (warnings, and failures without a display) and a desktop dialog.
+// (warnings, and failures without a display) and a desktop dialog (failures;
+// on Windows warnings too).
 class SystemLauncherPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executablePath() override;

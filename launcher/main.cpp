@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "launcher/launch.h"
+#include "platform/dynamic_library.h"
 
 extern "C" char __start_qm_image[];
 
 int main() {
+  qm::restrictLibrarySearchToSystem();
   qm::SystemLauncherPlatform platform;
   return qm::runLauncher(platform, reinterpret_cast<std::uintptr_t>(__start_qm_image));
 }

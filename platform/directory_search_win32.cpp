@@ -15,11 +15,14 @@ bool isDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// A real folder: a symbolic link or junction to one is a file of its own,
-// as on Linux, so that a walk over the search never leaves the tree.
-bool isRealFolder(DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+// A real folder: a symbolic link, junction or mount point to one is a file
+// of its own, as on Linux, so that a walk over the search never leaves the
+// tree. A folder that is another kind of reparse point (a cloud
+// placeholder) is a folder. A found reparse point's tag is in dwReserved0.
+bool isRealFolder(const WIN32_FIND_DATAW& found) {
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+          !IsReparseTagNameSurrogate(found.dwReserved0));
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ bool listFolderNames(const std::string& folder, EntryKind kind, std::vector<std:
   const CloseSearch closing{search};
   do {
     if (isDotEntry(found.cFileName)) continue;
-    if (isRealFolder(found.dwFileAttributes) != (kind == EntryKind::Directories)) continue;
+    if (isRealFolder(found) != (kind == EntryKind::Directories)) continue;
     names.push_back(fileNameFromWide(found.cFileName));
   } while (::FindNextFileW(search, &found));
   return true;

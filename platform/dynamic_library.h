@@ -9,8 +9,9 @@
 //
 // Windows loads by path only: the folder's path is taken from the held
 // handle, which no one can rename or replace while it is open (no delete
-// sharing), and the file is checked to be a regular file, not a reparse
-// point, right before the load.
+// sharing), and the file is opened and checked to be a regular file, not a
+// reparse point, right before the load, and held open without write or
+// delete sharing until the loader has mapped it.
 //
 // A library whose bytes were checked is loaded through the open file that
 // was read (loadOpenFile): "/proc/self/fd/<file>", so that what runs is what
@@ -72,6 +73,11 @@ class DynamicLibrary {
   std::string loadName_;
   bool keepLoaded_ = false;
 };
+
+// Called first thing by a program: a library loaded by its name alone is
+// looked for in the system's own folder only (on Windows, System32; never
+// the executable's folder nor the current one). Nothing to do elsewhere.
+void restrictLibrarySearchToSystem();
 
 // True when a load failed because memory ran out.
 bool isOutOfMemory(const Error& loadError);

@@ -100,6 +100,9 @@ void* DynamicLibrary::find(const char* name) const {
   return handle_ == nullptr ? nullptr : ::dlsym(handle_, name);
 }
 
+// The dynamic loader's search is the system's (no current folder).
+void restrictLibrarySearchToSystem() {}
+
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 
 }  // namespace qm

@@ -39,9 +39,11 @@ std::optional<std::wstring> folderPath(HANDLE folder) {
   return std::nullopt;
 }
 
-Status checkRegularFile(const std::wstring& path) {
-  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+// The file at `path`, opened so that while the handle is open no one may
+// write to it, rename it or delete it (only reading is shared, which the
+// loader's own open needs), when it is a regular file.
+Result<UniqueHandle> holdRegularFile(const std::wstring& path) {
+  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
@@ -56,7 +58,7 @@ Status checkRegularFile(const std::wstring& path) {
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Error{"not a regular file"};
   }
-  return success();
+  return file;
 }
 
 }  // namespace
@@ -66,12 +68,18 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
   const auto folder = folderPath(folderFd);
   if (!folder) return loadFailure(::GetLastError());
   const std::wstring path = *folder + L"\\" + toWide(name);
-  if (Status regular = checkRegularFile(path); !regular) return regular.error();
+  // The file checked is the file mapped: held from the check until the
+  // loader has mapped it (from then on the mapping keeps it from being
+  // written).
+  auto held = holdRegularFile(path);
+  if (!held) return held.error();
   // The library's own folder first for what it depends on; never the
   // current folder.
   HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) return loadFailure(::GetLastError());
+  const DWORD loadError = ::GetLastError();
+  held->reset();
+  if (module == nullptr) return loadFailure(loadError);
   return DynamicLibrary(module, UniqueFd(), fromWide(path));
 }
 
@@ -102,6 +110,8 @@ void* DynamicLibrary::find(const char* name) const {
   if (handle_ == nullptr) return nullptr;
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
+
+void restrictLibrarySearchToSystem() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 

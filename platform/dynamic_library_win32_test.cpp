@@ -46,6 +46,41 @@ TEST(DynamicLibraryWin32, LoadsFromTheHeldFolderAndRefusesWhatIsNotAFile) {
   EXPECT_FALSE(isOutOfMemory(missing.error()));
 }
 
+// The file the loader maps is the file checked: while another program has
+// it open for writing it is not loaded at all.
+TEST(DynamicLibraryWin32, AFileOpenForWritingIsNotLoaded) {
+  platform::testing::Win32TempFolder scratch;
+  fs::copy_file(QM_SAMPLE_LIBRARY_1, scratch / "sample.dll");
+  const UniqueHandle folder = openFolder(scratch.path());
+  {
+    const UniqueHandle writer(::CreateFileW(toWide(scratch / "sample.dll").c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer.valid());
+    const auto refused = DynamicLibrary::loadFromFolder(folder.get(), "sample.dll");
+    EXPECT_FALSE(refused.ok());
+  }
+  auto library = DynamicLibrary::loadFromFolder(folder.get(), "sample.dll");
+  ASSERT_TRUE(library.ok()) << library.error().message;
+  EXPECT_EQ(sampleValue(*library), 1);
+}
+
+// Loaded by its name alone, a library comes from the system's folder only,
+// never from the current folder.
+TEST(DynamicLibraryWin32, ANameAloneIsLookedForInTheSystemFolderOnly) {
+  platform::testing::Win32TempFolder scratch;
+  fs::copy_file(QM_SAMPLE_LIBRARY_1, scratch / "before.dll");
+  fs::copy_file(QM_SAMPLE_LIBRARY_1, scratch / "after.dll");
+  ASSERT_TRUE(::SetCurrentDirectoryW(toWide(scratch.path()).c_str()));
+  HMODULE before = ::LoadLibraryW(L"before.dll");
+  EXPECT_NE(before, nullptr) << "the current folder is searched by default";
+  restrictLibrarySearchToSystem();
+  EXPECT_EQ(::LoadLibraryW(L"after.dll"), nullptr);
+  EXPECT_NE(::LoadLibraryW(L"kernel32.dll"), nullptr);
+  if (before != nullptr) ::FreeLibrary(before);
+  ::SetCurrentDirectoryW(L"C:\\");
+}
+
 // What the POSIX build gets from -z nodelete: once kept, nothing unloads it.
 TEST(DynamicLibraryWin32, AKeptLibraryIsPinned) {
   platform::testing::Win32TempFolder scratch;

@@ -14,10 +14,11 @@ namespace {
 DeleteResult refused(std::string why) { return {DeleteOutcome::Failed, std::move(why)}; }
 
 // What is at path, the link itself for a symbolic link or junction; a file
-// is anything but a real folder.
+// is anything but a real folder. The attributes by path tell no reparse
+// tag.
 bool fileStatus(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   return ::GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data) &&
-         !isRealFolder(data.dwFileAttributes);
+         !isRealFolder(data.dwFileAttributes, kUnknownReparseTag);
 }
 
 // Opened for deletion, the link itself for a link; a real folder is refused.
@@ -26,7 +27,7 @@ DeleteResult deleteOpened(UniqueHandle file, DWORD error) {
   FileIdentity identity;
   DWORD attributes = 0;
   if (!describeOpen(file.get(), identity, attributes)) return deleteFailure(::GetLastError());
-  if (isRealFolder(attributes)) return refused("it is a folder");
+  if (isRealFolder(attributes, reparseTagOf(file.get(), attributes))) return refused("it is a folder");
   return deleteOpenFile(file.get());
 }
 

@@ -54,11 +54,12 @@ UniqueHandle openFollowing(const std::string& path, DWORD access, DWORD share) {
 
 std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome,
                                                std::string& why) {
-  // Held without delete sharing: while a run holds it, no one moves or
-  // deletes the folder (on Linux it may be moved, and isAt() notices).
+  // Held with delete sharing, as on Linux: while a run holds it, others may
+  // still rename or move the folder (a stick can be ejected); a deletion
+  // asks isAt() first and finds out.
   UniqueHandle folder = openFollowing(
       path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE);
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) {
     const DWORD error = ::GetLastError();
     outcome = outcomeOf(error);
@@ -105,7 +106,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
     return std::nullopt;
   }
   // A link or junction where the folder was is not the folder that was listed.
-  if (!isRealFolder(attributes) || identity != listed) {
+  if (!isRealFolder(attributes, reparseTagOf(folder.get(), attributes)) || identity != listed) {
     outcome = OpenOutcome::Replaced;
     return std::nullopt;
   }
@@ -129,7 +130,9 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
       const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (!isDotEntry(name)) {
-        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes),
+        // A reparse point's entry holds its tag where extended attributes'
+        // size would be.
+        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
                            FileIdentity{identity_.device,
                                         static_cast<std::uint64_t>(entry->FileId.QuadPart)},
                            static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
@@ -148,7 +151,7 @@ bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& list
   ListedFile found;
   DWORD attributes = 0;
   return file.valid() && describeListed(file.get(), found, attributes) &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && found == listed;
+         !isNameSurrogate(attributes, reparseTagOf(file.get(), attributes)) && found == listed;
 }
 
 // The file is checked through the handle that deletes it: nothing can take
@@ -162,7 +165,9 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& l
   ListedFile found;
   DWORD attributes = 0;
   if (!describeListed(file.get(), found, attributes)) return deleteFailure(::GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  // Opened as the reparse point itself: a placeholder is deleted without
+  // being recalled first.
+  if (isNameSurrogate(attributes, reparseTagOf(file.get(), attributes))) {
     return {DeleteOutcome::Failed, "it is a symbolic link or junction"};
   }
   if (found != listed) return {DeleteOutcome::Changed, {}};

@@ -2,6 +2,7 @@
 // makes a symbolic link: Wine cannot make Windows ones, and it deletes the
 // target of a Unix one.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "platform/folder_handle.h"
+#include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text_win32.h"
@@ -170,20 +172,80 @@ TEST(FolderHandleWin32, DeletesByHandleOnlyTheFileThatWasListed) {
       << "a stream of a file is no file name";
 }
 
-TEST(FolderHandleWin32, AHeldFolderStaysWhereItIs) {
+// Another program renames the held folder, as a user's file manager would:
+// the folder is let go of nothing, and the handle knows it has moved.
+TEST(FolderHandleWin32, AHeldFolderMayBeMovedByAnotherProgramAndKnowsIt) {
   Win32TempFolder root;
   fs::create_directories(pathOf(root / "History/sub"));
   fs::create_directory(pathOf(root / "Other"));
   std::optional<FolderHandle> history = openOrFail(root / "History");
   EXPECT_TRUE(history->isAt(root / "History"));
   EXPECT_FALSE(history->isAt(root / "Other"));
-  std::error_code refused;
-  fs::rename(pathOf(root / "History"), pathOf(root / "Moved"), refused);
-  EXPECT_TRUE(refused) << "no one moves a held folder";
-  fs::rename(pathOf(root / "History/sub"), pathOf(root / "History/moved"), refused);
-  EXPECT_FALSE(refused) << "what is in it stays the user's";
-  history.reset();
-  fs::rename(pathOf(root / "History"), pathOf(root / "Moved"));
+  const auto moved = testing::runToEnd(
+      {QM_RENAME_PROGRAM, root / "History", root / "Moved"}, root / "move.txt");
+  EXPECT_EQ(moved.status, 0u) << moved.output;
+  EXPECT_TRUE(fs::exists(pathOf(root / "Moved/sub")));
+  EXPECT_FALSE(history->isAt(root / "History"));
+  EXPECT_TRUE(history->isAt(root / "Moved"));
+  fs::rename(pathOf(root / "Moved/sub"), pathOf(root / "Moved/renamed"));
+  EXPECT_TRUE(fs::exists(pathOf(root / "Moved/renamed"))) << "what is in it stays the user's";
+}
+
+// Makes `path` a reparse point of a third party's `tag` (a folder when
+// `folder`): false where the system cannot.
+bool makeReparsePoint(const std::string& path, DWORD tag, bool folder) {
+  if (folder) {
+    fs::create_directory(pathOf(path));
+  } else {
+    makeFile(path, 5);
+  }
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return false;
+  REPARSE_GUID_DATA_BUFFER reparse{};
+  reparse.ReparseTag = tag;
+  reparse.ReparseDataLength = 0;
+  reparse.ReparseGuid = {0x6d1b8a0e, 0x5c8f, 0x4a51, {0x9e, 0x2b, 0x31, 0x7a, 0x4c, 0x08, 0x52, 0x11}};
+  DWORD returned = 0;
+  return ::DeviceIoControl(file.get(), FSCTL_SET_REPARSE_POINT, &reparse,
+                           REPARSE_GUID_DATA_BUFFER_HEADER_SIZE, nullptr, 0, &returned, nullptr) != 0;
+}
+
+// Only reparse points that stand for another name (links, junctions, mount
+// points) are kept out of the walk and the deletion; others, as cloud
+// placeholders and deduplicated files are, are the file or folder itself.
+TEST(FolderHandleWin32, OnlyNameSurrogateReparsePointsAreRefused) {
+  constexpr DWORD kPlaceholder = 0x0000BEEF;  // a third party's tag, no name surrogate
+  constexpr DWORD kLink = 0x2000BEEF;         // the same, a name surrogate
+  Win32TempFolder root;
+  if (!makeReparsePoint(root / "placeholder.~(1).dat", kPlaceholder, false) ||
+      !makeReparsePoint(root / "link.~(1).dat", kLink, false) ||
+      !makeReparsePoint(root / "cloud", kPlaceholder, true) ||
+      !makeReparsePoint(root / "mounted", kLink, true)) {
+    GTEST_SKIP() << "this system makes no reparse points (Wine)";
+  }
+  FolderHandle folder = openOrFail(root.path());
+  const auto entries = entriesOf(folder);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_TRUE(entries[0].isFolder) << entries[0].name;   // cloud
+  EXPECT_FALSE(entries[1].isFolder) << entries[1].name;  // link.~(1).dat
+  EXPECT_FALSE(entries[2].isFolder) << entries[2].name;  // mounted
+  EXPECT_FALSE(entries[3].isFolder) << entries[3].name;  // placeholder.~(1).dat
+
+  Outcome outcome = Outcome::Unreadable;
+  EXPECT_TRUE(folder.openSubFolder("cloud", identityAt(root / "cloud"), true, outcome));
+  EXPECT_FALSE(folder.openSubFolder("mounted", identityAt(root / "mounted"), true, outcome));
+  EXPECT_EQ(outcome, Outcome::Replaced);
+
+  const auto listed = [&](std::size_t index) {
+    return ListedFile{entries[index].identity, entries[index].size, entries[index].modified};
+  };
+  EXPECT_TRUE(folder.holdsListedFile("placeholder.~(1).dat", listed(3)));
+  EXPECT_FALSE(folder.holdsListedFile("link.~(1).dat", listed(1)));
+  EXPECT_EQ(folder.removeFile("placeholder.~(1).dat", listed(3)).outcome, DeleteOutcome::Done);
+  const DeleteResult link = folder.removeFile("link.~(1).dat", listed(1));
+  EXPECT_EQ(link.outcome, DeleteOutcome::Failed);
+  EXPECT_EQ(link.errorText, "it is a symbolic link or junction");
 }
 
 TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }

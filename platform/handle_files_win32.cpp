@@ -60,9 +60,20 @@ bool describeOpen(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
   return true;
 }
 
-bool isRealFolder(DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+DWORD reparseTagOf(HANDLE handle, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+    return kUnknownReparseTag;
+  return tag.ReparseTag;
+}
+
+bool isNameSurrogate(DWORD attributes, DWORD reparseTag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag);
+}
+
+bool isRealFolder(DWORD attributes, DWORD reparseTag) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isNameSurrogate(attributes, reparseTag);
 }
 
 DeleteResult deleteFailure(DWORD error) {

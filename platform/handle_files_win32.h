@@ -24,7 +24,19 @@ UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK acce
 // The volume and file index of an open file or folder, with its attributes.
 bool describeOpen(HANDLE handle, FileIdentity& identity, DWORD& attributes);
 
-bool isRealFolder(DWORD attributes);
+// The reparse tag of an open file whose attributes say it is a reparse
+// point, or 0. A tag that cannot be learnt is taken as a link's: nothing is
+// entered or deleted through it.
+DWORD reparseTagOf(HANDLE handle, DWORD attributes);
+inline constexpr DWORD kUnknownReparseTag = IO_REPARSE_TAG_SYMLINK;
+
+// A reparse point that stands for another name: a symbolic link, a junction,
+// a mount point. Others (cloud placeholders, deduplicated files) are the
+// file or folder itself, reached without being recalled.
+bool isNameSurrogate(DWORD attributes, DWORD reparseTag);
+
+// A folder that a walk enters: a folder that is no name surrogate.
+bool isRealFolder(DWORD attributes, DWORD reparseTag);
 
 // Deletes the file open in `file` (opened with DELETE access) when its
 // handle closes: POSIX semantics where the system has them (the name is gone

@@ -33,4 +33,12 @@ std::optional<std::vector<std::string>> errorDialogCommand(const std::string& me
 // user closes it.
 void showErrorMessage(const std::string& message, const DialogEnvironment& environment);
 
+// Tells the user something the start passed over; the start goes on. The
+// line "Warning: <message>" on standard error, which is where a user who
+// starts the program from a terminal looks. A Windows program of the GUI
+// subsystem has no standard error to show: there the message is also shown
+// in a message box titled "Warning" (warning icon, one OK button), and the
+// start waits until the user closes it.
+void showWarningMessage(const std::string& message, const DialogEnvironment& environment);
+
 }  // namespace qm

@@ -62,6 +62,11 @@ std::optional<std::vector<std::string>> errorDialogCommand(const std::string& me
   return std::nullopt;
 }
 
+void showWarningMessage(const std::string& message, const DialogEnvironment&) {
+  std::fprintf(stderr, "Warning: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 void showErrorMessage(const std::string& message, const DialogEnvironment& environment) {
   std::fprintf(stderr, "Error: %s\n", message.c_str());
   std::fflush(stderr);

@@ -24,4 +24,11 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   ::MessageBoxW(nullptr, toWide(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+void showWarningMessage(const std::string& message, const DialogEnvironment& environment) {
+  std::fprintf(stderr, "Warning: %s\n", message.c_str());
+  std::fflush(stderr);
+  if (!environment.displayAvailable) return;
+  ::MessageBoxW(nullptr, toWide(message).c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
 }  // namespace qm

@@ -39,7 +39,8 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
 // A module file opened for reading, so that its bytes can be checked and the
 // library then loaded through this same open file
 // (DynamicLibrary::loadOpenFile): what is loaded is the file that was read,
-// whatever is put under its name meanwhile.
+// whatever is put under its name meanwhile. On Windows, which loads by path,
+// the file is held without write or delete sharing while it is open.
 class OpenModuleFile {
  public:
   // The regular file `name` in `directory`, opened as installModuleFile()

@@ -104,9 +104,11 @@ Status installModuleFile(const PrivateDirectory& directory, const std::string& n
 
 std::optional<OpenModuleFile> OpenModuleFile::open(const PrivateDirectory& directory,
                                                    const std::string& name) {
-  UniqueHandle file(::CreateFileW(pathIn(directory, name).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // Only reading is shared: from its check until the loader has mapped it,
+  // no one writes to the file, renames it or deletes it (the load goes by
+  // the path of this open file).
+  UniqueHandle file(::CreateFileW(pathIn(directory, name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(file.get(), &information) ||

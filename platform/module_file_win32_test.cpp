@@ -77,6 +77,26 @@ TEST_F(ModuleFileWin32Test, AModuleInUseIsKeptWhenIdenticalAndOtherwiseNamedAsIn
   EXPECT_EQ(namesIn(directory->path()), std::vector<std::string>{"krnln.fnr"});
 }
 
+// Between the check of its bytes and the load no one changes the file that
+// was read: not by writing to it, nor by putting another under its name.
+TEST_F(ModuleFileWin32Test, AnOpenModuleFileCannotBeWrittenOrReplaced) {
+  ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("checked")).ok());
+  auto opened = OpenModuleFile::open(*directory, "krnln.fnr");
+  ASSERT_TRUE(opened);
+  const UniqueHandle writer(::CreateFileW(toWide(pathOf("krnln.fnr")).c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(writer.valid());
+  EXPECT_FALSE(installModuleFile(*directory, "krnln.fnr", bytesOf("another")).ok());
+  EXPECT_FALSE(::MoveFileExW(toWide(pathOf("krnln.fnr")).c_str(), toWide(pathOf("moved")).c_str(), 0));
+  EXPECT_TRUE(OpenModuleFile::open(*directory, "krnln.fnr")) << "others may read it";
+  std::string read;
+  EXPECT_TRUE(opened->readAll([&](std::span<const std::byte> piece) {
+    read.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+  }));
+  EXPECT_EQ(read, "checked");
+}
+
 TEST_F(ModuleFileWin32Test, RemovesOnlyTheScratchFilesOfEndedProcesses) {
   // Process IDs are multiples of four, and this one is far above any in use.
   const std::string ended = scratchFileName(0xFFFFFFF0u, 0);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/process_end.h"
 #include "platform/standard_error.h"
 
 namespace qm {
@@ -29,7 +30,7 @@ bool currentExceptionIsOutOfMemory() {
   if (currentExceptionIsOutOfMemory()) {
     writeToStandardError(programName);
     writeToStandardError(": Insufficient memory!\n");
-    std::_Exit(1);
+    endProcessNow(1);
   }
   if (previousHandler != nullptr) previousHandler();
   std::abort();

@@ -23,5 +23,9 @@
 #define RELEASE(...) QM_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 // A function called only without the mutexes held (it takes them itself).
 #define EXCLUDES(...) QM_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+// A function that checks that the calling thread holds the capability (a
+// role such as a list's one writer, which no scope acquires); the analysis
+// takes it as held for the rest of the caller's scope.
+#define ASSERT_CAPABILITY(...) QM_THREAD_ANNOTATION(assert_capability(__VA_ARGS__))
 // A function the analysis does not check (it cannot see the lock its caller holds).
 #define NO_THREAD_SAFETY_ANALYSIS QM_THREAD_ANNOTATION(no_thread_safety_analysis)

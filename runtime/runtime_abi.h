@@ -316,7 +316,7 @@ typedef struct qm_support_library qm_support_library;
 /* What the kernel offers a support module: calls back into the kernel's unit
  * model and event dispatch. Opaque handles only. */
 typedef struct qm_kernel_services {
-  uint32_t version; /* 1 */
+  uint32_t version; /* 2 */
   /* Raises event `event` of unit `unit` of window `window` on the window's
    * thread, with `count` argument cells (copied before the call returns). */
   void (*raise_event)(uint32_t window, uint32_t unit, int32_t event, uint32_t count,
@@ -334,11 +334,11 @@ typedef struct qm_kernel_services {
   /* A new heap text in the runtime's code page from UTF-8, which the caller
    * frees; null when the text has no exact form in the code page. */
   char* (*text_from_utf8)(const char* utf8);
-  /* A thread started for the program begins / has ended (a host waits for
-   * every such thread to end). thread_begins is called before the thread is
-   * started, thread_ends after its routine has returned. */
-  void (*thread_begins)(void);
-  void (*thread_ends)(void);
+  /* Starts a thread for the program that calls the routine given as a
+   * subroutine pointer (routine cell address), with no arguments: 1 when it
+   * was started. The kernel owns the thread: a host can wait until every
+   * such thread has ended, and each is joined once its routine returns. */
+  int (*start_thread)(uintptr_t routine_cell);
 } qm_kernel_services;
 
 /* What the kernel tells a unit kind's view factory about the unit. */

@@ -6,7 +6,8 @@
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
-# wine64 and the locale sources (the GUI test runs in zh_CN.UTF-8).
+# wine64, the locale sources (the GUI test runs in zh_CN.UTF-8), and
+# librsvg2-bin and icoutils, which draw the executable's icon from its SVG.
 # `scripts/deps.sh desktop` also installs what every desktop has and a bare
 # machine lacks, for the run of the suite on a desktop-like machine: a
 # session bus on demand (dbus-user-session, dbus-x11), the accessibility
@@ -24,7 +25,8 @@ packages=(
   libxdamage-dev time linux-perf valgrind python3
 )
 if [[ ${1:-} == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
+            librsvg2-bin icoutils)
 fi
 if [[ ${1:-} == desktop ]]; then
   packages+=(dbus-user-session dbus-x11 at-spi2-core locales)

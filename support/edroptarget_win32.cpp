@@ -1,7 +1,7 @@
 // The drop target on Windows: the unit's window accepts files dropped from
 // the shell (DragAcceptFiles) and is subclassed through its window
 // procedure, so that its WM_DROPFILES becomes the drop delivery with the
-// first dropped path. (Not with the common controls' subclass calls: a
+// first dropped path, even in an elevated window. (Not with the common controls' subclass calls: a
 // host without a window loads this module too, and never the common
 // controls.)
 #include <windows.h>
@@ -79,6 +79,13 @@ void watchForDrops(uint32_t window, uint32_t unit, void* view) {
     ::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropProcedure));
   }
   ::DragAcceptFiles(target, TRUE);
+  // An elevated window still takes drops from the shell, which runs at a
+  // lower integrity level: the messages of a shell drop pass the system's
+  // filter for this window (WM_COPYGLOBALDATA, 0x0049, carries the drop's
+  // data and has no name in the headers).
+  constexpr UINT kCopyGlobalData = 0x0049;
+  for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData})
+    ::ChangeWindowMessageFilterEx(target, message, MSGFLT_ALLOW, nullptr);
 }
 
 }  // namespace qm::support

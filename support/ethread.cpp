@@ -1,11 +1,9 @@
 // The thread support library: starts a thread that runs one of the program's
-// routines, and releases thread handles. Nobody joins these threads; the
-// kernel counts them so that a host can wait until they have all ended.
+// routines, and releases thread handles. The program never waits for these
+// threads: the kernel starts them, and joins each once its routine returns.
 #include <atomic>
 #include <cstring>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "platform/mutex.h"
 #include "runtime/runtime_abi.h"
@@ -26,16 +24,7 @@ std::set<int32_t> openHandles GUARDED_BY(handlesMutex);
 uint64_t startThread(uint32_t count, const qm_cell* cells) {
   if (count < 1 || cells[0].tag != QM_TAG_SUBROUTINE) return 0;
   uintptr_t routine = qm_cell_address(&cells[0]);
-  kernel->thread_begins();
-  try {
-    std::thread([routine] {
-      kernel->call_routine(routine, 0, nullptr);
-      kernel->thread_ends();
-    }).detach();
-  } catch (const std::system_error&) {
-    kernel->thread_ends();
-    return 0;
-  }
+  if (kernel->start_thread(routine) == 0) return 0;
   int32_t handle = nextHandle.fetch_add(1);
   {
     qm::platform::MutexLock lock(handlesMutex);

@@ -1,6 +1,8 @@
 // quillmark-cli.exe on fixture folders under Windows (Wine in CI): the lists
 // it prints, the files it deletes, a folder name beyond the ANSI code page,
 // and either separator in PATH.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +88,24 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));
+}
+
+// Windows will not delete a read-only file: it stays, named in the report
+// with the system's reason, and the rest of the deletion goes on.
+TEST_F(CliWin32Test, AReadOnlyFileIsNamedAsLeft) {
+  for (const char* name : {"b.~(1).dat", "b.~(2).dat"}) {
+    std::ofstream(fs::path(toWide(history_ + "\\" + name))) << "x";
+  }
+  ASSERT_TRUE(::SetFileAttributesW(toWide(history_ + "\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  const Outcome deleted = run({"--delete", history_});
+  EXPECT_EQ(deleted.status, 3u) << "files were left";
+  const std::string reason = qm::systemErrorText(ERROR_ACCESS_DENIED);
+  EXPECT_NE(std::find(deleted.lines.begin(), deleted.lines.end(),
+                      "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"),
+            deleted.lines.end());
+  EXPECT_TRUE(exists("a.~(1).dat"));
+  EXPECT_FALSE(exists("b.~(1).dat"));
+  ::SetFileAttributesW(toWide(history_ + "\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(CliWin32Test, PathsPrintFoldersWithSlashesWhicheverSeparatorPathHas) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/definition/program_ids.h"
+#include "platform/dynamic_library.h"
 #include "platform/out_of_memory.h"
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
@@ -68,20 +69,29 @@ class HostText {
   char* text_;
 };
 
+// A list of a million items goes out in blocks of lines, not a call a line.
 void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
+  constexpr std::size_t kBlock = 64 * 1024;
   std::printf("== %s ==\n", header);
   const uint32_t count = host.itemCount(run, list);
   std::string line;
+  std::string block;
+  block.reserve(kBlock + 4096);
   for (uint32_t index = 0; index < count; ++index) {
     const HostText text(host, host.itemText(run, list, index));
     line.clear();
     if (paths) line += HostText(host, host.itemData(run, list, index)).view();
     line += text.view();
     if (!printsAsItIs(line)) line = escapedLine(line);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    block += line;
+    block += '\n';
+    if (block.size() >= kBlock) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
   }
+  std::fwrite(block.data(), 1, block.size(), stdout);
 }
 
 void printLists(const HostInterface& host, qm_host* run, bool paths) {
@@ -177,6 +187,7 @@ int afterOutput(int status) {
 }  // namespace qm::cli
 
 int main(int argc, char** argv) {
+  qm::restrictLibrarySearchToSystem();
   qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
   // UTF-8 on Windows, whatever the console's code page.
   const std::vector<std::string> given = qm::programArguments(argc, argv);

@@ -10,7 +10,12 @@
 #   delete     drop again, the delete button, the confirmation answered with
 #              Return: the older versions are gone, the newest kept;
 #              "处理完毕！" answered too
+#   moved      another program renames the History folder the window's
+#              last run holds, and moves it back: neither is refused
 #   close      the program ends with status 0
+#   144 dpi    started again with the desktop at 144 DPI: the window is 1.5
+#              times its stored size, the lists' backgrounds where the
+#              stored layout puts them, scaled
 #
 #   windows_session_test.sh QUILLMARK_EXE WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS
 #
@@ -45,6 +50,18 @@ mkdir -p "$artifacts"
 export LANG=zh_CN.UTF-8 WINEDEBUG=-all
 
 make_test_history
+
+# Wine's DPI (the desktop's LogPixels): 96 unless a step sets another.
+dpi_key='HKCU\Control Panel\Desktop'
+set_dpi() {
+  if [ "$1" = 96 ]; then
+    "$wine" reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1 || true
+  else
+    "$wine" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  fi
+}
+set_dpi 96
+trap 'set_dpi 96; end_desktop_test' EXIT
 
 step "start"
 "$wine" "$exe" >"$work/stdout" 2>"$work/stderr" &
@@ -139,6 +156,15 @@ on_no_confirmation=grab_delete_screen
 confirm_deletion
 wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || fail "the source list did not empty"
 
+step "moved"
+# Wine's own cmd.exe, a program of its own, as a file manager would.
+windows_history="Z:${history//\//\\}"
+"$wine" cmd /c move "$windows_history" "$windows_history-moved" >"$work/move.out" 2>&1 ||
+  fail "the held History folder could not be renamed: $(tr -d '\r' <"$work/move.out")"
+[ -d "$history-moved" ] && [ ! -e "$history" ] || fail "the History folder was not renamed"
+"$wine" cmd /c move "$windows_history-moved" "$windows_history" >"$work/move.out" 2>&1 ||
+  fail "the History folder could not be renamed back"
+
 step "close"
 "$probe" close Quillmark || fail "the window could not be closed"
 for _ in $(seq 200); do kill -0 "$quillmark" 2>/dev/null || break; sleep 0.1; done
@@ -147,4 +173,29 @@ status=0
 wait "$quillmark" || status=$?
 [ "$status" -eq 0 ] || fail "quillmark.exe ended with status $status"
 if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark.exe warned"; fi
+
+step "144 dpi"
+set_dpi 144
+"$wine" "$exe" >"$work/stdout" 2>"$work/stderr" &
+quillmark=$!
+pids+=("$quillmark")
+read -r _ wx wy ww wh < <("$probe" where Quillmark 60) || fail "no window titled Quillmark appeared at 144 dpi"
+scaled_width=$((client_width * 3 / 2)) scaled_height=$((client_height * 3 / 2))
+frame=$((ww - scaled_width))
+[ "$frame" -ge 0 ] && [ "$frame" -le 40 ] && [ "$wh" -ge $scaled_height ] &&
+  [ "$wh" -le $((scaled_height + 120)) ] ||
+  { grab dpi144.png; fail "at 144 dpi the window is ${ww}x${wh}, not about 1.5 times its client area (${scaled_width}x${scaled_height} inside)"; }
+border=$((frame / 2))
+cx=$((wx + border)) cy=$((wy + wh - scaled_height - border))
+for patch in "$(at 30 300) 420 120 ececec" "$(at 525 300) 450 120 ececec" "$(at 30 600) 900 90 000000"; do
+  read -r px py pw ph colour <<<"$patch"
+  wait_pixels "$px" "$py" "$pw" "$ph" "$colour" 0 at-least $((pw * ph)) 20 ||
+    { grab dpi144.png; fail "at 144 dpi the list at $px,$py does not show its stored background #$colour"; }
+done
+grab dpi144.png
+"$probe" close Quillmark || fail "the window could not be closed at 144 dpi"
+for _ in $(seq 200); do kill -0 "$quillmark" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$quillmark" 2>/dev/null && fail "quillmark.exe did not end after its window closed at 144 dpi"
+wait "$quillmark" || fail "quillmark.exe ended with a failure at 144 dpi"
+set_dpi 96
 echo "Windows session under wine64 passed; screenshots in $artifacts"

@@ -1,0 +1,13 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/process_end.h"
+
+namespace qm {
+
+void endProcessNow(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace qm
