@@ -22,8 +22,10 @@ namespace {
 // Files left, named in the completion message.
 constexpr int kNamedFailures = 3;
 
-// How often a running deletion shows how far it is.
-constexpr std::chrono::milliseconds kProgressInterval{100};
+// How often a running deletion shows how far it is in the caption.
+constexpr std::chrono::milliseconds kCaptionInterval{100};
+// How often a running deletion lets the window repaint.
+constexpr std::chrono::milliseconds kPaintInterval{50};
 
 std::string_view separator() { return constText(Cell::ConstSeparator); }
 
@@ -39,6 +41,56 @@ Text confirmationMessage(int32_t files, const std::string& root, bool toTrash) {
                     constText(Cell::ConstConfirmFolder), root});
 }
 
+// A deletion's progress: "正在删除 1234 / 750000" in the window's caption at
+// most every kCaptionInterval, and the window repainted (it takes no input
+// until the deletion ends) every kPaintInterval, so that no repaint waits
+// longer than that; the caption as it was once the deletion is over.
+class DeletionProgress {
+ public:
+  explicit DeletionProgress(int32_t files) : files_(integerText(files)), caption_(windowCaption()) {
+    showCaption();
+    paint(std::chrono::steady_clock::now());
+  }
+  ~DeletionProgress() {
+    setWindowCaption(caption_.data());
+    runtimeService(QM_SERVICE_PAINT_PENDING, {});
+  }
+  DeletionProgress(const DeletionProgress&) = delete;
+  DeletionProgress& operator=(const DeletionProgress&) = delete;
+
+  // `done` files of the deletion are behind it.
+  void advanced(int32_t done) {
+    done_ = done;
+    keepDrawn();
+  }
+  // Between two files, or while the deletion prepares.
+  void keepDrawn() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - painted_ < kPaintInterval) return;
+    if (now - captioned_ >= kCaptionInterval) showCaption();
+    paint(now);
+  }
+
+ private:
+  void showCaption() {
+    const Text count = integerText(done_);
+    const Text caption = joinTexts({constText(Cell::ConstDeletingPrefix), count.view(),
+                                    constText(Cell::ConstDeletingMiddle), files_.view()});
+    setWindowCaption(caption.data());
+    captioned_ = std::chrono::steady_clock::now();
+  }
+  void paint(std::chrono::steady_clock::time_point now) {
+    runtimeService(QM_SERVICE_PAINT_PENDING, {});
+    painted_ = now;
+  }
+
+  const Text files_;
+  const Text caption_;
+  int32_t done_ = 0;
+  std::chrono::steady_clock::time_point captioned_;
+  std::chrono::steady_clock::time_point painted_;
+};
+
 // The kept versions of each file: their paths by folder and group key.
 using KeptVersions = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -49,10 +101,11 @@ std::string groupPlace(std::string_view folder, std::string_view groupKey) {
   return place;
 }
 
-KeptVersions keptVersions() {
+KeptVersions keptVersions(DeletionProgress& progress) {
   KeptVersions kept;
   const int32_t count = listCount(Cell::IdListKeep);
   for (int32_t index = 0; index < count - 1; ++index) {
+    progress.keepDrawn();
     const Text name = listItemText(Cell::IdListKeep, index);
     const auto versioned = versionedNameOf(name.data());
     if (!versioned) continue;
@@ -106,40 +159,6 @@ Text completionMessage(int failures, const std::string& failedNames) {
                     failures > kNamedFailures ? constText(Cell::ConstMoreNames) : ""});
 }
 
-// A deletion's progress: "正在删除 1234 / 750000" in the window's caption,
-// the window repainted (it takes no input until the deletion ends), at most
-// every kProgressInterval; the caption as it was once the deletion is over.
-class DeletionProgress {
- public:
-  explicit DeletionProgress(int32_t files) : files_(integerText(files)), caption_(windowCaption()) {
-    show(0);
-  }
-  ~DeletionProgress() {
-    setWindowCaption(caption_.data());
-    runtimeService(QM_SERVICE_PAINT_PENDING, {});
-  }
-  DeletionProgress(const DeletionProgress&) = delete;
-  DeletionProgress& operator=(const DeletionProgress&) = delete;
-
-  void advanced(int32_t done) {
-    if (std::chrono::steady_clock::now() - shown_ >= kProgressInterval) show(done);
-  }
-
- private:
-  void show(int32_t done) {
-    const Text count = integerText(done);
-    const Text caption = joinTexts({constText(Cell::ConstDeletingPrefix), count.view(),
-                                    constText(Cell::ConstDeletingMiddle), files_.view()});
-    setWindowCaption(caption.data());
-    runtimeService(QM_SERVICE_PAINT_PENDING, {});
-    shown_ = std::chrono::steady_clock::now();
-  }
-
-  const Text files_;
-  const Text caption_;
-  std::chrono::steady_clock::time_point shown_;
-};
-
 }  // namespace
 
 std::string pathBelowRoot(std::string_view root, std::string_view folder, std::string_view name) {
@@ -165,11 +184,11 @@ void deleteListedFiles() {
   const Text question = confirmationMessage(count > 0 ? count - 1 : 0, root, toTrash);
   if (messageBox(question.data(), 1, constText(Cell::ConstNoticeTitle)) != 0) return;
 
-  const KeptVersions kept = keptVersions();
-  int failures = 0;
-  std::string failedNames;
   // The confirmation box is gone from the window before the first file is.
   std::optional<DeletionProgress> progress(std::in_place, count > 0 ? count - 1 : 0);
+  const KeptVersions kept = keptVersions(*progress);
+  int failures = 0;
+  std::string failedNames;
   for (int32_t index = 0; index < count - 1; ++index) {
     progress->advanced(index);
     const Text name = listItemText(Cell::IdListDelete, index);
