@@ -54,6 +54,7 @@ enum class Cell : uint16_t {
   PerFileEntry,
   ThreadEntry,
   ExitCleanup,
+  OpenFolder,
   ToggleTrash,
   // Slot cells.
   SlotExitProgram,
@@ -217,6 +218,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       routine(Cell::PerFileEntry, "qm_app_per_file_entry"),
       routine(Cell::ThreadEntry, "qm_app_thread_entry"),
       routine(Cell::ExitCleanup, "qm_app_exit_cleanup"),
+      routine(Cell::OpenFolder, "qm_app_open_folder"),
       routine(Cell::ToggleTrash, "qm_app_toggle_trash"),
 
       slot(Cell::SlotExitProgram, QM_SLOT_EXIT_PROGRAM),

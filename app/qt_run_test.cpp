@@ -1,12 +1,14 @@
 // The whole program on the Qt view, offscreen: a folder dropped from a file
 // manager onto the source list, the deletion with its questions answered by
 // clicking the boxes' buttons, a refused drop. One run per process, so the
-// scenario is one test.
+// scenario is one test; the build makes it twice, for a desktop that speaks
+// Chinese and for one that speaks English (QM_DESKTOP_LANGUAGE).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -47,6 +49,9 @@ class BoxAnswerer {
   // While held, boxes stay open unanswered.
   void hold(bool held) { held_ = held; }
 
+  // The OK buttons' texts of the boxes answered so far.
+  const Texts& okTexts() const { return okTexts_; }
+
   Texts take() {
     noteAlerts();
     Texts taken;
@@ -68,6 +73,7 @@ class BoxAnswerer {
     event += "] ";
     event += box->text().toStdString();
     events_.push_back(event);
+    okTexts_.push_back(box->button(QMessageBox::Ok)->text().toStdString());
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     if (box->button(QMessageBox::Cancel) != nullptr && !answers_.empty()) {
       answer = answers_.front();
@@ -81,6 +87,7 @@ class BoxAnswerer {
   bool held_ = false;
   int alerts_ = 0;
   Texts events_;
+  Texts okTexts_;
   std::deque<QMessageBox::StandardButton> answers_;
 };
 
@@ -146,6 +153,31 @@ void dropOnto(QWidget* list, const fs::path& path) {
   QApplication::sendEvent(target, &drop);
 }
 
+// What the window shows, in the desktop's language.
+struct ShownTexts {
+  std::string sourceCaption, button, keepReadout, deleteReadout;
+  std::string notice, warning, confirm, done, dropFirst, nameMismatch, pathUnusable;
+  std::string ok, confirmDetail, deleting;
+};
+const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)", "删除", "保留文件大小:0M", "待删除大小:0M",
+                          "提示", "警告", "此操作不可逆，确认删除？", "处理完毕！", "请先在上方原文件框中拖入指定文件夹",
+                          "文件名不匹配，禁止拖入！", "文件夹路径含有无法识别的字符，禁止拖入！", "确定",
+                          "将删除 1 个文件（共 0M），位于：", "正在删除 0 / 1"};
+const ShownTexts kEnglish{"▼Source files (drop a \"History\" folder here)",
+                          "Delete",
+                          "Size kept: 0M",
+                          "Size to delete: 0M",
+                          "Notice",
+                          "Warning",
+                          "This cannot be undone. Delete the files?",
+                          "Done!",
+                          "First drop the \"History\" folder onto the source list above",
+                          "The name does not match: only a folder named \"History\" can be dropped here!",
+                          "The folder's path holds characters that cannot be read: it cannot be dropped here!",
+                          "OK",
+                          "1 file (0M) will be deleted, in: ",
+                          "Deleting 0 / 1"};
+
 Texts shown(kernel::QtView& view, uint32_t list) {
   view.refresh();
   auto* listView = static_cast<QAbstractItemView*>(view.unitWidget(list));
@@ -157,6 +189,9 @@ Texts shown(kernel::QtView& view, uint32_t list) {
 }
 
 TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
+  const std::string desktopLanguage = QM_DESKTOP_LANGUAGE;
+  const ShownTexts& text = desktopLanguage.starts_with("zh") ? kChinese : kEnglish;
+  auto box = [](const std::string& title, const std::string& message) { return "[" + title + "] " + message; };
   // A folder name outside ASCII travels as percent-encoded UTF-8.
   const platform::testing::TempFolder temp("qm_qt_run_历史");
   const fs::path work = temp.path();
@@ -191,6 +226,12 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
               << std::hex << unit.id;
         }
         EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
+        EXPECT_EQ(button->text().toStdString(), text.button);
+        auto* caption = qobject_cast<QLabel*>(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LABEL_SOURCE)));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text().toStdString(), text.sourceCaption);
+        // Assistive technology reads the list by its caption, the shape before it left out.
+        EXPECT_EQ(source->accessibleName().toStdString(), text.sourceCaption.substr(std::string_view("▼").size()));
         for (uint32_t shownUnit : {QM_UNIT_LABEL_KEEP, QM_UNIT_LABEL_DELETE, QM_UNIT_LABEL_SOURCE,
                                    QM_UNIT_LIST_KEEP, QM_UNIT_LIST_DELETE, QM_UNIT_LIST_SOURCE})
           EXPECT_NE(view.unitWidget(shownUnit), nullptr) << std::hex << shownUnit;
@@ -202,13 +243,13 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         dropOnto(source, history);
         ASSERT_TRUE(waitUntil([&] { return shown(view, QM_UNIT_LIST_DELETE).size() == 2; }));
         EXPECT_EQ(shown(view, QM_UNIT_LIST_SOURCE).size(), 3u);
-        EXPECT_EQ(shown(view, QM_UNIT_LIST_KEEP), (Texts{"plan.~(2).dat", "保留文件大小:0M"}));
-        EXPECT_EQ(shown(view, QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", "待删除大小:0M"}));
+        EXPECT_EQ(shown(view, QM_UNIT_LIST_KEEP), (Texts{"plan.~(2).dat", text.keepReadout}));
+        EXPECT_EQ(shown(view, QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", text.deleteReadout}));
         ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
 
         const std::string confirm =
-            "[提示] 此操作不可逆，确认删除？\n将删除 1 个文件（共 0M），位于：" + history.string();
+            box(text.notice, text.confirm + "\n" + text.confirmDetail + history.string());
         boxes.answerNextQuestionWith(QMessageBox::Cancel);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
@@ -218,8 +259,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         // the first file is deleted, and is itself again before the end box.
         CaptionRecorder captions(view.window(), history / "plan.~(1).dat");
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, "[提示] 处理完毕！"}));
-        EXPECT_EQ(captions.captions, (Texts{"正在删除 0 / 1 [file there]", "Quillmark"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, box(text.notice, text.done)}));
+        EXPECT_EQ(captions.captions, (Texts{text.deleting + " [file there]", "Quillmark"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());
@@ -227,7 +268,7 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_DELETE).empty());
 
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(boxes.take(), (Texts{"alert", "[提示] 请先在上方原文件框中拖入指定文件夹"}));
+        EXPECT_EQ(boxes.take(), (Texts{"alert", box(text.notice, text.dropFirst)}));
 
         dropOnto(source, work);
         Texts refused;
@@ -235,7 +276,7 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
           for (std::string& event : boxes.take()) refused.push_back(std::move(event));
           return refused.size() >= 2;
         });
-        EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件名不匹配，禁止拖入！"}));
+        EXPECT_EQ(refused, (Texts{"alert", box(text.warning, text.nameMismatch)}));
         runtime.waitForThreads();
 
         dropOnto(source, notUtf8);
@@ -244,7 +285,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
           for (std::string& event : boxes.take()) refused.push_back(std::move(event));
           return refused.size() >= 2;
         });
-        EXPECT_EQ(refused, (Texts{"alert", "[警告] 文件夹路径含有无法识别的字符，禁止拖入！"}));
+        EXPECT_EQ(refused, (Texts{"alert", box(text.warning, text.pathUnusable)}));
+        EXPECT_EQ(boxes.okTexts(), Texts(boxes.okTexts().size(), text.ok)) << "Qt's buttons speak it too";
         runtime.waitForThreads();
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty()) << "nothing is scanned";
         // The worker ends its run without the window's thread once its box is
@@ -267,7 +309,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         dropOnto(source, leftOut);
         EXPECT_TRUE(waitUntil([&] { return blockedWhileShown >= 0; }));
         EXPECT_EQ(blockedWhileShown, 0) << "the worker's box blocks the window";
-      });
+      },
+      {desktopLanguage});
   ASSERT_TRUE(code) << code.error().message;
   EXPECT_EQ(*code, 0);
 }

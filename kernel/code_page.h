@@ -8,11 +8,9 @@
 
 namespace qm::kernel {
 
-// The language of the program's code page (GBK, code page 936, which the
-// runtime reads as GB18030): Simplified Chinese. Qt's translations follow it,
-// and a machine without fonts for it is told to install this font package
-// (Debian's).
-inline constexpr char kTextLanguage[] = "zh_CN";
+// The program's code page (GBK, code page 936, which the runtime reads as
+// GB18030) writes Chinese; a machine without fonts for it is told to install
+// this font package (Debian's).
 inline constexpr char kTextFontPackage[] = "fonts-wqy-microhei";
 
 // For display: bytes that do not convert show as '?', so a display never fails.

@@ -207,6 +207,14 @@ uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr
     case QM_SERVICE_REGISTER_EXIT:
       registerExitRoutine(item(0));
       return 0;
+    case QM_SERVICE_CHOOSE_FOLDER: {
+      const std::optional<std::string> folder = view().chooseFolder();
+      return folder && dropOntoTheWindow(*folder) ? 1 : 0;
+    }
+    case QM_SERVICE_TEXT_CATALOGUE: {
+      const auto* catalogue = reinterpret_cast<const qm_text_catalogue*>(item(0));
+      return catalogue != nullptr ? takeCatalogue(*catalogue) : 0;
+    }
     case QM_SERVICE_PAINT_PENDING:
       if (onWindowThread()) view().paintPending();
       return 0;

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "kernel/desktop_languages.h"
 #include "kernel/fatal.h"
 #include "kernel/image_binding.h"
 #include "kernel/qt_application.h"
 #include "kernel/qt_view.h"
+#include "kernel/start_folder.h"
 #include "kernel/support_loader.h"
 #include "platform/large_blocks.h"
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "runtime/runtime_abi.h"
 
 namespace {
@@ -21,7 +24,6 @@ void kernelEntry(uintptr_t imageAddress) {
   static char name[] = "quillmark";
   static char* argv[] = {name, nullptr};
   const auto application = qm::kernel::openApplication(argc, argv);
-  qm::kernel::installQtTranslations(*application);
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) {
     // No window exists yet: the box stands on its own.
@@ -30,6 +32,8 @@ void kernelEntry(uintptr_t imageAddress) {
     qm::kernel::endWithFatalError(run.error().message);
   }
   qm::kernel::Runtime& runtime = **run;
+  runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
+  if (auto folder = qm::kernel::startFolderOf(qm::ownArguments())) runtime.setStartFolder(std::move(*folder));
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
   runtime.setSettings(qm::kernel::userSettings());

@@ -2,11 +2,14 @@
 // entry, which runs the program image with the Win32 view.
 #include <windows.h>
 
+#include "kernel/desktop_languages.h"
 #include "kernel/fatal.h"
 #include "kernel/image_binding.h"
+#include "kernel/start_folder.h"
 #include "kernel/support_loader.h"
 #include "kernel/win32_view.h"
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "platform/wide_text_win32.h"
 #include "runtime/runtime_abi.h"
 
@@ -24,6 +27,8 @@ void kernelEntry(uintptr_t imageAddress) {
   auto run = qm::kernel::prepareRun(imageAddress, qm::kernel::kernelFolder());
   if (!run) endBeforeTheWindow(run.error().message);
   qm::kernel::Runtime& runtime = **run;
+  runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
+  if (auto folder = qm::kernel::startFolderOf(qm::ownArguments())) runtime.setStartFolder(std::move(*folder));
   auto view = std::make_unique<qm::kernel::Win32View>(runtime);
   if (view->window() == nullptr)
     endBeforeTheWindow("The window could not be created: " + qm::systemErrorText(view->creationError()));

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "kernel/code_page.h"
+#include "kernel/desktop_languages.h"
 #include "kernel/headless_view.h"
 #include "kernel/image_binding.h"
+#include "kernel/item_folder_text.h"
 #include "kernel/run_folder.h"
 #include "kernel/support_loader.h"
 #include "platform/large_blocks.h"
@@ -59,6 +61,7 @@ qm_host* qm_host_start(uintptr_t imageAddress, const qm_host_callbacks* callback
   auto host = std::make_unique<qm_host>();
   host->runtime = std::move(*run);
   Runtime& runtime = *host->runtime;
+  runtime.setDesktopLanguages(qm::kernel::desktopLanguages());
   auto view = std::make_unique<HeadlessView>(
       runtime, callbacks != nullptr ? *callbacks : qm_host_callbacks{nullptr, nullptr, nullptr});
   host->view = view.get();
@@ -143,6 +146,15 @@ char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index) {
     copy = copyOutAsUtf8(data);
   });
   return copy;
+}
+
+char* qm_host_item_shown_text(qm_host* host, uint32_t list, uint32_t index) {
+  if (index >= host->runtime->model().itemCount(list)) return nullptr;
+  return copyOut(qm::kernel::itemShownText(host->runtime->model(), host->runtime->texts(), list, index));
+}
+
+char* qm_host_shown_text(qm_host* host, const char* text) {
+  return copyOut(host->runtime->texts().shown(text == nullptr ? "" : text));
 }
 
 int qm_host_enabled(qm_host* host, uint32_t unit) {

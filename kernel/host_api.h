@@ -69,6 +69,13 @@ QM_EXPORT uint32_t qm_host_item_count(qm_host* host, uint32_t list);
 /* An item's text and its data text; null outside the list. */
 QM_EXPORT char* qm_host_item_text(qm_host* host, uint32_t list, uint32_t index);
 QM_EXPORT char* qm_host_item_data(qm_host* host, uint32_t list, uint32_t index);
+/* What a person is shown: an item's text as its row in the window shows it
+ * (a file's name as it is, a line of the program's own such as a size
+ * read-out in the desktop's language), and a text of the program (a box's
+ * title or message as the callback got it) in the desktop's language. The
+ * second may be called from a callback. */
+QM_EXPORT char* qm_host_item_shown_text(qm_host* host, uint32_t list, uint32_t index);
+QM_EXPORT char* qm_host_shown_text(qm_host* host, const char* text);
 QM_EXPORT int qm_host_enabled(qm_host* host, uint32_t unit);
 QM_EXPORT int qm_host_visible(qm_host* host, uint32_t unit);
 QM_EXPORT int32_t qm_host_integer_property(qm_host* host, uint32_t unit, uint32_t property);

@@ -1,12 +1,11 @@
 #include "kernel/list_model.h"
 
-#include "kernel/code_page.h"
 #include "kernel/item_folder_text.h"
 
 namespace qm::kernel {
 
-ListModel::ListModel(const UnitModel& units, uint32_t list, QObject* parent)
-    : QAbstractListModel(parent), units_(units), list_(list) {}
+ListModel::ListModel(const UnitModel& units, const TextCatalogue& texts, uint32_t list, QObject* parent)
+    : QAbstractListModel(parent), units_(units), texts_(texts), list_(list) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
@@ -19,16 +18,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   // The items may have changed since the last refresh; a row that is gone
   // reads as empty until the next one.
-  QVariant shown;
-  units_.readItem(list_, static_cast<std::size_t>(index.row()),
-                  [&](std::string_view text, std::string_view) {
-                    shown = QString::fromStdString(utf8FromText(text));
-                  });
-  return shown;
+  return QString::fromStdString(itemShownText(units_, texts_, list_, static_cast<std::size_t>(index.row())));
 }
 
 QVariant ListModel::toolTip(std::size_t row) const {
-  const std::string text = itemFolderText(units_, list_, row);
+  const std::string text = itemToolTip(units_, list_, row);
   if (text.empty()) return {};
   return QString::fromStdString(text);
 }

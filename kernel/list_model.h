@@ -1,18 +1,19 @@
-// A list box's items as Qt sees them: the item's text, and its folder as the
-// tool tip (item_folder_text.h). The items stay in the unit model; this
+// A list box's items as Qt sees them: the item's text as its row shows it,
+// and its folder as the tool tip (item_folder_text.h). The items stay in the unit model; this
 // model only tracks how many of them the view has been told about, so a list
 // of a million items costs the view nothing but the rows on screen.
 #pragma once
 
 #include <QAbstractListModel>
 
+#include "kernel/text_catalogue.h"
 #include "kernel/unit_model.h"
 
 namespace qm::kernel {
 
 class ListModel : public QAbstractListModel {
  public:
-  ListModel(const UnitModel& units, uint32_t list, QObject* parent);
+  ListModel(const UnitModel& units, const TextCatalogue& texts, uint32_t list, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -25,6 +26,7 @@ class ListModel : public QAbstractListModel {
   QVariant toolTip(std::size_t row) const;
 
   const UnitModel& units_;
+  const TextCatalogue& texts_;
   uint32_t list_;
   ListVersion shown_;
 };

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace qm::kernel {
 namespace {
 
 constexpr char kQtTranslationsPackage[] = "qt6-translations-l10n";
+constexpr char kQtSourceLanguage[] = "en";
 
 // Qt's messages while the application starts. A platform that cannot start
 // ends in a fatal message (and an abort); it becomes the one line instead.
@@ -88,18 +90,29 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv) {
   return application;
 }
 
-void installQtTranslations(QCoreApplication& application) {
-  auto translator = std::make_unique<QTranslator>();
-  if (translator->load(QLocale(QString::fromLatin1(kTextLanguage)), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    translator->setParent(&application);
-    QCoreApplication::installTranslator(translator.release());
+void useQtTranslations(const std::string& language) {
+  static QPointer<QTranslator> installed;
+  static std::string installedLanguage;
+  // Qt's own texts are English.
+  const std::string wanted = language == kQtSourceLanguage ? std::string() : language;
+  if (language.empty() || wanted == installedLanguage) return;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+  }
+  installedLanguage = wanted;
+  if (wanted.empty()) return;
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (translator->load(QLocale(QString::fromStdString(wanted)), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator.get());
+    installed = translator.release();
     return;
   }
   std::fprintf(stderr,
                "Quillmark: Qt's translations for %s are not installed, so the message boxes' "
                "buttons show in English; on Debian: apt-get install %s\n",
-               kTextLanguage, kQtTranslationsPackage);
+               wanted.c_str(), kQtTranslationsPackage);
 }
 
 QStringList windowTexts(const WindowDescription& window) {

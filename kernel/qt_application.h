@@ -1,5 +1,5 @@
 // Starting Qt for the window: the application object on the window system,
-// Qt's own translations in the language of the program's texts, and a check
+// Qt's own translations in the language the window shows, and a check
 // that the installed fonts can draw the window's texts.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kernel/window_description.h"
 
@@ -24,10 +25,12 @@ inline constexpr char kNoDisplayMessage[] =
 // succeeds. `argc` and `argv` must outlive the application.
 std::unique_ptr<QApplication> openApplication(int& argc, char** argv);
 
-// Loads Qt's translations (the standard buttons of the message boxes: OK,
-// Cancel) in the language of the program's code page, so that a box speaks
-// one language. Says so once on stderr when they are not installed.
-void installQtTranslations(QCoreApplication& application);
+// Qt's own texts (the message boxes' standard buttons: OK, Cancel) in
+// `language` ("zh", "en"), the language the window shows, so that a box
+// speaks one language; a language replaces the one before, and nothing
+// changes for an empty one. Says so on stderr when Qt's translations for it
+// are not installed. REQUIRES: a QCoreApplication exists.
+void useQtTranslations(const std::string& language);
 
 // The texts the window shows: the window's caption, the labels', buttons'
 // and menu items' texts (UTF-8), and the message boxes' standard buttons.

@@ -1,5 +1,5 @@
 // Qt's start-up pieces on the offscreen platform: the message boxes' buttons
-// in the language of the program's texts, and the font check over the
+// in the language the window shows, and the font check over the
 // window's texts.
 #include "kernel/qt_application.h"
 
@@ -23,23 +23,30 @@ QApplication& application() {
   // Never destroyed: once a window has been shown, Qt's devices do not
   // survive the application's destruction among the exit handlers.
   static QApplication* const app = [] {
-    auto started = openApplication(argc, argv);
-    installQtTranslations(*started);
-    return started.release();
+    return openApplication(argc, argv).release();
   }();
   return *app;
 }
 
-TEST(QtApplicationTest, MessageBoxButtonsSpeakTheLanguageOfTheTexts) {
+TEST(QtApplicationTest, MessageBoxButtonsSpeakTheLanguageTheWindowShows) {
   application();
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("此操作不可逆，确认删除？"),
-                  QMessageBox::Ok | QMessageBox::Cancel);
-  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
-  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+  struct Case {
+    std::string language;
+    const char *ok, *cancel;
+  };
+  const Case cases[] = {{"zh", "确定", "取消"}, {"", "确定", "取消"}, {"en", "OK", "Cancel"}, {"zh", "确定", "取消"}};
+  for (const Case& c : cases) {
+    useQtTranslations(c.language);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Notice"), QStringLiteral("Delete?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.language;
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel)) << c.language;
+  }
 }
 
 TEST(QtApplicationTest, WindowTextsAreTheUnitsTextsAndTheStandardButtons) {
   application();
+  useQtTranslations("zh");
   const QStringList texts = windowTexts(testing::testWindow());
   for (const char* text : {"Test window", "删除", "清空", "▼保留文件", "确定", "取消"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;

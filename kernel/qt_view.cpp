@@ -2,14 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
-#include "kernel/code_page.h"
+#include "kernel/list_captions.h"
 #include "kernel/main_window.h"
+#include "kernel/qt_application.h"
 #include "kernel/right_release_filter.h"
 #include "kernel/row_list_view.h"
 
@@ -21,8 +25,6 @@ QColor colourOf(uint32_t bgr) {
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-QString displayText(std::string_view text) { return QString::fromStdString(utf8FromText(text)); }
-
 }  // namespace
 
 QtView::QtView(Runtime& runtime, Exit exit)
@@ -32,6 +34,8 @@ QtView::QtView(Runtime& runtime, Exit exit)
 }
 
 QtView::~QtView() = default;
+
+QString QtView::shown(std::string_view text) const { return QString::fromStdString(runtime_.shownText(text)); }
 
 QWidget* QtView::window() const { return window_.get(); }
 
@@ -54,8 +58,9 @@ void QtView::loadWindow() {
   if (own != nullptr) {
     widgets_[own->id] = window_.get();
     window_->move(own->rect.left, own->rect.top);
-    window_->setWindowTitle(displayText(runtime_.model().caption(own->id)));
+    window_->setWindowTitle(shown(runtime_.model().caption(own->id)));
   }
+  useQtTranslations(runtime_.texts().language());
   window_->setFixedSize(clientWidth, clientHeight);
   // The window goes on screen first, its controls are made right after, all
   // before its first paint: the first control's text wakes Qt's
@@ -67,26 +72,33 @@ void QtView::loadWindow() {
     buildUnit(unit);
   }
   buildMenus();
+  nameListsByTheirCaptions();
   applyState();
   refreshTimer_.start();
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  // The folder named on the command line, dropped once the loop runs.
+  if (auto folder = runtime_.takeStartFolder())
+    QTimer::singleShot(0, window_.get(), [this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
 }
 
 void QtView::buildUnit(const UnitDescription& unit) {
   QWidget* widget = nullptr;
   QWidget* parent = window_.get();
   if (isKernelType(unit.type, kKindButton)) {
-    auto* button = new QPushButton(displayText(unit.text), parent);
+    auto* button = new QPushButton(shown(unit.text), parent);
     uint32_t id = unit.id;
     QObject::connect(button, &QPushButton::clicked,
                      [this, id] { runtime_.raiseEvent(id, 0, 0, nullptr); });
     widget = button;
   } else if (isKernelType(unit.type, kKindListBox)) {
     auto* list = new RowListView(parent);
-    auto* model = new ListModel(runtime_.model(), unit.id, list);
+    auto* model = new ListModel(runtime_.model(), runtime_.texts(), unit.id, list);
     list->setModel(model);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The pointer's right button raises event -5 on its release (below); the
+    // keyboard's context-menu request (the Menu key, Shift+F10) raises it
+    // too, over the list's current row.
+    list->setContextMenuPolicy(Qt::DefaultContextMenu);
     QPalette palette = list->palette();
     if (unit.textColour) palette.setColor(QPalette::Text, colourOf(*unit.textColour));
     if (unit.backColour) palette.setColor(QPalette::Base, colourOf(*unit.backColour));
@@ -95,8 +107,9 @@ void QtView::buildUnit(const UnitDescription& unit) {
       list->setCursor(Qt::PointingHandCursor);
       list->viewport()->setCursor(Qt::PointingHandCursor);
     }
-    list->viewport()->installEventFilter(
-        new RightReleaseFilter(runtime_, unit.id, releasedAt_, list));
+    auto* filter = new RightReleaseFilter(runtime_, unit.id, releasedAt_, list);
+    list->viewport()->installEventFilter(filter);
+    list->installEventFilter(filter);
     lists_[unit.id] = model;
     widget = list;
   } else if (libraryOfType(unit.type) >= 2) {
@@ -104,7 +117,7 @@ void QtView::buildUnit(const UnitDescription& unit) {
     std::size_t index = libraryOfType(unit.type) - 1;
     if (index < modules.size() && modules[index].library != nullptr &&
         modules[index].library->create_view != nullptr) {
-      std::string text = utf8FromText(unit.text);
+      const std::string text = runtime_.shownText(unit.text);
       qm_unit_view_info info{runtime_.program().window.windowId,
                              unit.id,
                              unit.rect.left,
@@ -126,6 +139,18 @@ void QtView::buildUnit(const UnitDescription& unit) {
   widgets_[unit.id] = widget;
 }
 
+// Assistive technology sees each list as a list named by its caption (the
+// button and the labels are named by their own texts).
+void QtView::nameListsByTheirCaptions() {
+  const WindowDescription& window = runtime_.model().window();
+  for (const auto& [list, caption] : captionsOfLists(window)) {
+    QWidget* listWidget = widgets_[list];
+    if (listWidget == nullptr) continue;
+    listWidget->setAccessibleName(QString::fromStdString(nameOfCaption(runtime_.shownText(window.find(caption)->text))));
+    if (auto* label = qobject_cast<QLabel*>(widgets_[caption].data())) label->setBuddy(listWidget);
+  }
+}
+
 // Menus: a top-level entry is a QMenu, its items are actions. A hidden
 // top-level menu stays off the menu bar and serves as a pop-up only; this
 // window has no menu bar at all.
@@ -134,13 +159,22 @@ void QtView::buildMenus() {
   for (const UnitDescription& unit : runtime_.model().window().units) {
     if (!isKernelType(unit.type, kKindMenuItem)) continue;
     if (unit.menuLevel == 0) {
-      current = new QMenu(displayText(unit.text), window_.get());
+      current = new QMenu(shown(unit.text), window_.get());
       menus_[unit.id] = current;
       continue;
     }
     if (current == nullptr) continue;
-    QAction* action = current->addAction(displayText(unit.text));
+    // A caption's part after a tab names the item's shortcut ("Ctrl+O"),
+    // which works in the whole window, the menu closed.
+    const QString caption = shown(unit.text);
+    const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
+    QAction* action = current->addAction(caption.left(tab));
     action->setCheckable(unit.menuCheckItem);
+    if (tab >= 0) {
+      action->setShortcut(QKeySequence::fromString(caption.mid(tab + 1), QKeySequence::PortableText));
+      action->setShortcutContext(Qt::WindowShortcut);
+      window_->addAction(action);
+    }
     uint32_t id = unit.id;
     QObject::connect(action, &QAction::triggered, [this, id] { runtime_.selectMenuItem(id); });
     actions_[id] = action;
@@ -154,7 +188,7 @@ void QtView::applyState() {
   UnitModel& model = runtime_.model();
   for (const UnitDescription& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
-      window_->setWindowTitle(displayText(model.caption(unit.id)));
+      window_->setWindowTitle(shown(model.caption(unit.id)));
     } else if (isKernelType(unit.type, kKindMenuItem)) {
       auto action = actions_.find(unit.id);
       if (action != actions_.end()) {
@@ -228,7 +262,8 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
     // current state.
     refresh();
     QMessageBox box(
-        QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+        QMessageBox::NoIcon, QString::fromStdString(runtime_.texts().shown(title)),
+        QString::fromStdString(runtime_.texts().shown(text)),
         buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
         forAnotherThread ? nullptr : window_.get());
     if (forAnotherThread) {
@@ -276,6 +311,14 @@ void QtView::stateChanged() {
 void* QtView::unitWidget(uint32_t unit) {
   auto found = widgets_.find(unit);
   return found == widgets_.end() ? nullptr : found->second.data();
+}
+
+std::optional<std::string> QtView::chooseFolder() {
+  // Qt's folder dialog: the desktop's own through its portal or platform
+  // theme where there is one.
+  const QString folder = QFileDialog::getExistingDirectory(window_.get());
+  if (folder.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(folder).toStdString();
 }
 
 void QtView::showFatal(const std::string& text) {

@@ -43,6 +43,7 @@ class QtView : public View {
   void stateChanged() override;
   void programThreadEnded() override;
   void* unitWidget(uint32_t unit) override;
+  std::optional<std::string> chooseFolder() override;
   void showFatal(const std::string& text) override;
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
@@ -52,8 +53,11 @@ class QtView : public View {
   QMenu* menu(uint32_t menu) const;
 
  private:
+  // One of the program's texts (GB18030) as the window shows it.
+  QString shown(std::string_view text) const;
   void buildUnit(const UnitDescription& unit);
   void buildMenus();
+  void nameListsByTheirCaptions();
   void applyState();
   void applyCurrentItems();
   // Runs `task` on the window's thread and waits for it.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "kernel/support_loader.h"
@@ -166,6 +169,44 @@ TEST_F(QtViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
   EXPECT_EQ(menu.args[1].low, 40u);
   EXPECT_EQ(menu.args[2].low, 1u);
   for (const qm_cell& cell : menu.args) EXPECT_EQ(cell.tag, static_cast<uint32_t>(QM_TAG_INTEGER));
+}
+
+// The keyboard's request (the Menu key, Shift+F10) raises the same event
+// over the focused list's current row.
+TEST_F(QtViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFive) {
+  auto* source = widget<QAbstractItemView>(testing::kLeftList);
+  QTest::keyClick(source, Qt::Key_F10, Qt::ShiftModifier);
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), source->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(source, &menuKey);
+  QTest::keyClick(source, Qt::Key_F10);
+  ASSERT_EQ(calls.size(), 3u);
+  for (std::size_t call : {1u, 2u}) {
+    EXPECT_EQ(calls[call].cell, testing::kContextMenuCell);
+    ASSERT_EQ(calls[call].args.size(), 3u);
+  }
+  EXPECT_EQ(calls[1].args[2].low, 1u) << "shift";
+  EXPECT_EQ(calls[2].args[2].low, 0u);
+}
+
+// What assistive technology reads: the three lists as lists named by their
+// captions, the button and the labels by their texts.
+TEST_F(QtViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(view->window());
+  ASSERT_NE(window, nullptr);
+  std::multimap<QAccessible::Role, QString> named;
+  for (int child = 0; child < window->childCount(); ++child) {
+    QAccessibleInterface* unit = window->child(child);
+    named.emplace(unit->role(), unit->text(QAccessible::Name));
+  }
+  auto namesOf = [&](QAccessible::Role role) {
+    QStringList names;
+    for (auto [at, end] = named.equal_range(role); at != end; ++at) names.append(at->second);
+    names.sort();
+    return names;
+  };
+  EXPECT_EQ(namesOf(QAccessible::List), (QStringList{"Left", "Right", "保留文件"}));
+  EXPECT_EQ(namesOf(QAccessible::PushButton), QStringList{"删除"});
+  EXPECT_EQ(namesOf(QAccessible::StaticText), (QStringList{"Left", "Right", "▼保留文件"}));
 }
 
 TEST_F(QtViewTest, PopUpMenuOpensWhereTheListWasClicked) {
@@ -345,9 +386,10 @@ TEST_F(DropTest, NothingIsRaisedBeforeRegistration) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
-// Every file item shows its folder, relative to the dropped folder, as its
-// tool tip; the item's text stays its bare name.
-TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+// Every file item shows its folder in full as its tool tip (with its size
+// when the file is there, item_folder_text_test); the item's text stays its
+// bare name.
+TEST_F(DropTest, FileItemsShowTheirFolderInFullAsTheirToolTip) {
   registerSourceList();
   auto* source = widget<QAbstractItemView>(testing::kLeftList);
   ASSERT_TRUE(drop(source->viewport(), {QUrl::fromLocalFile("/home/u/文件/History")}));
@@ -359,12 +401,12 @@ TEST_F(DropTest, FileItemsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
     QString toolTip;
   };
   const Item items[] = {
-      {testing::kLeftList, "p.~(1).d", history, "."},
-      {testing::kLeftList, "p.~(1).d", history + "a/", "a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
+      {testing::kLeftList, "p.~(1).d", history, "/home/u/文件/History"},
+      {testing::kLeftList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", ""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "b/文件"},
-      {testing::kRightList, "p.~(1).d", history + "a/", "a"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", "/home/u/文件/History/b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", "/home/u/文件/History/a"},
       {testing::kRightList, "q", "/elsewhere/History/", "/elsewhere/History"},
   };
   for (const Item& item : items) {

@@ -1,5 +1,8 @@
 #include "kernel/right_release_filter.h"
 
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "kernel/cells.h"
@@ -18,6 +21,17 @@ int32_t modifierState(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
+// Over the current row, or the list's top left corner when it has none.
+void RightReleaseFilter::raiseOverCurrentRow(Qt::KeyboardModifiers modifiers) {
+  auto* list = qobject_cast<QAbstractItemView*>(parent());
+  if (list == nullptr) return;
+  const QRect row = list->visualRect(list->currentIndex());
+  const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+  releasedAt_ = list->viewport()->mapToGlobal(at);
+  const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()), integerCell(modifierState(modifiers))};
+  runtime_.raiseEvent(unit_, -5, 3, args);
+}
+
 bool RightReleaseFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -27,6 +41,20 @@ bool RightReleaseFilter::eventFilter(QObject* watched, QEvent* event) {
       const qm_cell args[3] = {integerCell(at.x()), integerCell(at.y()),
                                integerCell(modifierState(mouse->modifiers()))};
       runtime_.raiseEvent(unit_, -5, 3, args);
+      return true;
+    }
+  }
+  if (event->type() == QEvent::ContextMenu) {
+    // The pointer's request is answered at the release above.
+    auto* request = static_cast<QContextMenuEvent*>(event);
+    if (request->reason() == QContextMenuEvent::Keyboard) raiseOverCurrentRow(request->modifiers());
+    return true;
+  }
+  // Qt turns the Menu key into a request; Shift+F10 is answered here.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+      raiseOverCurrentRow(key->modifiers());
       return true;
     }
   }

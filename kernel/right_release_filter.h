@@ -1,4 +1,5 @@
-// Raises a list box's event -5 when the right button is released over it,
+// Raises a list box's event -5 when the right button is released over it
+// or the keyboard asks for its context menu (the Menu key, Shift+F10),
 // with the position in the list and the modifier state, and notes where on
 // the screen, for a pop-up menu the handler may show.
 #pragma once
@@ -21,6 +22,8 @@ class RightReleaseFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void raiseOverCurrentRow(Qt::KeyboardModifiers modifiers);
+
   Runtime& runtime_;
   uint32_t unit_;
   QPoint& releasedAt_;

@@ -1,5 +1,6 @@
 #include "kernel/row_list_view.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -10,6 +11,23 @@
 
 namespace qm::kernel {
 namespace {
+
+class RowListAccessible : public QAccessibleWidget {
+ public:
+  explicit RowListAccessible(RowListView* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+  QString text(QAccessible::Text kind) const override {
+    auto* list = static_cast<RowListView*>(widget());
+    if (kind == QAccessible::Value && list->currentIndex().isValid())
+      return list->currentIndex().data().toString();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* rowListAccessible(const QString&, QObject* object) {
+  if (auto* list = dynamic_cast<RowListView*>(object)) return new RowListAccessible(list);
+  return nullptr;
+}
 
 // A scroll bar that repaints only when what it shows changes. While a scan
 // appends thousands of rows a second, the slider of a long list stays at its
@@ -51,7 +69,16 @@ class SteadyScrollBar : public QScrollBar {
 
 }  // namespace
 
+void RowListView::exposeToAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(rowListAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
 RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
+  exposeToAccessibility();
   setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
   setSelectionMode(SingleSelection);
   setSelectionBehavior(SelectRows);

@@ -12,6 +12,11 @@ class RowListView : public QAbstractItemView {
  public:
   explicit RowListView(QWidget* parent);
 
+  // Assistive technology sees a row list as a list, named by its accessible
+  // name (its caption), its current row's text as its value. Installed once
+  // per process; the first list does it.
+  static void exposeToAccessibility();
+
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "kernel/code_page.h"
 #include "kernel/fatal.h"
 #include "kernel/heap.h"
 #include "kernel/run_folder.h"
 #include "kernel/slots.h"
+#include "platform/path_form.h"
 #include "platform/process_end.h"
 
 namespace qm::kernel {
@@ -125,8 +127,6 @@ void Runtime::runProgramToItsEnd() {
 void Runtime::raiseEvent(uint32_t unit, int32_t event, uint32_t count, const qm_cell* args) {
   const UnitDescription* definition = program_.window.find(unit);
   if (definition == nullptr) return;
-  if (definition->type == QM_TYPE_DROP_OBJECT && count > 0 && args[0].tag == QM_TAG_TEXT)
-    model_.setDroppedFolder(Arguments(count, args).text(0));
   std::optional<uint32_t> handler = definition->handlerFor(event);
   if (!handler) return;
   if (onWindowThread()) {
@@ -291,6 +291,32 @@ bool Runtime::threadsRunning() {
 
 void Runtime::alert() {
   if (view_) view_->alert();
+}
+
+}  // namespace qm::kernel
+
+namespace qm::kernel {
+
+std::size_t Runtime::takeCatalogue(const qm_text_catalogue& catalogue) {
+  texts_ = TextCatalogue(catalogue, desktopLanguages_);
+  return texts_.entryCount();
+}
+
+std::string Runtime::shownText(std::string_view text) const { return texts_.shown(utf8FromText(text)); }
+
+std::optional<std::string> Runtime::takeStartFolder() { return std::exchange(startFolder_, std::nullopt); }
+
+bool Runtime::dropOntoTheWindow(std::string_view path) {
+  // A path without an exact form is dropped all the same, as a path that no
+  // text can name: the program refuses it.
+  const auto text = exactTextFromUtf8(platform::programPathForm(path));
+  const char* dropped = text ? text->c_str() : nullptr;
+  for (const UnitDescription& unit : program_.window.units)
+    for (const SupportModule& module : modules_)
+      if (module.library != nullptr && module.library->deliver_drop != nullptr &&
+          module.library->deliver_drop(program_.window.windowId, unit.id, dropped))
+        return true;
+  return false;
 }
 
 }  // namespace qm::kernel

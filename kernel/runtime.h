@@ -18,6 +18,7 @@
 
 #include "kernel/cells.h"
 #include "kernel/program.h"
+#include "kernel/text_catalogue.h"
 #include "kernel/settings.h"
 #include "kernel/unit_model.h"
 #include "kernel/view.h"
@@ -54,6 +55,27 @@ class Runtime {
   // Libraries of the image's table by index; entry 0 (the kernel) stays empty.
   void setSupportModules(std::vector<SupportModule> modules);
   const std::vector<SupportModule>& supportModules() const { return modules_; }
+
+  // The desktop's languages, most preferred first; set by whoever starts the
+  // run, before the program's code runs. Without them the program's own
+  // texts show.
+  void setDesktopLanguages(std::vector<std::string> languages) { desktopLanguages_ = std::move(languages); }
+  // The program's catalogue (QM_SERVICE_TEXT_CATALOGUE), taken on the
+  // window's thread before the window loads; the count of entries taken.
+  std::size_t takeCatalogue(const qm_text_catalogue& catalogue);
+  // How the window shows the program's texts; fixed once the window loads.
+  const TextCatalogue& texts() const { return texts_; }
+  // One of the program's texts (GB18030) as the window shows it (UTF-8).
+  std::string shownText(std::string_view text) const;
+
+  // A folder to drop onto the window once it has loaded (quillmark PATH);
+  // set by the kernel entry, taken once by the view.
+  void setStartFolder(std::string path) { startFolder_ = std::move(path); }
+  std::optional<std::string> takeStartFolder();
+  // Drops `path` (UTF-8, as a file manager gives it) onto the first unit of
+  // the window that a drop target is registered on; false when none is.
+  // Window thread.
+  bool dropOntoTheWindow(std::string_view path);
 
   // The thirteen slot cells, filled with the services' addresses.
   const std::array<uintptr_t, QM_SLOT_COUNT>& slotTable() const { return slotTable_; }
@@ -123,6 +145,9 @@ class Runtime {
   // The modules outlive the view, whose widgets some of them made.
   std::vector<SupportModule> modules_;
   std::unique_ptr<View> view_;
+  std::vector<std::string> desktopLanguages_;
+  std::optional<std::string> startFolder_;
+  TextCatalogue texts_;
   std::unique_ptr<Settings> settings_ = std::make_unique<RunSettings>();
   std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
   // The platform function of each DLL command, by number: looked up once.

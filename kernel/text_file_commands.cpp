@@ -249,11 +249,13 @@ uint64_t fileExistsCommand(const Arguments& args) {
   auto path = fileSystemPath(args.text(0));
   return integerResult(path && platform::fileExists(*path) ? 1 : 0);
 }
-uint64_t fileSizeCommand(const Arguments& args) {
-  if (auto size = heldFileSize(args.text(0))) return static_cast<uint64_t>(*size);
-  auto path = fileSystemPath(args.text(0));
-  return static_cast<uint64_t>(path ? platform::fileSize(*path) : int64_t{-1});
+int64_t fileSizeAt(std::string_view path) {
+  if (auto size = heldFileSize(path)) return *size;
+  auto systemPath = fileSystemPath(path);
+  return systemPath ? platform::fileSize(*systemPath) : int64_t{-1};
 }
+
+uint64_t fileSizeCommand(const Arguments& args) { return static_cast<uint64_t>(fileSizeAt(args.text(0))); }
 
 std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
   switch (service) {

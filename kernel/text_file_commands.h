@@ -27,6 +27,10 @@ uint64_t textToIntegerCommand(const Arguments& args);
 uint64_t deleteFileCommand(const Arguments& args);
 uint64_t fileExistsCommand(const Arguments& args);
 uint64_t fileSizeCommand(const Arguments& args);
+// The size in bytes of the file at `path` (the program's code page), as the
+// file size command gives it: from the held run's reading below its folder;
+// -1 when no file is there.
+int64_t fileSizeAt(std::string_view path);
 
 // The service's result word, or nothing for a service number that names none of these.
 std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items);

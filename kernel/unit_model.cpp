@@ -290,16 +290,6 @@ void UnitModel::endWriting() {
   if (changed) touchState();
 }
 
-void UnitModel::setDroppedFolder(std::string_view folder) {
-  platform::MutexLock lock(mutex_);
-  droppedFolder_ = folder;
-}
-
-std::string UnitModel::droppedFolder() const {
-  platform::MutexLock lock(mutex_);
-  return droppedFolder_;
-}
-
 ListVersion UnitModel::listVersion(uint32_t list) const {
   Unit* entry = listUnit(list);
   if (entry == nullptr) return {};

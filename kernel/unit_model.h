@@ -101,11 +101,6 @@ class UnitModel {
   void beginWriting();
   void endWriting() EXCLUDES(mutex_);
 
-  // The folder last dropped onto the window (GB18030), the base of the
-  // folders that the lists show for their items.
-  void setDroppedFolder(std::string_view folder) EXCLUDES(mutex_);
-  std::string droppedFolder() const EXCLUDES(mutex_);
-
   // Grows on every change of a property or of enabled/visible state.
   uint64_t stateRevision() const { return stateRevision_.load(std::memory_order_acquire); }
 
@@ -199,7 +194,6 @@ class UnitModel {
   // One per unit of the definition, in its order, made once.
   std::unique_ptr<Unit[]> units_;
   std::size_t unitCount_ = 0;
-  std::string droppedFolder_ GUARDED_BY(mutex_);
   mutable std::atomic<uint64_t> stateRevision_{0};
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qm::kernel {
@@ -39,6 +40,9 @@ class View {
   virtual void programThreadEnded() {}
   // The native widget of a unit, or null.
   virtual void* unitWidget(uint32_t unit) = 0;
+  // The system's folder dialog, over the window; the folder chosen (UTF-8),
+  // or nothing when the user cancels or the view has none. Window thread.
+  virtual std::optional<std::string> chooseFolder() { return std::nullopt; }
   // Shows a fatal error (UTF-8) before the process ends; from any thread.
   virtual void showFatal(const std::string& text) = 0;
   // True when exit program comes back to the entry routine instead of ending

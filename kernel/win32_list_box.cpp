@@ -5,14 +5,16 @@
 
 #include <string>
 
-#include "kernel/code_page.h"
 #include "kernel/item_folder_text.h"
+#include "kernel/win32_list_accessible.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
 namespace {
 
 constexpr int kTextMargin = 2;
+// Wide enough for most folders on one line; a longer one wraps.
+constexpr LPARAM kToolTipWidth = 600;
 
 // The modifier state delivered with a pointer event: shift 1, control 2, alt 4.
 int32_t modifierState(WPARAM keys) {
@@ -38,9 +40,10 @@ TOOLINFOW listTool(HWND list, wchar_t* text) {
 
 }  // namespace
 
-Win32ListBox::Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent,
-                           UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
+Win32ListBox::Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit,
+                           HWND parent, UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease)
     : units_(units),
+      texts_(texts),
       unit_(unit.id),
       text_(unit.textColour ? static_cast<COLORREF>(*unit.textColour) : ::GetSysColor(COLOR_WINDOWTEXT)),
       back_(unit.backColour ? static_cast<COLORREF>(*unit.backColour) : ::GetSysColor(COLOR_WINDOW)),
@@ -109,7 +112,10 @@ void Win32ListBox::createToolTip(HWND parent) {
   if (::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
     ::DestroyWindow(tip_);
     tip_ = nullptr;
+    return;
   }
+  // A width makes the tip break its lines: the folder, then the size.
+  ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kToolTipWidth);
 }
 
 std::size_t Win32ListBox::rowAt(int x, int y) const {
@@ -135,7 +141,7 @@ void Win32ListBox::followPointer(bool itemsChanged) {
 
 void Win32ListBox::showToolTipText() {
   std::wstring text =
-      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemFolderText(units_, unit_, hoveredRow_));
+      hoveredRow_ == kNoRow ? std::wstring() : toWide(itemToolTip(units_, unit_, hoveredRow_));
   TOOLINFOW tool = listTool(list_, text.data());
   ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   // A row without a folder shows no tip, rather than the last row's.
@@ -172,11 +178,7 @@ void Win32ListBox::relayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::wstring Win32ListBox::rowText(std::size_t row) const {
-  std::wstring text;
-  units_.readItem(unit_, row, [&](std::string_view itemText, std::string_view) {
-    text = toWide(utf8FromText(itemText));
-  });
-  return text;
+  return toWide(itemShownText(units_, texts_, unit_, row));
 }
 
 int Win32ListBox::rowWidth(std::size_t row) const {
@@ -215,6 +217,23 @@ HBRUSH Win32ListBox::background(HDC dc) const {
 LRESULT CALLBACK Win32ListBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* list = reinterpret_cast<Win32ListBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (list->tip_ != nullptr) list->relayToToolTip(message, wParam, lParam);
+  // The keyboard's request (the Menu key, Shift+F10) raises the same event
+  // over the current row, or the list's top left corner when it has none.
+  if (message == WM_GETOBJECT) {
+    if (const LRESULT answer = answerAccessibleObject(window, wParam, lParam)) return answer;
+  }
+  if (message == WM_CONTEXTMENU && lParam == -1) {
+    RECT row{};
+    const LRESULT current = ::SendMessageW(window, LB_GETCARETINDEX, 0, 0);
+    if (current < 0 || ::SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(current),
+                                      reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+      row = RECT{};
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    POINT screen = at;
+    ::ClientToScreen(window, &screen);
+    if (list->onRightRelease_) list->onRightRelease_(at.x, at.y, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, screen);
+    return 0;
+  }
   if (message == WM_RBUTTONUP) {
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ClientToScreen(window, &screen);

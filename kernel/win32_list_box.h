@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "kernel/text_catalogue.h"
 #include "kernel/unit_model.h"
 
 namespace qm::kernel {
@@ -26,8 +27,8 @@ class Win32ListBox {
 
   // A child of `parent` with control identifier `controlId`, at the unit's
   // stored rectangle, rows `rowHeight` pixels high in `font`.
-  Win32ListBox(const UnitModel& units, const UnitDescription& unit, HWND parent, UINT controlId,
-               HFONT font, int rowHeight, RightRelease onRightRelease);
+  Win32ListBox(const UnitModel& units, const TextCatalogue& texts, const UnitDescription& unit, HWND parent,
+               UINT controlId, HFONT font, int rowHeight, RightRelease onRightRelease);
   ~Win32ListBox();
   // Another font and row height (the window's DPI changed).
   void setFont(HFONT font, int rowHeight);
@@ -73,6 +74,7 @@ class Win32ListBox {
   static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   const UnitModel& units_;
+  const TextCatalogue& texts_;
   uint32_t unit_;
   HWND list_ = nullptr;
   WNDPROC systemProcedure_ = nullptr;

@@ -1,12 +1,14 @@
 #include "kernel/win32_view.h"
 
 #include <commctrl.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <future>
 
 #include "kernel/cells.h"
-#include "kernel/code_page.h"
+#include "kernel/list_captions.h"
+#include "platform/ascii.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -23,7 +25,15 @@ constexpr UINT kFirstMenuCommand = 1000;
 // A window of fixed size: a caption with its close and minimise buttons.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
 
-std::wstring displayText(std::string_view text) { return toWide(utf8FromText(text)); }
+// The virtual key of a shortcut "Ctrl+<letter or digit>", the form this
+// window's captions name; nothing for any other.
+std::optional<WORD> controlShortcut(std::string_view shortcut) {
+  constexpr std::string_view kControl = "Ctrl+";
+  if (!shortcut.starts_with(kControl) || shortcut.size() != kControl.size() + 1) return std::nullopt;
+  const char key = platform::asciiUpper(shortcut.back());
+  if ((key < 'A' || key > 'Z') && (key < '0' || key > '9')) return std::nullopt;
+  return static_cast<WORD>(key);
+}
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
@@ -178,6 +188,14 @@ void Win32View::loadWindow() {
     clientHeight = std::max(clientHeight, rect.top + rect.height);
   }
   buildMenus();
+  // Assistive technology names a control by its window text: a list's is
+  // its caption (the system's list box shows none of it).
+  for (const auto& [list, caption] : captionsOfLists(definition)) {
+    auto control = controls_.find(list);
+    if (control != controls_.end())
+      ::SetWindowTextW(control->second,
+                       toWide(nameOfCaption(runtime_.shownText(definition.find(caption)->text))).c_str());
+  }
   RECT frame{0, 0, clientWidth, clientHeight};
   frameAround(frame, dpi_);
   const int left = own != nullptr ? scaled(own->rect.left) : 0;
@@ -190,6 +208,9 @@ void Win32View::loadWindow() {
   ::UpdateWindow(window_);
   ::SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
   if (own != nullptr) runtime_.raiseEvent(own->id, 0, 0, nullptr);
+  // The folder named on the command line, dropped once the loop runs.
+  if (auto folder = runtime_.takeStartFolder())
+    queue([this, path = std::move(*folder)] { runtime_.dropOntoTheWindow(path); });
 }
 
 int Win32View::scaled(int length) const {
@@ -215,13 +236,13 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
   const Rect rect = scaled(unit.rect);
   if (isKernelType(unit.type, kKindButton)) {
-    control = ::CreateWindowExW(0, L"BUTTON", displayText(unit.text).c_str(),
+    control = ::CreateWindowExW(0, L"BUTTON", toWide(runtime_.shownText(unit.text)).c_str(),
                                 WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
                                 rect.width, rect.height, window_, identifier, instance, nullptr);
   } else if (isKernelType(unit.type, kKindListBox)) {
     const uint32_t id = unit.id;
     auto list = std::make_unique<Win32ListBox>(
-        runtime_.model(), unit, window_, controlId, font_.get(), rowHeight_,
+        runtime_.model(), runtime_.texts(), unit, window_, controlId, font_.get(), rowHeight_,
         [this, id](int32_t x, int32_t y, int32_t modifiers, POINT screen) {
           releasedAt_ = screen;
           // In the stored layout's units, as the program knows the list.
@@ -237,7 +258,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
     const std::size_t index = libraryOfType(unit.type) - 1;
     if (index < modules.size() && modules[index].library != nullptr &&
         modules[index].library->create_view != nullptr) {
-      const std::string text = utf8FromText(unit.text);
+      const std::string text = runtime_.shownText(unit.text);
       const qm_unit_view_info info{runtime_.program().window.windowId,
                                    unit.id,
                                    rect.left,
@@ -261,6 +282,7 @@ void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
 // top-level menu stays off the menu bar and serves as a pop-up only; this
 // window has no menu bar at all.
 void Win32View::buildMenus() {
+  std::vector<ACCEL> shortcuts;
   HMENU current = nullptr;
   UINT command = kFirstMenuCommand;
   for (const UnitDescription& unit : runtime_.model().window().units) {
@@ -271,11 +293,21 @@ void Win32View::buildMenus() {
       continue;
     }
     if (current == nullptr) continue;
-    ::AppendMenuW(current, MF_STRING, command, displayText(unit.text).c_str());
+    // A caption's part after a tab names the item's shortcut; the menu
+    // shows it right-aligned, and it works in the whole window.
+    const std::string caption = runtime_.shownText(unit.text);
+    ::AppendMenuW(current, MF_STRING, command, toWide(caption).c_str());
+    const std::size_t tab = caption.find('\t');
+    if (tab != std::string::npos) {
+      if (auto key = controlShortcut(caption.substr(tab + 1)))
+        shortcuts.push_back({FCONTROL | FVIRTKEY, *key, static_cast<WORD>(command)});
+    }
     commandOfItem_[unit.id] = command;
     itemOfCommand_[command] = unit.id;
     ++command;
   }
+  if (!shortcuts.empty())
+    shortcuts_.reset(::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size())));
 }
 
 void Win32View::applyState() {
@@ -286,7 +318,7 @@ void Win32View::applyState() {
   HMENU owner = nullptr;
   for (const UnitDescription& unit : model.window().units) {
     if (isKernelType(unit.type, kKindWindow)) {
-      ::SetWindowTextW(window_, displayText(model.caption(unit.id)).c_str());
+      ::SetWindowTextW(window_, toWide(runtime_.shownText(model.caption(unit.id))).c_str());
     } else if (isKernelType(unit.type, kKindMenuItem)) {
       if (unit.menuLevel == 0) {
         owner = menu(unit.id);
@@ -355,7 +387,8 @@ LRESULT Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       const UINT identifier = LOWORD(wParam);
-      if (lParam == 0 && HIWORD(wParam) == 0) {
+      // A menu's command (0) or a shortcut's (1).
+      if (lParam == 0 && (HIWORD(wParam) == 0 || HIWORD(wParam) == 1)) {
         auto item = itemOfCommand_.find(identifier);
         if (item != itemOfCommand_.end()) runtime_.selectMenuItem(item->second);
         return 0;
@@ -439,6 +472,7 @@ void Win32View::runMessageLoop() {
   refresh();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (shortcuts_ && ::TranslateAcceleratorW(window_, shortcuts_.get(), &message)) continue;
     // Tab and the arrow keys move between the controls, as in a dialog.
     if (::IsDialogMessageW(window_, &message)) continue;
     ::TranslateMessage(&message);
@@ -535,7 +569,8 @@ Answer Win32View::messageBox(const std::string& text, Buttons buttons, const std
     // The lists may have grown since the last refresh; show the box over the
     // current state.
     refresh();
-    const int chosen = ::MessageBoxW(window_, toWide(text).c_str(), toWide(title).c_str(),
+    const int chosen = ::MessageBoxW(window_, toWide(runtime_.texts().shown(text)).c_str(),
+                                     toWide(runtime_.texts().shown(title)).c_str(),
                                      buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
     answer = chosen == IDOK ? Answer::Ok : Answer::Cancel;
   });
@@ -577,6 +612,32 @@ void Win32View::stateChanged() {
 void* Win32View::unitWidget(uint32_t unit) {
   auto found = controls_.find(unit);
   return found == controls_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> Win32View::chooseFolder() {
+  // The dialog's objects live in a single-threaded apartment: this thread's,
+  // for as long as the dialog is shown.
+  const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  std::optional<std::string> chosen;
+  IFileOpenDialog* dialog = nullptr;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                   reinterpret_cast<void**>(&dialog)))) {
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(window_)) && SUCCEEDED(dialog->GetResult(&item))) {
+      PWSTR path = nullptr;
+      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        chosen = fromWide(path);
+        ::CoTaskMemFree(path);
+      }
+      item->Release();
+    }
+    dialog->Release();
+  }
+  if (SUCCEEDED(apartment)) ::CoUninitialize();
+  return chosen;
 }
 
 void Win32View::showFatal(const std::string& text) {

@@ -51,6 +51,7 @@ class Win32View : public View {
   void stateChanged() override;
   void programThreadEnded() override EXCLUDES(tasksMutex_);
   void* unitWidget(uint32_t unit) override;
+  std::optional<std::string> chooseFolder() override;
   void showFatal(const std::string& text) override EXCLUDES(tasksMutex_);
   bool hosted() const override { return exit_ == Exit::ReturnToProgram; }
 
@@ -105,6 +106,10 @@ class Win32View : public View {
   std::map<UINT, uint32_t> unitOfControl_;  // control identifier -> unit
   std::map<uint32_t, std::unique_ptr<Win32ListBox>> lists_;
   std::map<uint32_t, std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>> menus_;
+  struct ShortcutsDeleter {
+    void operator()(HACCEL table) const { ::DestroyAcceleratorTable(table); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HACCEL>, ShortcutsDeleter> shortcuts_;
   std::map<uint32_t, UINT> commandOfItem_;  // menu item -> command identifier
   std::map<UINT, uint32_t> itemOfCommand_;
   uint64_t appliedState_ = ~uint64_t{0};

@@ -1,6 +1,7 @@
 #include "kernel/win32_view.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -120,8 +121,11 @@ class Win32ViewTest : public ::testing::Test {
     auto observed = std::make_unique<testing::ObservedView>(std::move(win32View));
     observedView = observed.get();
     runtime->setView(std::move(observed));
+    beforeTheWindowLoads();
     view->loadWindow();
   }
+  // What the program does before it loads its window.
+  virtual void beforeTheWindowLoads() {}
   void TearDown() override {
     runtime.reset();
     pumpUntil([] { return true; });
@@ -175,6 +179,75 @@ TEST_F(Win32ViewTest, WindowShowsEveryUnitAtItsStoredRectangle) {
   EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼保留文件");
   EXPECT_NE(::GetWindowLongPtrW(control(testing::kBottomLabel), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
   EXPECT_EQ(textOf(control(testing::kButton)), L"删除");
+}
+
+// The program's catalogue on an English desktop: the window's texts, the
+// lines of the program's own and the boxes show in English; file names and
+// the program's texts themselves stay as they are.
+class EnglishDesktopTest : public Win32ViewTest {
+ protected:
+  void beforeTheWindowLoads() override {
+    runtime->setDesktopLanguages({"en-US"});
+    runtime->takeCatalogue(kCatalogue);
+  }
+  static constexpr qm_translation kEntries[] = {
+      {"删除", "Delete"}, {"▼保留文件", "▼To keep"}, {"大小:{mib:d}M", "Size: {mib:d}M"}, {"提示", "Notice"}};
+  static constexpr qm_text_catalogue kCatalogue{"zh", "en", 4, kEntries};
+};
+
+TEST_F(EnglishDesktopTest, TheWindowShowsTheCataloguesTexts) {
+  EXPECT_EQ(textOf(control(testing::kButton)), L"Delete");
+  EXPECT_EQ(textOf(control(testing::kBottomLabel)), L"▼To keep");
+  EXPECT_EQ(textOf(view->window()), L"Test window") << "no entry: as it is";
+  addItems(testing::kLeftList, {"\xB4\xF3\xD0\xA1:1M", "\xB4\xF3\xD0\xA1:2M"});  // 大小:1M, 大小:2M
+  runtime->model().setItemData(testing::kLeftList, 1, "/h/History/");
+  view->refresh();
+  EXPECT_EQ(view->list(testing::kLeftList)->rowText(0), L"Size: 1M");
+  EXPECT_EQ(view->list(testing::kLeftList)->rowText(1), L"大小:2M") << "a file's name stays";
+  std::wstring title;
+  ModalProbe probe(L"#32770", [&](HWND box) {
+    title = textOf(box);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  view->messageBox("x", Buttons::Ok, "提示");
+  EXPECT_EQ(title, L"Notice");
+}
+
+// What assistive technology reads (oleacc): the three lists as lists named
+// by their captions, the button and the labels by their texts.
+TEST_F(Win32ViewTest, TheAccessibilityTreeNamesTheListsByTheirCaptions) {
+  struct Expected {
+    uint32_t unit;
+    long role;  // 0: the system's (Wine's says "client" for every window)
+    std::wstring name;
+  };
+  const Expected expected[] = {
+      {testing::kLeftList, ROLE_SYSTEM_LIST, L"Left"},
+      {testing::kRightList, ROLE_SYSTEM_LIST, L"Right"},
+      {testing::kBottomList, ROLE_SYSTEM_LIST, L"保留文件"},
+      {testing::kButton, 0, L"删除"},
+      {testing::kBottomLabel, 0, L"▼保留文件"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.unit);
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(control(e.unit), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&accessible)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    ASSERT_EQ(accessible->get_accRole(self, &role), S_OK);
+    if (e.role != 0) {
+      EXPECT_EQ(role.lVal, e.role);
+    }
+    BSTR name = nullptr;
+    EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), e.name);
+    ::SysFreeString(name);
+    accessible->Release();
+  }
 }
 
 TEST_F(Win32ViewTest, ListsAreVirtualWithTheirColoursAndTheHandCursor) {
@@ -262,6 +335,23 @@ TEST_F(Win32ViewTest, RightReleaseOverTheSourceListRaisesEventMinusFive) {
 // The pop-up command returns at once, from the window's thread as from a
 // worker; the menu opens afterwards on the window's thread, where the list
 // was clicked.
+// The keyboard's request (WM_CONTEXTMENU without a position: the Menu key,
+// Shift+F10) raises the same event over the list's current row.
+TEST_F(Win32ViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFiveOverTheCurrentRow) {
+  addItems(testing::kLeftList, {"a", "b"});
+  view->refresh();
+  HWND source = control(testing::kLeftList);
+  ::SendMessageW(source, LB_SETCURSEL, 1, 0);
+  ::SendMessageW(source, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(source), -1);
+  ASSERT_EQ(calls.size(), 2u);
+  const Call& menu = calls[1];
+  EXPECT_EQ(menu.cell, testing::kContextMenuCell);
+  ASSERT_EQ(menu.args.size(), 3u);
+  RECT row{};
+  ::SendMessageW(source, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(static_cast<LONG>(menu.args[1].low), (row.top + row.bottom) / 2);
+}
+
 TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
   ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
   POINT clicked{30, 40};
@@ -537,10 +627,10 @@ std::wstring toolTipAfterMovingTo(const Win32ListBox& list, int x, int y) {
   return toolTipOf(list);
 }
 
-// The row under the pointer shows its item's folder, relative to the
-// dropped folder, as its tool tip, as the Qt window's rows do; a read-out
-// line and the empty space below the rows show none.
-TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) {
+// The row under the pointer shows its item's folder in full as its tool tip
+// (with its size when the file is there), as the Qt window's rows do; a
+// read-out line and the empty space below the rows show none.
+TEST_F(DropTest, HoveredRowsShowTheirFolderInFullAsTheirToolTip) {
   registerSourceList();
   drop(testing::kLeftList, {L"C:\\u\\文件\\History"});
   const std::string history = "C:/u/\xCE\xC4\xBC\xFE/History/";
@@ -551,12 +641,12 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
     std::wstring toolTip;
   };
   const Item items[] = {
-      {testing::kLeftList, "p.~(1).d", history, L"."},
-      {testing::kLeftList, "p.~(1).d", history + "a/", L"a"},
-      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
+      {testing::kLeftList, "p.~(1).d", history, L"C:/u/文件/History"},
+      {testing::kLeftList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
+      {testing::kLeftList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
       {testing::kLeftList, "total:1M", "", L""},
-      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"b/文件"},
-      {testing::kRightList, "p.~(1).d", history + "a/", L"a"},
+      {testing::kBottomList, "p.~(2).d", history + "b/\xCE\xC4\xBC\xFE/", L"C:/u/文件/History/b/文件"},
+      {testing::kRightList, "p.~(1).d", history + "a/", L"C:/u/文件/History/a"},
       {testing::kRightList, "q", "D:/elsewhere/History/", L"D:/elsewhere/History"},
   };
   for (const Item& item : items) {
@@ -587,7 +677,7 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
   // the wheel, the keys) bring other rows under it, and the tip follows.
   RECT first{};
   ::SendMessageW(source.handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L".");
+  EXPECT_EQ(toolTipAfterMovingTo(source, 4, first.top + 1), L"C:/u/文件/History");
   command(QM_CMD_CLEAR_LIST, {list(testing::kLeftList)});
   for (int i = 0; i < 100; ++i) {
     addItems(testing::kLeftList, {"r"});
@@ -596,16 +686,17 @@ TEST_F(DropTest, HoveredRowsShowTheirFolderUnderTheDroppedFolderAsTheirToolTip) 
              addressCell(QM_TAG_TEXT, (history + "d" + std::to_string(i) + "/").c_str())});
   }
   view->refresh();
-  EXPECT_EQ(toolTipOf(source), L"d0");
+  const std::wstring dropped = L"C:/u/文件/History/d";
+  EXPECT_EQ(toolTipOf(source), dropped + L"0");
   ::SendMessageW(source.handle(), WM_VSCROLL, SB_LINEDOWN, 0);
-  EXPECT_EQ(toolTipOf(source), L"d1");
+  EXPECT_EQ(toolTipOf(source), dropped + L"1");
   ::SendMessageW(source.handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), 0);
   const auto top = static_cast<int>(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0));
   EXPECT_GT(top, 1);
-  EXPECT_EQ(toolTipOf(source), L"d" + std::to_wstring(top));
+  EXPECT_EQ(toolTipOf(source), dropped + std::to_wstring(top));
   ::SendMessageW(source.handle(), WM_KEYDOWN, VK_HOME, 0);
   EXPECT_EQ(::SendMessageW(source.handle(), LB_GETTOPINDEX, 0, 0), 0);
-  EXPECT_EQ(toolTipOf(source), L"d0");
+  EXPECT_EQ(toolTipOf(source), dropped + L"0");
 }
 
 // The tip itself shows when the pointer rests on a row, over the window
@@ -640,7 +731,7 @@ TEST_F(DropTest, TheToolTipShowsWhereThePointerRestsOnARow) {
     return false;
   });
   ASSERT_TRUE(shown) << "no tool tip over the row";
-  EXPECT_EQ(textOf(source.toolTip()), L"a/文件");
+  EXPECT_EQ(textOf(source.toolTip()), L"C:/u/History/a/文件");
 }
 
 }  // namespace

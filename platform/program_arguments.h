@@ -12,4 +12,8 @@ namespace qm {
 // The arguments after the program's name.
 std::vector<std::string> programArguments(int argc, char** argv);
 
+// The same, for code that has no argv of its own (a module the program
+// loaded): from the process (/proc/self/cmdline, the wide command line).
+std::vector<std::string> ownArguments();
+
 }  // namespace qm

@@ -17,4 +17,6 @@ std::vector<std::string> programArguments(int, char**) {
   return arguments;
 }
 
+std::vector<std::string> ownArguments() { return programArguments(0, nullptr); }
+
 }  // namespace qm

@@ -188,7 +188,7 @@ enum {
                                        (searches, sizes, deletions) */
   QM_SERVICE_LEFT_OUT = 6,          /* what (QM_LEFT_OUT_*) -> count of the held run, once its
                                        whole tree is read */
-  QM_SERVICE_DELETE_LISTED = 7      /* file path text, count n, address of n path texts, address
+  QM_SERVICE_DELETE_LISTED = 7,     /* file path text, count n, address of n path texts, address
                                        of a text variable[, QM_DELETE_WAY_*] -> QM_DELETE_*
                                        outcome. Deletes the held run's listed file (or moves it
                                        to the desktop's trash) while it and the n listed files
@@ -196,6 +196,13 @@ enum {
                                        receives a new text with the system's words
                                        (QM_DELETE_FAILED: also a file the trash cannot take,
                                        which stays) or null */
+  QM_SERVICE_TEXT_CATALOGUE = 8,    /* qm_text_catalogue address -> count of entries taken.
+                                       Handed over before the start window loads; the
+                                       catalogue stays for the whole run */
+  QM_SERVICE_CHOOSE_FOLDER = 9      /* -> 1 when the user chose a folder in the system's
+                                       folder dialog, which is then dropped onto the window
+                                       as a file manager drops it (onto the first unit that
+                                       takes drops); 0 when the dialog was cancelled */
 };
 
 /* Settings kept from one run to the next (the user's own: a settings file
@@ -213,6 +220,36 @@ enum {
 enum {
   QM_SERVICE_PAINT_PENDING = 22 /* -> 0; on the window's thread only */
 };
+
+/* The program's texts in a further language, handed over with
+ * QM_SERVICE_TEXT_CATALOGUE. The kernel shows them instead of the program's
+ * own texts when the desktop asks for that language before the program's
+ * own; the program's texts themselves never change. Texts are UTF-8.
+ *
+ * A source is a text the program shows (a caption, a label, a message, a
+ * list line without a folder) or a pattern of such texts, with fields in
+ * braces that its translation names again:
+ *   {name}          any text, shown as it is (a file name, a folder)
+ *   {name:d}        a whole number ("-" and decimal digits)
+ *   {name:phrase}   a text translated in turn by the catalogue (shown as it
+ *                   is when no entry takes it)
+ * "{{" and "}}" stand for a brace. Two fields never meet without text
+ * between them. A text without fields takes precedence over a pattern, and
+ * of two patterns that take a text, the one with more fixed text. A pattern
+ * of two phrases around a separator is a list ("{a:phrase}、{b:phrase}"):
+ * it splits only a phrase, never a whole text, and there before any other
+ * pattern, so that each item of a list is translated on its own. */
+typedef struct qm_translation {
+  const char* source;
+  const char* translation;
+} qm_translation;
+
+typedef struct qm_text_catalogue {
+  const char* source_language;  /* of the program's own texts, e.g. "zh" */
+  const char* language;         /* of the translations, e.g. "en" */
+  uint32_t count;
+  const qm_translation* entries;
+} qm_text_catalogue;
 
 /* What QM_SERVICE_LEFT_OUT counts: files and folders whose names (or the name
  * of a folder above them) have no form in the code page, folders that could

@@ -4,6 +4,8 @@
 #   fonts-wqy-microhei, qt6-translations-l10n  what the window needs to show
 #                                              its Chinese texts and buttons
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
+#   gettext                                    msgfmt, which checks and
+#                                              compiles the English catalogue
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64, the locale sources (the GUI test runs in zh_CN.UTF-8), and
@@ -23,6 +25,7 @@ packages=(
   fonts-wqy-microhei qt6-translations-l10n
   openbox xdotool desktop-file-utils
   libxdamage-dev time linux-perf valgrind python3
+  gettext
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales

@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 for file in bin/quillmark bin/quillmark-cli lib/quillmark/quillmark-cli lib/quillmark/krnln.fnr \
             lib/quillmark/edroptarget.qml lib/quillmark/EThread.qml lib/quillmark/iext.qml \
             share/applications/quillmark.desktop share/icons/hicolor/scalable/apps/quillmark.svg \
-            share/man/man1/quillmark-cli.1; do
+            share/man/man1/quillmark.1 share/man/man1/quillmark-cli.1; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 desktop-file-validate "$prefix/share/applications/quillmark.desktop" || fail "the desktop entry is not valid"
@@ -40,7 +40,7 @@ mkdir -p "$history"
 echo x >"$history/a.~(1).dat"
 echo x >"$history/a.~(2).dat"
 "$prefix/bin/quillmark-cli" --version | grep -q '^quillmark-cli [0-9]' || fail "quillmark-cli --version"
-(cd / && "$prefix/bin/quillmark-cli" "$history") >"$work/lists" 2>&1 || { cat "$work/lists" >&2; fail "installed quillmark-cli failed"; }
+(cd / && LANGUAGE=zh_CN "$prefix/bin/quillmark-cli" "$history") >"$work/lists" 2>&1 || { cat "$work/lists" >&2; fail "installed quillmark-cli failed"; }
 expected=$'== source ==\na.~(1).dat\na.~(2).dat\n文件总大小:0M\n== keep ==\na.~(2).dat\n保留文件大小:0M\n== delete ==\na.~(1).dat\n待删除大小:0M'
 [ "$(cat "$work/lists")" = "$expected" ] || { cat "$work/lists" >&2; fail "installed quillmark-cli printed other lists"; }
 echo "installed into a prefix; both programs ran from there"

@@ -50,6 +50,10 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
                    MenuItem{0, ff::kMenuStateHidden, "\xD1\xA1\xCF\xEE" /* 选项 */, ff::kNoHandler}});
   units.push_back({QM_UNIT_MENU_CLEAR, QM_TYPE_MENU_ITEM, "", "",
                    MenuItem{1, 0, "\xC7\xE5\xBF\xD5" /* 清空 */, static_cast<int32_t>(handlers.clear)}});
+  // The folder dialog; the caption's part after the tab is its shortcut.
+  units.push_back({QM_UNIT_MENU_OPEN_FOLDER, QM_TYPE_MENU_ITEM, "", "",
+                   MenuItem{1, 0, "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD\tCtrl+O" /* 打开文件夹…\tCtrl+O */,
+                            static_cast<int32_t>(handlers.openFolder)}});
   // Checked: a deletion moves the files to the trash.
   units.push_back({QM_UNIT_MENU_TRASH, QM_TYPE_MENU_ITEM, "", "",
                    MenuItem{1, ff::kMenuStateCheckItem, "\xC9\xBE\xB3\xFD\xB5\xBD\xBB\xD8\xCA\xD5\xD5\xBE" /* 删除到回收站 */,

@@ -15,6 +15,7 @@ struct HandlerOffsets {
   uint32_t contextMenu = 0;    // the source list's event -5
   uint32_t drop = 0;           // the drop object's event 3
   uint32_t clear = 0;          // selection of the menu item "清空"
+  uint32_t openFolder = 0;     // selection of the menu item "打开文件夹…"
   uint32_t toggleTrash = 0;    // selection of the check item "删除到回收站"
 };
 

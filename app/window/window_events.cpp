@@ -1,5 +1,6 @@
-// The main window's small handlers: start-up, the source list's context menu,
-// clearing the lists and the choice between deleting and the trash.
+// The main window's small handlers: start-up, the source list's context
+// menu, clearing the lists, choosing a folder and the choice between deleting
+// and the trash.
 #include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
@@ -36,6 +37,12 @@ extern "C" void qm_app_clear_lists(uint32_t, const qm_cell*) {
   clearList(Cell::IdListSource);
   clearList(Cell::IdListDelete);
   clearList(Cell::IdListKeep);
+}
+
+// The folder chosen is dropped onto the source list, so the drop handler
+// takes it in with the same checks as a folder a file manager dropped.
+extern "C" void qm_app_open_folder(uint32_t, const qm_cell*) {
+  qm::app::runtimeService(QM_SERVICE_CHOOSE_FOLDER, {});
 }
 
 extern "C" void qm_app_toggle_trash(uint32_t, const qm_cell*) {

@@ -22,11 +22,13 @@ void ensureApplication() {
 
 }  // namespace
 
-Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script) {
+Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script,
+                              std::vector<std::string> desktopLanguages) {
   ensureApplication();
   auto run = prepareRun(imageAddress, kernelFolder());
   if (!run) return run.error();
   Runtime& runtime = **run;
+  runtime.setDesktopLanguages(std::move(desktopLanguages));
   auto view = std::make_unique<QtView>(runtime, QtView::Exit::ReturnToProgram);
   QtView& qtView = *view;
   runtime.setView(std::make_unique<ObservedView>(std::move(view)));

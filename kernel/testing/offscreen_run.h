@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "kernel/qt_view.h"
 #include "kernel/runtime.h"
@@ -21,7 +23,9 @@ namespace qm::kernel::testing {
 using WindowScript = std::function<void(Runtime&, QtView&)>;
 
 // The support modules are loaded from the folder of the running executable.
-Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script);
+// `desktopLanguages` are the desktop's (none: the program's own texts show).
+Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script,
+                              std::vector<std::string> desktopLanguages = {});
 
 // The alert signals a run of runWithQtView has given so far.
 int alertsGiven(Runtime& runtime);

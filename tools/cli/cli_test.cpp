@@ -24,9 +24,12 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs the tool with `args` (shell words), taking standard output.
-Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null") {
-  const std::string command = std::string(QM_CLI_PATH) + " " + args + " " + streams;
+// Runs the tool with `args` (shell words), taking standard output. The suite
+// runs it on a Chinese desktop (LANGUAGE=zh_CN); `environment` (shell
+// assignments) may set another.
+Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null",
+               const std::string& environment = "") {
+  const std::string command = environment + " " + std::string(QM_CLI_PATH) + " " + args + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   Outcome outcome;
   if (pipe == nullptr) return outcome;
@@ -87,6 +90,17 @@ TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
   EXPECT_EQ(outcome.lines, expected);
   EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
   EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
+}
+
+TEST_F(CliTest, SpeaksTheDesktopsLanguage) {
+  const Outcome outcome = runCli("--delete " + quoted(history_), "2>/dev/null", "LANGUAGE= LC_ALL=en_US.UTF-8");
+  const std::vector<std::string> expected = {
+      "== source ==", "a.~(1).dat", "a.~(2).dat", "Total size: 0M", "== keep ==", "a.~(2).dat",
+      "Size kept: 0M", "== delete ==", "a.~(1).dat", "Size to delete: 0M",
+      "[Notice] This cannot be undone. Delete the files?",
+      "[Notice] 1 file (0M) will be deleted, in: " + history_.string(), "[Notice] Done!",
+      "== source ==", "== keep ==", "== delete =="};
+  EXPECT_EQ(outcome.lines, expected);
 }
 
 TEST_F(CliTest, DeleteCancelChangesNothing) {

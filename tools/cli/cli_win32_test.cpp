@@ -63,9 +63,15 @@ class CliWin32Test : public ::testing::Test {
   int runs_ = 0;
 };
 
+// The read-outs and boxes print in the desktop's language: Chinese where the
+// user's display language is, English elsewhere (Wine's in a C locale).
+const bool kChineseDesktop = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
+std::string shown(const char* chinese, const char* english) { return kChineseDesktop ? chinese : english; }
+
 const std::vector<std::string> kListsAfterScan = {
-    "== source ==", "a.~(1).dat", "a.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat",
-    "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
+    "== source ==", "a.~(1).dat", "a.~(2).dat", shown("文件总大小:0M", "Total size: 0M"), "== keep ==",
+    "a.~(2).dat", shown("保留文件大小:0M", "Size kept: 0M"), "== delete ==", "a.~(1).dat",
+    shown("待删除大小:0M", "Size to delete: 0M")};
 
 TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   const Outcome listed = run({history_});
@@ -82,9 +88,10 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   std::string slashed = history_;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(), {"[提示] 此操作不可逆，确认删除？",
-                                   "[提示] 将删除 1 个文件（共 0M），位于：" + slashed,
-                                   "[提示] 处理完毕！", "== source ==", "== keep ==", "== delete =="});
+  expected.insert(expected.end(),
+                  {shown("[提示] 此操作不可逆，确认删除？", "[Notice] This cannot be undone. Delete the files?"),
+                   shown("[提示] 将删除 1 个文件（共 0M），位于：", "[Notice] 1 file (0M) will be deleted, in: ") + slashed,
+                   shown("[提示] 处理完毕！", "[Notice] Done!"), "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));
@@ -101,7 +108,8 @@ TEST_F(CliWin32Test, AReadOnlyFileIsNamedAsLeft) {
   EXPECT_EQ(deleted.status, 3u) << "files were left";
   const std::string reason = qm::systemErrorText(ERROR_ACCESS_DENIED);
   EXPECT_NE(std::find(deleted.lines.begin(), deleted.lines.end(),
-                      "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"),
+                      kChineseDesktop ? "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"
+                                      : "[Notice] Done! Could not delete 1 file: a.~(1).dat (" + reason + ")"),
             deleted.lines.end());
   EXPECT_TRUE(exists("a.~(1).dat"));
   EXPECT_FALSE(exists("b.~(1).dat"));

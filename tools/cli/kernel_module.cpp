@@ -45,6 +45,8 @@ Result<std::unique_ptr<KernelModule>> KernelModule::load() {
       resolve(kernel, "qm_host_item_count", host.itemCount) &&
       resolve(kernel, "qm_host_item_text", host.itemText) &&
       resolve(kernel, "qm_host_item_data", host.itemData) &&
+      resolve(kernel, "qm_host_item_shown_text", host.itemShownText) &&
+      resolve(kernel, "qm_host_shown_text", host.shownText) &&
       resolve(kernel, "qm_host_enabled", host.enabled) &&
       resolve(kernel, "qm_host_integer_property", host.integerProperty) &&
       resolve(kernel, "qm_host_text_property", host.textProperty) &&

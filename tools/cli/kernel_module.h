@@ -22,6 +22,8 @@ struct HostInterface {
   decltype(&qm_host_item_count) itemCount;
   decltype(&qm_host_item_text) itemText;
   decltype(&qm_host_item_data) itemData;
+  decltype(&qm_host_item_shown_text) itemShownText;
+  decltype(&qm_host_shown_text) shownText;
   decltype(&qm_host_enabled) enabled;
   decltype(&qm_host_integer_property) integerProperty;
   decltype(&qm_host_text_property) textProperty;

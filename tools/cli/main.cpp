@@ -29,31 +29,6 @@ void flushOutput() {
   if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
 }
 
-struct Session {
-  DeleteStep deleteStep = DeleteStep::None;
-  std::string lastBox;  // the text of the last box shown
-};
-
-// Every box is printed as it is shown, one line for each line of its text,
-// and answered OK, but the deletion's question under --delete-cancel.
-int answerBox(void* context, const char* title, const char* text, int buttons) {
-  auto& session = *static_cast<Session*>(context);
-  const std::string heading = escapedLine(title);
-  std::string_view rest = text;
-  while (true) {
-    const std::size_t end = rest.find('\n');
-    std::printf("[%s] %s\n", heading.c_str(), escapedLine(rest.substr(0, end)).c_str());
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  flushOutput();
-  session.lastBox = text;
-  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
-    return QM_ANSWER_CANCEL;
-  }
-  return QM_ANSWER_OK;
-}
-
 class HostText {
  public:
   HostText(const HostInterface& host, char* text) : host_(host), text_(text) {}
@@ -69,6 +44,38 @@ class HostText {
   char* text_;
 };
 
+struct Session {
+  const HostInterface& host;
+  DeleteStep deleteStep = DeleteStep::None;
+  qm_host* run = nullptr;  // set once the run has started, before any box
+  std::string lastBox;     // the text of the last box shown, as shown
+};
+
+// Every box is printed as it is shown, in the desktop's language, one line
+// for each line of its text, and answered OK, but the deletion's question
+// under --delete-cancel.
+int answerBox(void* context, const char* title, const char* text, int buttons) {
+  auto& session = *static_cast<Session*>(context);
+  auto shown = [&session](const char* programText) {
+    if (session.run == nullptr) return std::string(programText);
+    return std::string(HostText(session.host, session.host.shownText(session.run, programText)).view());
+  };
+  const std::string heading = escapedLine(shown(title));
+  session.lastBox = shown(text);
+  std::string_view rest = session.lastBox;
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    std::printf("[%s] %s\n", heading.c_str(), escapedLine(rest.substr(0, end)).c_str());
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  flushOutput();
+  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
+    return QM_ANSWER_CANCEL;
+  }
+  return QM_ANSWER_OK;
+}
+
 // A list of a million items goes out in blocks of lines, not a call a line.
 void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
@@ -79,7 +86,7 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
   std::string block;
   block.reserve(kBlock + 4096);
   for (uint32_t index = 0; index < count; ++index) {
-    const HostText text(host, host.itemText(run, list, index));
+    const HostText text(host, host.itemShownText(run, list, index));
     line.clear();
     if (paths) line += HostText(host, host.itemData(run, list, index)).view();
     line += text.view();
@@ -139,7 +146,7 @@ int run(const CliOptions& options) {
     return kExitFailed;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{options.deleteStep, {}};
+  Session session{host, options.deleteStep, nullptr, {}};
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
   qm_host* program =
@@ -148,6 +155,7 @@ int run(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-cli: %s\n", error);
     return kExitFailed;
   }
+  session.run = program;
   host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
   host.waitThreads(program);
   printLists(host, program, options.paths);

@@ -10,16 +10,20 @@
 #   menu       right click on the source list, "清空": the lists empty
 #   delete     drop again, the delete button, the confirmation answered with
 #              Return: the older versions are gone, "处理完毕！" answered too
+#   keyboard   Shift+F10 and the Menu key over the focused source list open the context
+#              menu; Ctrl+O the folder dialog, which Escape closes
 #   trash      "删除到回收站" checked in the menu (and remembered), a new
 #              History dropped and deleted: the older versions are in the
 #              trash of the session's home
 #   close      the program ends with status 0
+#   PATH       quillmark started with the folder: the lists fill
 #
 # Every step waits for what it needs (a window, a report of the drag source,
 # pixels of the screen) with a time limit. Screenshots are kept in ARTIFACTS.
-#   desktop_session_test.sh QUILLMARK WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS MANAGER
-# MANAGER is "none" or the window manager to run ("openbox"). Exits 77
-# (skipped) when xdotool or the window manager is not installed.
+#   desktop_session_test.sh QUILLMARK WINDOW_PROBE DRAG_SOURCE SCREEN_PROBE ARTIFACTS MANAGER LANGUAGE
+# MANAGER is "none" or the window manager to run ("openbox"); LANGUAGE the
+# desktop's, "zh_CN" or "en_US": the window speaks it. Exits 77 (skipped)
+# when xdotool or the window manager is not installed.
 set -euo pipefail
 exe=$1
 probe=$2
@@ -27,6 +31,12 @@ drag_source=$3
 screen=$4
 artifacts=$5
 manager=$6
+export LANGUAGE=$7
+# Qt's folder dialog speaks it too.
+case $LANGUAGE in
+  zh*) notice_title=提示 folder_dialog=查找目录 ;;
+  *) notice_title=Notice folder_dialog="Find Directory" ;;
+esac
 
 for tool in Xvfb xdotool $([ "$manager" = none ] || echo "$manager"); do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -158,11 +168,26 @@ step "drop onto the delete list"
 drag_to $(at 500 150) ignore
 end_drag_source
 
-step "context menu, 清空"
+step "context menu, clear"
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
-# The first item of the menu: "清空".
+# Its first item clears the lists.
 xdotool mousemove $((mx + mw / 2)) $((my + mh / 4)) click 1
+lists_empty
+
+step "context menu from the keyboard, the folder dialog from Ctrl+O"
+xdotool mousemove $(at 160 200) click 1
+xdotool key shift+F10
+"$probe" wait-popup 20 >/dev/null || fail "Shift+F10 over the focused source list opened no context menu"
+xdotool key Escape
+xdotool key Menu
+"$probe" wait-popup 20 >/dev/null || fail "the Menu key over the focused source list opened no context menu"
+xdotool key Escape
+xdotool key ctrl+o
+"$probe" where "$folder_dialog" 20 >/dev/null || fail "Ctrl+O opened no folder dialog"
+"$probe" focus "$folder_dialog"
+xdotool key Escape
+"$probe" wait-gone "$folder_dialog" 20 || fail "the folder dialog stayed"
 lists_empty
 
 step "delete"
@@ -172,12 +197,12 @@ end_drag_source
 confirm_deletion
 lists_empty
 
-step "context menu, 删除到回收站; delete to the trash"
+step "context menu, to the trash; a deletion to the trash"
 make_test_history
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
-# The second item: "删除到回收站", a check item, remembered in the settings.
-xdotool mousemove $((mx + mw / 2)) $((my + mh * 3 / 4)) click 1
+# The third item: "删除到回收站", a check item, remembered in the settings.
+xdotool mousemove $((mx + mw / 2)) $((my + mh * 5 / 6)) click 1
 settings=$HOME/.config/quillmark.ini
 for _ in $(seq 100); do grep -qsx 'deleteToTrash=1' "$settings" && break; sleep 0.2; done
 grep -qsx 'deleteToTrash=1' "$settings" || fail "the choice of the trash was not remembered"
@@ -198,4 +223,15 @@ status=0
 wait "$quillmark" || status=$?
 [ "$status" -eq 0 ] || fail "quillmark ended with status $status"
 if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark warned"; fi
+step "quillmark PATH"
+make_test_history
+"$exe" "$history/" >"$work/stdout" 2>"$work/stderr" &
+quillmark=$!
+pids+=("$quillmark")
+read -r _ wx wy ww wh < <("$probe" where Quillmark 30) || fail "no window titled Quillmark appeared"
+lists_fill
+"$probe" close Quillmark || fail "the window could not be closed"
+"$probe" wait-gone Quillmark 20 || fail "the window stayed"
+wait "$quillmark" || fail "quillmark PATH ended with status $?"
+
 echo "desktop session ($manager window manager) passed; screenshots in $artifacts"

@@ -13,6 +13,8 @@
 #   moved      another program renames the History folder the window's
 #              last run holds, and moves it back: neither is refused
 #   close      the program ends with status 0
+#   PATH       quillmark.exe started with the folder: the lists fill; Shift+F10
+#              over the focused source list opens the context menu
 #   144 dpi    started again with the desktop at 144 DPI: the window is 1.5
 #              times its stored size, the lists' backgrounds where the
 #              stored layout puts them, scaled
@@ -142,7 +144,7 @@ grab window.png
 step "context menu, 清空"
 xdotool mousemove $(at 160 200) click 3
 read -r _ mx my mw mh < <("$probe" wait-popup 20) || { grab menu.png; fail "no context menu opened"; }
-# The first item of the menu: "清空".
+# Its first item clears the lists.
 xdotool mousemove $((mx + mw / 2)) $((my + mh / 4)) click 1
 wait_pixels $source_row $row_size 0000ff 80 at-most 0 20 || { grab menu.png; fail "the source list did not empty"; }
 wait_pixels $delete_row $row_size ff0000 80 at-most 0 20 || fail "the delete list did not empty"
@@ -173,6 +175,26 @@ status=0
 wait "$quillmark" || status=$?
 [ "$status" -eq 0 ] || fail "quillmark.exe ended with status $status"
 if grep -q '^Quillmark:' "$work/stderr"; then fail "quillmark.exe warned"; fi
+step "quillmark.exe PATH, the context menu from the keyboard"
+make_test_history
+windows_history=$("$wine" winepath -w "$history" 2>/dev/null | tr -d '\r')
+[ -n "$windows_history" ] || fail "winepath gave no Windows path for $history"
+"$wine" "$exe" "$windows_history" >"$work/stdout" 2>"$work/stderr" &
+quillmark=$!
+pids+=("$quillmark")
+read -r _ wx wy ww wh < <("$probe" where Quillmark 60) || fail "no window titled Quillmark appeared"
+cx=$((wx + border)) cy=$((wy + wh - client_height - border))
+source_row=$(at 12 24) delete_row=$(at 341 23) keep_row=$(at 11 324)
+wait_pixels $source_row $row_size 0000ff 80 at-least 20 20 || { grab path.png; fail "the source list did not fill"; }
+wait_pixels $delete_row $row_size ff0000 80 at-least 20 20 || { grab path.png; fail "the delete list did not fill"; }
+xdotool mousemove $(at 160 200) click 1
+xdotool key shift+F10
+"$probe" wait-popup 20 >/dev/null || { grab path.png; fail "Shift+F10 over the source list opened no context menu"; }
+xdotool key Escape
+"$probe" close Quillmark || fail "the window could not be closed"
+for _ in $(seq 200); do kill -0 "$quillmark" 2>/dev/null || break; sleep 0.1; done
+wait "$quillmark" || fail "quillmark.exe PATH ended with status $?"
+
 
 step "144 dpi"
 set_dpi 144
