@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "kernel/code_page.h"
 #include "kernel/desktop_languages.h"
@@ -181,6 +183,60 @@ char* qm_host_left_file(qm_host*, uint32_t index, int32_t* outcome, char** cause
   *outcome = left->removal.outcome;
   if (left->removal.outcome == QM_DELETE_FAILED) *cause = copyOut(left->removal.cause);
   return copyOut(left->path);
+}
+
+uint64_t qm_host_removals_asked(qm_host*) {
+  const auto run = qm::kernel::heldRun();
+  return run ? run->removalsAsked() : 0;
+}
+
+uint64_t qm_host_left_out(qm_host*, uint32_t what) {
+  const auto run = qm::kernel::heldRun();
+  if (!run) return 0;
+  const qm::kernel::LeftOutCounts counts = run->leftOut();
+  switch (what) {
+    case QM_LEFT_OUT_NAMELESS_FILES:
+      return counts.namelessFiles;
+    case QM_LEFT_OUT_NAMELESS_FOLDERS:
+      return counts.namelessFolders;
+    case QM_LEFT_OUT_UNREADABLE_FOLDERS:
+      return counts.unreadableFolders;
+    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS:
+      return counts.otherFileSystemFolders;
+    default:
+      return 0;
+  }
+}
+
+int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unchanged,
+                              uint32_t unchangedCount, int32_t way, char** cause) {
+  *cause = nullptr;
+  if (way != QM_DELETE_WAY_FOR_GOOD && way != QM_DELETE_WAY_TO_TRASH) return QM_DELETE_NOT_LISTED;
+  const auto run = qm::kernel::heldRun();
+  if (!run) return QM_DELETE_NOT_LISTED;
+  // The lists' texts are the program's, in its code page; the held run
+  // names its files the same way.
+  std::vector<std::string> texts;
+  for (uint32_t i = 0; i <= unchangedCount; ++i) {
+    const char* utf8 = i == 0 ? path : unchanged[i - 1];
+    auto text = qm::kernel::exactTextFromUtf8(utf8 != nullptr ? utf8 : "");
+    if (!text) return i == 0 ? QM_DELETE_NOT_LISTED : QM_DELETE_KEPT_CHANGED;
+    texts.push_back(std::move(*text));
+  }
+  const auto below = run->below(texts[0]);
+  if (!below) return QM_DELETE_NOT_LISTED;
+  std::vector<std::string_view> kept;
+  for (uint32_t i = 1; i <= unchangedCount; ++i) {
+    const auto other = run->below(texts[i]);
+    if (!other) return QM_DELETE_KEPT_CHANGED;
+    kept.push_back(*other);
+  }
+  const qm::kernel::RunFolder::Removal removal =
+      run->remove(*below, kept,
+                  way == QM_DELETE_WAY_TO_TRASH ? qm::kernel::RunFolder::Way::ToTrash
+                                                : qm::kernel::RunFolder::Way::Delete);
+  if (removal.outcome == QM_DELETE_FAILED) *cause = copyOut(removal.cause);
+  return removal.outcome;
 }
 
 void* qm_host_var_memory(qm_host* host) { return host->runtime->varMemory(); }

@@ -85,6 +85,24 @@ QM_EXPORT char* qm_host_text_property(qm_host* host, uint32_t unit, uint32_t pro
  * the system's words for a QM_DELETE_FAILED (UTF-8; null for the others).
  * Null past the last one. Both texts are freed with qm_host_free. */
 QM_EXPORT char* qm_host_left_file(qm_host* host, uint32_t index, int32_t* outcome, char** cause);
+/* How many deletions the held run has been asked for so far (0 without one):
+ * may be called while a deletion runs, for a host's progress. */
+QM_EXPORT uint64_t qm_host_removals_asked(qm_host* host);
+/* What the held run's reading left out: the count of one QM_LEFT_OUT_* kind,
+ * once the whole tree is read; 0 without a held run. */
+QM_EXPORT uint64_t qm_host_left_out(qm_host* host, uint32_t what);
+/* Deletes the file at `path` (UTF-8, as the lists give a file's folder and
+ * name) with the held run's checks, as the program's deletion does: only the
+ * listed file, unchanged, while the files at the `unchanged_count` paths of
+ * `unchanged` (its kept versions) are unchanged too; `way` (QM_DELETE_WAY_*)
+ * deletes it for good or moves it to the desktop's trash. Returns its
+ * QM_DELETE_* outcome, with the system's words for a QM_DELETE_FAILED in
+ * *cause (UTF-8, freed with qm_host_free; null for the others). A file it
+ * leaves is noted for qm_host_left_file. For a host that keeps more than the
+ * window does. */
+QM_EXPORT int32_t qm_host_delete_listed(qm_host* host, const char* path,
+                                        const char* const* unchanged, uint32_t unchanged_count,
+                                        int32_t way, char** cause);
 /* The var section's memory, for tests that look at the program's globals. */
 QM_EXPORT void* qm_host_var_memory(qm_host* host);
 QM_EXPORT void qm_host_free(char* text);

@@ -189,6 +189,7 @@ RunFolder::Removal RunFolder::remove(std::string_view path,
     full += below8 ? *below8 : std::string(path);
     left_.push_back({std::move(full), removal});
   }
+  removalsAsked_.fetch_add(1, std::memory_order_relaxed);
   return removal;
 }
 

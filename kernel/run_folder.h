@@ -25,6 +25,7 @@
 // file the trash cannot take is left, never deleted for good.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,9 @@ class RunFolder {
     std::string path;
     Removal removal;
   };
+  // How many deletions this run has been asked for so far.
+  std::size_t removalsAsked() const { return removalsAsked_.load(std::memory_order_relaxed); }
+
   // The `index`-th file the deletions left, in the order they were asked.
   std::optional<LeftFile> leftFile(std::size_t index) EXCLUDES(deletionMutex_);
 
@@ -150,6 +154,7 @@ class RunFolder {
   std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);
   std::vector<OpenStep> openSteps_ GUARDED_BY(deletionMutex_);  // from the root down
   std::vector<LeftFile> left_ GUARDED_BY(deletionMutex_);
+  std::atomic<std::size_t> removalsAsked_{0};  // read by a host's progress
 };
 
 // The run the program holds now, or null.

@@ -4,6 +4,7 @@
 // lives.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -44,6 +45,12 @@ class ConditionVariable {
     std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
     condition_.wait(lock);
     lock.release();  // the caller's MutexLock still owns the mutex
+  }
+  // As wait(), for at most `timeout`.
+  void waitFor(Mutex& mutex, std::chrono::milliseconds timeout) REQUIRES(mutex) {
+    std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+    condition_.wait_for(lock, timeout);
+    lock.release();
   }
   void notifyAll() { condition_.notify_all(); }
 

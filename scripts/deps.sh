@@ -6,6 +6,8 @@
 #   openbox, xdotool, desktop-file-utils       the desktop and install tests
 #   gettext                                    msgfmt, which checks and
 #                                              compiles the English catalogue
+#   nlohmann-json3-dev                         quillmark-cli's --json (header-only,
+#                                              also used by the MinGW build)
 # `scripts/deps.sh windows` also installs what the Windows cross-build and its
 # tests need: the MinGW-w64 compilers, zlib for them, GoogleTest's sources,
 # wine64, the locale sources (the GUI test runs in zh_CN.UTF-8), and
@@ -26,6 +28,7 @@ packages=(
   openbox xdotool desktop-file-utils
   libxdamage-dev time linux-perf valgrind python3
   gettext
+  nlohmann-json3-dev
 )
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales

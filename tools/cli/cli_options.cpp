@@ -1,5 +1,7 @@
 #include "tools/cli/cli_options.h"
 
+#include <charconv>
+
 namespace qm::cli {
 
 std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args) {
@@ -11,8 +13,22 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
   bool deleteGiven = false;
   bool pathGiven = false;
   bool optionsEnded = false;
+  bool keepGiven = false;
+  std::optional<std::string_view> value;  // the option whose value comes next
   for (std::string_view arg : args) {
-    if (!optionsEnded && arg == "--") {
+    if (value) {
+      KeepRules& rules = options.keepRules ? *options.keepRules : options.keepRules.emplace();
+      if (*value == "--keep") {
+        const auto [end, error] = std::from_chars(arg.data(), arg.data() + arg.size(), rules.keep);
+        if (error != std::errc() || end != arg.data() + arg.size() || rules.keep < 1) {
+          return std::nullopt;
+        }
+      } else {
+        rules.keepWithinSeconds = parseDuration(arg);
+        if (!rules.keepWithinSeconds) return std::nullopt;
+      }
+      value.reset();
+    } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (arg == "--delete" || arg == "--delete-cancel")) {
       if (deleteGiven) return std::nullopt;
@@ -21,6 +37,22 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
     } else if (!optionsEnded && arg == "--paths") {
       if (options.paths) return std::nullopt;
       options.paths = true;
+    } else if (!optionsEnded && arg == "--null") {
+      if (options.null) return std::nullopt;
+      options.null = true;
+    } else if (!optionsEnded && arg == "--trash") {
+      if (options.trash) return std::nullopt;
+      options.trash = true;
+    } else if (!optionsEnded && arg == "--json") {
+      if (options.json) return std::nullopt;
+      options.json = true;
+    } else if (!optionsEnded && arg == "--keep") {
+      if (keepGiven) return std::nullopt;
+      keepGiven = true;
+      value = arg;
+    } else if (!optionsEnded && arg == "--keep-within") {
+      if (options.keepRules && options.keepRules->keepWithinSeconds) return std::nullopt;
+      value = arg;
     } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
       return std::nullopt;
     } else {
@@ -29,7 +61,10 @@ std::optional<CliOptions> parseCliOptions(std::span<const std::string_view> args
       options.path = std::string(arg);
     }
   }
-  if (!pathGiven) return std::nullopt;
+  if (!pathGiven || value || options.paths + options.null + options.json > 1 ||
+      (options.trash && options.deleteStep == DeleteStep::None)) {
+    return std::nullopt;
+  }
   return options;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/wide_text_win32.h"
@@ -128,11 +130,32 @@ TEST_F(CliWin32Test, PathsPrintFoldersWithSlashesWhicheverSeparatorPathHas) {
   }
 }
 
+// The tool's own lists name files by the program's paths, which the held
+// run's checks and the file system both take.
+TEST_F(CliWin32Test, KeepRulesDeleteAndJsonDescribesTheFiles) {
+  std::ofstream(fs::path(toWide(history_ + "\\a.~(3).dat"))) << "xyz";
+  const Outcome outcome = run({"--json", "--keep", "2", "--delete", history_});
+  EXPECT_EQ(outcome.status, 0u);
+  std::string text;
+  for (const std::string& line : outcome.lines) text += line + "\n";
+  const auto document = nlohmann::json::parse(text);
+  ASSERT_EQ(document["files"].size(), 3u);
+  EXPECT_EQ(document["files"][2]["size"], 3);
+  EXPECT_EQ(document["files"][2]["reason"], "newest");
+  EXPECT_EQ(document["files"][1]["reason"], "keep-count");
+  ASSERT_EQ(document["deletion"].size(), 1u);
+  EXPECT_EQ(document["deletion"][0]["outcome"], "deleted");
+  EXPECT_FALSE(exists("a.~(1).dat"));
+  EXPECT_TRUE(exists("a.~(2).dat"));
+}
+
 TEST_F(CliWin32Test, WrongCommandLineGivesUsageAndStatus2) {
   const Outcome outcome = run({"--bogus", history_});
   EXPECT_EQ(outcome.status, 2u);
   EXPECT_EQ(outcome.lines,
-            std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--paths] PATH"});
+            (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
+                                      "                     [--paths | --null | --json]",
+                                      "                     [--keep N] [--keep-within DURATION] PATH"}));
 }
 
 }  // namespace

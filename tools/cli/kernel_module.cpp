@@ -51,6 +51,9 @@ Result<std::unique_ptr<KernelModule>> KernelModule::load() {
       resolve(kernel, "qm_host_integer_property", host.integerProperty) &&
       resolve(kernel, "qm_host_text_property", host.textProperty) &&
       resolve(kernel, "qm_host_left_file", host.leftFile) &&
+      resolve(kernel, "qm_host_delete_listed", host.deleteListed) &&
+      resolve(kernel, "qm_host_left_out", host.leftOut) &&
+      resolve(kernel, "qm_host_removals_asked", host.removalsAsked) &&
       resolve(kernel, "qm_host_var_memory", host.varMemory) &&
       resolve(kernel, "qm_host_free", host.free) && resolve(kernel, "qm_host_end", host.end);
   if (!complete) return Error{"the kernel module " + path + " has no host interface"};

@@ -28,6 +28,9 @@ struct HostInterface {
   decltype(&qm_host_integer_property) integerProperty;
   decltype(&qm_host_text_property) textProperty;
   decltype(&qm_host_left_file) leftFile;
+  decltype(&qm_host_delete_listed) deleteListed;
+  decltype(&qm_host_left_out) leftOut;
+  decltype(&qm_host_removals_asked) removalsAsked;
   decltype(&qm_host_var_memory) varMemory;
   decltype(&qm_host_free) free;
   decltype(&qm_host_end) end;

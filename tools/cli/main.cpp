@@ -1,10 +1,15 @@
 // quillmark-cli: runs Quillmark's program image without a display. It drops
 // PATH onto the source list, waits for the worker, prints the three lists
-// and, with --delete or --delete-cancel, presses the delete button. Its exit
+// and, with --delete or --delete-cancel, presses the delete button. With
+// keep rules of its own it decides the keep and delete lists itself, from
+// the source list, and deletes through the held run's checks. Its exit
 // status tells whether everything asked was done (cli_options.h).
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +19,10 @@
 #include "platform/out_of_memory.h"
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
+#include "tools/cli/json_report.h"
 #include "tools/cli/kernel_module.h"
 #include "tools/cli/output_format.h"
+#include "tools/cli/progress.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -49,6 +56,7 @@ struct Session {
   DeleteStep deleteStep = DeleteStep::None;
   qm_host* run = nullptr;  // set once the run has started, before any box
   std::string lastBox;     // the text of the last box shown, as shown
+  FILE* boxes = stdout;    // where the boxes are printed
 };
 
 // Every box is printed as it is shown, in the desktop's language, one line
@@ -65,7 +73,8 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
   std::string_view rest = session.lastBox;
   while (true) {
     const std::size_t end = rest.find('\n');
-    std::printf("[%s] %s\n", heading.c_str(), escapedLine(rest.substr(0, end)).c_str());
+    std::fprintf(session.boxes, "[%s] %s\n", heading.c_str(),
+                 escapedLine(rest.substr(0, end)).c_str());
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
@@ -108,6 +117,132 @@ void printLists(const HostInterface& host, qm_host* run, bool paths) {
   flushOutput();
 }
 
+std::filesystem::path fileSystemPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The file items of the source list: every item but the total read-out.
+std::vector<SourceFile> sourceFiles(const HostInterface& host, qm_host* run, int64_t runStart) {
+  std::vector<SourceFile> files;
+  const uint32_t items = host.itemCount(run, QM_UNIT_LIST_SOURCE);
+  for (uint32_t index = 0; index + 1 < items; ++index) {
+    SourceFile file;
+    file.folder = HostText(host, host.itemData(run, QM_UNIT_LIST_SOURCE, index)).view();
+    file.name = HostText(host, host.itemText(run, QM_UNIT_LIST_SOURCE, index)).view();
+    const std::string path = file.folder + file.name;
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(fileSystemPath(path), error);
+    // A file whose time cannot be read counts as recent: kept.
+    file.modifiedSeconds =
+        error ? runStart
+              : std::chrono::duration_cast<std::chrono::seconds>(
+                    std::filesystem::file_time_type::clock::to_sys(modified).time_since_epoch())
+                    .count();
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+void printLine(std::string line) {
+  if (!printsAsItIs(line)) line = escapedLine(line);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// The source list as the window has it, the keep and delete lists as the
+// tool decided them.
+void printDecidedLists(const HostInterface& host, qm_host* run, const std::vector<SourceFile>& files,
+                       const std::vector<Decision>& decisions, bool paths) {
+  printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
+  for (const bool deleted : {false, true}) {
+    std::printf("== %s ==\n", deleted ? "delete" : "keep");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (decisions[i].deleted != deleted) continue;
+      printLine(paths ? files[i].folder + files[i].name : files[i].name);
+    }
+  }
+  flushOutput();
+}
+
+void printNullEnded(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) std::fwrite(path.c_str(), 1, path.size() + 1, stdout);
+  flushOutput();
+}
+
+// The window's delete list, as full paths.
+std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* run) {
+  std::vector<std::string> paths;
+  const uint32_t items = host.itemCount(run, QM_UNIT_LIST_DELETE);
+  for (uint32_t index = 0; index + 1 < items; ++index) {
+    std::string path(HostText(host, host.itemData(run, QM_UNIT_LIST_DELETE, index)).view());
+    path += HostText(host, host.itemText(run, QM_UNIT_LIST_DELETE, index)).view();
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+// Deletes the files decided deleted, each while the kept versions of its
+// file are unchanged, as the window's deletion does; each one's outcome.
+std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* run,
+                                           const std::vector<SourceFile>& files,
+                                           const std::vector<Decision>& decisions, int32_t way) {
+  std::vector<DeletionOutcome> outcomes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!decisions[i].deleted) continue;
+    std::vector<std::string> kept;
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      if (j != i && !decisions[j].deleted && decisions[j].group == decisions[i].group &&
+          !decisions[j].versionText.empty()) {
+        kept.push_back(files[j].folder + files[j].name);
+      }
+    }
+    std::vector<const char*> keptTexts;
+    for (const std::string& path : kept) keptTexts.push_back(path.c_str());
+    const std::string path = files[i].folder + files[i].name;
+    char* causeText = nullptr;
+    const int32_t outcome = host.deleteListed(run, path.c_str(), keptTexts.data(),
+                                              static_cast<uint32_t>(keptTexts.size()), way, &causeText);
+    const HostText cause(host, causeText);
+    outcomes.push_back({path, outcome, std::string(cause.view())});
+  }
+  return outcomes;
+}
+
+Report reportOf(const HostInterface& host, qm_host* run, const CliOptions& options,
+                const KeepRules& rules, int64_t runStart, const std::vector<SourceFile>& files,
+                const std::vector<Decision>& decisions) {
+  Report report;
+  report.folder = options.path;
+  report.runStart = runStart;
+  report.rules = rules;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileSystemPath(files[i].folder + files[i].name), error);
+    report.files.push_back({files[i], decisions[i],
+                            error ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(size))});
+  }
+  report.leftOut = {host.leftOut(run, QM_LEFT_OUT_NAMELESS_FILES),
+                    host.leftOut(run, QM_LEFT_OUT_NAMELESS_FOLDERS),
+                    host.leftOut(run, QM_LEFT_OUT_UNREADABLE_FOLDERS),
+                    host.leftOut(run, QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS)};
+  return report;
+}
+
+std::size_t countDeleted(const std::vector<Decision>& decisions) {
+  std::size_t count = 0;
+  for (const Decision& decision : decisions) count += decision.deleted ? 1 : 0;
+  return count;
+}
+
+// "files deleted: i of N" while `files` files are deleted.
+Progress deletionProgress(const HostInterface& host, qm_host* run, bool shown, std::size_t files) {
+  const uint64_t before = host.removalsAsked(run);
+  return Progress(shown && files > 0, [&host, run, before, files] {
+    return "quillmark-cli: files deleted: " + std::to_string(host.removalsAsked(run) - before) +
+           " of " + std::to_string(files);
+  });
+}
+
 // Why each file a deletion left was left.
 const char* leftBecause(int32_t outcome) {
   switch (outcome) {
@@ -146,7 +281,10 @@ int run(const CliOptions& options) {
     return kExitFailed;
   }
   const HostInterface& host = (*kernel)->host();
-  Session session{host, options.deleteStep, nullptr, {}};
+  // With --null and --json nothing but their output goes to stdout.
+  Session session{host, options.deleteStep, nullptr, {},
+                  options.null || options.json ? stderr : stdout};
+  const int64_t runStart = static_cast<int64_t>(std::time(nullptr));
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
   qm_host* program =
@@ -156,23 +294,87 @@ int run(const CliOptions& options) {
     return kExitFailed;
   }
   session.run = program;
-  host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
-  host.waitThreads(program);
-  printLists(host, program, options.paths);
-  int status = kExitDone;
+  const bool showProgress = standardErrorIsTerminal();
+  {
+    const Progress scanning(showProgress, [&host, program] {
+      // Once the run ends, the source list ends with its total read-out.
+      const uint32_t items = host.itemCount(program, QM_UNIT_LIST_SOURCE);
+      const bool ended = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
+      return "quillmark-cli: " + std::to_string(ended && items > 0 ? items - 1 : items) +
+             " files found";
+    });
+    host.drop(program, QM_UNIT_LIST_SOURCE, options.path.c_str());
+    host.waitThreads(program);
+  }
   // A taken folder always ends with the keep list's read-out; a refused one
   // leaves the lists as they were: empty.
-  if (host.itemCount(program, QM_UNIT_LIST_KEEP) == 0) {
+  const bool taken = host.itemCount(program, QM_UNIT_LIST_KEEP) != 0;
+  // The tool decides the lists itself under keep rules of its own, for
+  // --json, which says why each file is kept or deleted, and for --trash,
+  // a way of deleting that the window's button does not take.
+  const bool ownLists = options.keepRules || options.json || options.trash;
+  const int32_t way = options.trash ? QM_DELETE_WAY_TO_TRASH : QM_DELETE_WAY_FOR_GOOD;
+  const KeepRules rules = options.keepRules.value_or(KeepRules{});
+  std::vector<SourceFile> files;
+  std::vector<Decision> decisions;
+  if (taken && ownLists) {
+    files = sourceFiles(host, program, runStart);
+    decisions = decideFiles(files, rules, runStart);
+  }
+  if (options.json) {
+    Report report = reportOf(host, program, options, rules, runStart, files, decisions);
+    if (!taken) report.refusal = session.lastBox;
+    report.toTrash = options.trash;
+    if (taken && options.deleteStep == DeleteStep::Confirm) {
+      const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
+      report.deletion = deleteDecided(host, program, files, decisions, way);
+    }
+    const std::string text = jsonReport(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    flushOutput();
+  } else if (options.null) {
+    std::vector<std::string> paths;
+    if (!ownLists) {
+      paths = windowDeletePaths(host, program);
+    } else {
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        if (decisions[i].deleted) paths.push_back(files[i].folder + files[i].name);
+      }
+    }
+    printNullEnded(paths);
+  } else if (ownLists && taken) {
+    printDecidedLists(host, program, files, decisions, options.paths);
+  } else {
+    printLists(host, program, options.paths);
+  }
+  int status = kExitDone;
+  if (!taken) {
     std::fprintf(stderr, "quillmark-cli: %s was not taken: %s\n", escapedLine(options.path).c_str(),
                  escapedLine(session.lastBox).c_str());
     status = kExitFailed;
+  } else if (ownLists) {
+    if (options.deleteStep == DeleteStep::Confirm) {
+      if (!options.json) {
+        const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
+        deleteDecided(host, program, files, decisions, way);
+      }
+      if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
+    }
   } else if (options.deleteStep != DeleteStep::None) {
     if (host.enabled(program, QM_UNIT_BUTTON_DELETE) == 0) {
-      std::printf("delete button disabled\n");
+      if (!options.null) std::printf("delete button disabled\n");
     } else {
-      host.activate(program, QM_UNIT_BUTTON_DELETE);
-      host.waitThreads(program);
-      printLists(host, program, options.paths);
+      if (options.deleteStep == DeleteStep::Confirm) {
+        const uint32_t items = host.itemCount(program, QM_UNIT_LIST_DELETE);
+        const Progress deleting =
+            deletionProgress(host, program, showProgress, items > 0 ? items - 1 : 0);
+        host.activate(program, QM_UNIT_BUTTON_DELETE);
+        host.waitThreads(program);
+      } else {
+        host.activate(program, QM_UNIT_BUTTON_DELETE);
+        host.waitThreads(program);
+      }
+      if (!options.null) printLists(host, program, options.paths);
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
     }
   }
