@@ -112,6 +112,33 @@ class BlockedCounter : public QObject {
   }
 };
 
+// The window's captions as they change, each with what was on screen then:
+// whether a message box still showed, and whether `watched` still existed.
+class CaptionRecorder : public QObject {
+ public:
+  CaptionRecorder(QWidget* window, fs::path watched)
+      : window_(window), watched_(std::move(watched)) {
+    window->installEventFilter(this);
+  }
+  Texts captions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::WindowTitleChange) return false;
+    bool boxShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      boxShown = boxShown || (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
+    }
+    captions.push_back(window_->windowTitle().toStdString() + (boxShown ? " [box shown]" : "") +
+                       (fs::exists(watched_) ? " [file there]" : ""));
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  fs::path watched_;
+};
+
 // The URL a file manager hands over: the path's bytes, percent-encoded.
 QUrl fileUrl(const fs::path& path) {
   return QUrl::fromEncoded("file://" +
@@ -132,7 +159,7 @@ void dropOnto(QWidget* list, const fs::path& path) {
 struct ShownTexts {
   std::string sourceCaption, button, keepReadout, deleteReadout;
   std::string notice, warning, confirm, done, dropFirst, nameMismatch, pathUnusable;
-  std::string ok, confirmDetail;
+  std::string ok, confirmDetail, deleting;
 };
 const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)",
                           "删除",
@@ -146,7 +173,8 @@ const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)",
                           "文件名不匹配，禁止拖入！",
                           "文件夹路径含有无法识别的字符，禁止拖入！",
                           "确定",
-                          "将删除 1 个文件（共 0M），位于："};
+                          "将删除 1 个文件（共 0M），位于：",
+                          "正在删除 0 / 1"};
 const ShownTexts kEnglish{
     "▼Source files (drop a \"History\" folder here)",
     "Delete",
@@ -160,7 +188,8 @@ const ShownTexts kEnglish{
     "The name does not match: only a folder named \"History\" can be dropped here!",
     "The folder's path holds characters that cannot be read: it cannot be dropped here!",
     "OK",
-    "1 file (0M) will be deleted, in: "};
+    "1 file (0M) will be deleted, in: ",
+    "Deleting 0 / 1"};
 
 Texts shown(kernel::QtView& view, uint32_t list) {
   view.refresh();
@@ -248,8 +277,12 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
+        // The caption shows the progress, with the confirmation gone before
+        // the first file is deleted, and is itself again before the end box.
+        CaptionRecorder captions(view.window(), history / "plan.~(1).dat");
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, box(text.notice, text.done)}));
+        EXPECT_EQ(captions.captions, (Texts{text.deleting + " [file there]", "Quillmark"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());

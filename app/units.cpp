@@ -56,6 +56,17 @@ void setWindowFolderText(const char* folder) {
       reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
 }
 
+bool deletingToTrash() {
+  const char* name = constText(Cell::ConstTrashSetting);
+  return integerResult(
+             runtimeService(QM_SERVICE_READ_SETTING, {reinterpret_cast<uintptr_t>(name), 0})) == 1;
+}
+
+void setDeletingToTrash(bool toTrash) {
+  const char* name = constText(Cell::ConstTrashSetting);
+  runtimeService(QM_SERVICE_WRITE_SETTING, {reinterpret_cast<uintptr_t>(name), toTrash ? 1u : 0u});
+}
+
 void alertSignal() { kernelCommand(QM_CMD_ALERT, {}); }
 
 int32_t messageBox(const char* message, int32_t buttons, const char* title) {

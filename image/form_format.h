@@ -63,6 +63,8 @@ struct [[gnu::packed]] MenuItemTail {
 static_assert(sizeof(MenuItemTail) == 20);
 inline constexpr int32_t kNoHandler = -1;
 inline constexpr uint32_t kMenuStateHidden = 0x1;
+// A check item: shows a check mark while its checked property is 1.
+inline constexpr uint32_t kMenuStateCheckItem = 0x2;
 
 struct [[gnu::packed]] ControlPrefix {
   int32_t left;

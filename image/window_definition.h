@@ -23,11 +23,14 @@ struct EventBinding {
 };
 
 struct MenuItem {
-  uint32_t level = 0;   // 0 = top-level menu; 1 = item of the nearest level-0 entry
-  uint32_t state = 0;   // form_format::kMenuStateHidden: kept off the menu bar
-  std::string caption;  // GBK
+  uint32_t level = 0;  // 0 = top-level menu; 1 = item of the nearest level-0 entry
+  // form_format::kMenuStateHidden: kept off the menu bar;
+  // form_format::kMenuStateCheckItem: a check item.
+  uint32_t state = 0;
+  std::string caption;                                 // GBK
   int32_t selectionHandler = form_format::kNoHandler;  // code offset, or none
   bool hidden() const { return (state & form_format::kMenuStateHidden) != 0; }
+  bool checkItem() const { return (state & form_format::kMenuStateCheckItem) != 0; }
   bool operator==(const MenuItem&) const = default;
 };
 

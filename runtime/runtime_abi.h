@@ -118,6 +118,7 @@ enum {
 enum {
   QM_PROP_WINDOW_CAPTION = 1,     /* window: caption text */
   QM_PROP_MENU_DISABLED = 2,      /* menu item: 1 = disabled */
+  QM_PROP_MENU_CHECKED = 3,       /* check item: 1 = checked */
   QM_PROP_DISABLED = 6,           /* button: 1 = disabled */
   QM_PROP_WINDOW_FOLDER_TEXT = 8, /* window: a text the program keeps there; not shown */
   QM_PROP_DROP_SETTING = 11,      /* drop object: a setting, stored and not used */
@@ -207,6 +208,22 @@ enum {
                                         folder dialog, which is then dropped onto the window
                                         as a file manager drops it (onto the first unit that
                                         takes drops); 0 when the dialog was cancelled */
+};
+
+/* Settings kept from one run to the next (the user's own: a settings file
+ * on Linux, the registry on Windows; a host's run keeps them for that run
+ * alone). A setting is an integer under a name. */
+enum {
+  QM_SERVICE_READ_SETTING = 20, /* name text, default -> the integer stored under the name, or
+                                   the default when none is */
+  QM_SERVICE_WRITE_SETTING = 21 /* name text, integer -> 0; stores it */
+};
+
+/* For a handler that keeps the window's thread busy for long (a deletion):
+ * the window shows the state the program has written and repaints, taking
+ * no user input meanwhile (it waits until the handler returns). */
+enum {
+  QM_SERVICE_PAINT_PENDING = 22 /* -> 0; on the window's thread only */
 };
 
 /* The program's texts in a further language, handed over with

@@ -62,6 +62,11 @@ WindowDefinition programWindowDefinition(const HandlerOffsets& handlers) {
            1, 0,
            "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD\tCtrl+O" /* 打开文件夹…\tCtrl+O */,
            static_cast<int32_t>(handlers.openFolder)}});
+  // Checked: a deletion moves the files to the trash.
+  units.push_back({QM_UNIT_MENU_TRASH, QM_TYPE_MENU_ITEM, "", "",
+                   MenuItem{1, ff::kMenuStateCheckItem,
+                            "\xC9\xBE\xB3\xFD\xB5\xBD\xBB\xD8\xCA\xD5\xD5\xBE" /* 删除到回收站 */,
+                            static_cast<int32_t>(handlers.toggleTrash)}});
 
   units.push_back(label(QM_UNIT_LABEL_KEEP,
                         "\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9"

@@ -16,6 +16,7 @@ struct HandlerOffsets {
   uint32_t drop = 0;           // the drop object's drop event
   uint32_t clear = 0;          // selection of the menu item "清空"
   uint32_t openFolder = 0;     // selection of the menu item "打开文件夹…"
+  uint32_t toggleTrash = 0;    // selection of the check item "删除到回收站"
 };
 
 WindowDefinition programWindowDefinition(const HandlerOffsets& handlers);

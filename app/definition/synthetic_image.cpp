@@ -70,9 +70,11 @@ ImageContents syntheticImage() {
   WindowDefinition window = programWindowDefinition(kHandlers);
   std::get<WindowData>(std::get<Control>(window.units[0].body).kindData).caption =
       std::string(kCaptionFiveLonger, 'Q');
-  // The original's window has no folder item in its menu.
-  std::erase_if(window.units,
-                [](const UnitRecord& unit) { return unit.id == QM_UNIT_MENU_OPEN_FOLDER; });
+  // The original's window has neither the folder item nor the trash item in
+  // its menu.
+  std::erase_if(window.units, [](const UnitRecord& unit) {
+    return unit.id == QM_UNIT_MENU_OPEN_FOLDER || unit.id == QM_UNIT_MENU_TRASH;
+  });
   auto form = writeWindowDefinition(window);
 
   std::vector<std::byte> code(kSyntheticCodeSize);

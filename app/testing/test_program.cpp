@@ -123,7 +123,9 @@ void TestProgram::rightClickSource() {
 
 uint32_t TestProgram::poppedMenu() { return kernel_->host().poppedMenu(host_); }
 
-bool TestProgram::chooseClear() { return kernel_->host().choose(host_, QM_UNIT_MENU_CLEAR) != 0; }
+bool TestProgram::chooseClear() { return choose(QM_UNIT_MENU_CLEAR); }
+
+bool TestProgram::choose(uint32_t item) { return kernel_->host().choose(host_, item) != 0; }
 
 std::string TestProgram::take(char* text) {
   std::string copy = text != nullptr ? text : "";

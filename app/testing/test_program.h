@@ -46,6 +46,8 @@ class TestProgram {
   void rightClickSource();
   uint32_t poppedMenu();
   bool chooseClear();
+  // Chooses the menu item `item`; false when it is disabled.
+  bool choose(uint32_t item);
 
   std::vector<std::string> texts(uint32_t list);
   std::vector<ListItem> items(uint32_t list);

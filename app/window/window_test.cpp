@@ -215,6 +215,46 @@ TEST_F(WindowTest, TheConfirmationSaysHowManyFilesHowMuchAndWhere) {
       << "1100 + 1024 KB";
 }
 
+bool trashChecked() {
+  program().rightClickSource();
+  return program().integerProperty(QM_UNIT_MENU_TRASH, QM_PROP_MENU_CHECKED) == 1;
+}
+
+TEST_F(WindowTest, WithTheTrashItemCheckedTheOlderVersionsGoToTheTrashOrStay) {
+  ASSERT_FALSE(trashChecked()) << "off by default";
+  ASSERT_TRUE(program().choose(QM_UNIT_MENU_TRASH));
+  ASSERT_TRUE(trashChecked());
+  // The trash of this test's own data folder, never the user's.
+  const fs::path data = work_.path() / "data";
+  ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+  const std::string question =
+      "[提示] 确认将这些文件移到回收站？\n将删除 1 个文件（共 0M），位于：" + history();
+
+  scanPlanVersions();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", question, kDone}));
+  EXPECT_FALSE(fs::exists(inHistory("plan.~(1).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(2).dat")));
+  EXPECT_TRUE(fs::exists(data / "Trash/files/plan.~(1).dat"));
+  EXPECT_TRUE(fs::exists(data / "Trash/info/plan.~(1).dat.trashinfo"));
+
+  // A trash that cannot take the file: it stays, named with why.
+  fs::remove_all(data / "Trash");
+  work_.file("data/Trash/files");
+  scanPlanVersions();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(
+      program().takeEvents(),
+      (Texts{"alert", question,
+             "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（cannot make the trash folder " +
+                 (data / "Trash/files").string() + ": Not a directory）"}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(1).dat")));
+
+  ASSERT_TRUE(program().choose(QM_UNIT_MENU_TRASH));
+  EXPECT_FALSE(trashChecked());
+  unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(WindowTest, OnlyFilesUnchangedSinceTheScanBesideUnchangedNewestVersionsAreDeleted) {
   constexpr char kNewestChanged[] =
       "[提示] 处理完毕！未能删除 2 "

@@ -215,6 +215,20 @@ uint64_t Runtime::runtimeService(uint32_t service, uint32_t count, const uintptr
       const auto* catalogue = reinterpret_cast<const qm_text_catalogue*>(item(0));
       return catalogue != nullptr ? takeCatalogue(*catalogue) : 0;
     }
+    case QM_SERVICE_PAINT_PENDING:
+      if (onWindowThread()) view().paintPending();
+      return 0;
+    case QM_SERVICE_READ_SETTING: {
+      const auto* name = reinterpret_cast<const char*>(item(0));
+      const auto stored = name != nullptr ? settings().integer(name) : std::nullopt;
+      return static_cast<uint32_t>(stored.value_or(static_cast<int32_t>(item(1))));
+    }
+    case QM_SERVICE_WRITE_SETTING: {
+      if (const auto* name = reinterpret_cast<const char*>(item(0))) {
+        settings().setInteger(name, static_cast<int32_t>(item(1)));
+      }
+      return 0;
+    }
     default: {
       std::optional<uint64_t> result = searchService(service, count, items);
       if (!result)

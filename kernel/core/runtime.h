@@ -18,6 +18,7 @@
 
 #include "kernel/core/cells.h"
 #include "kernel/core/program.h"
+#include "kernel/core/settings.h"
 #include "kernel/core/text_catalogue.h"
 #include "kernel/core/unit_model.h"
 #include "kernel/view/view.h"
@@ -47,6 +48,10 @@ class Runtime {
   UnitModel& model() { return model_; }
   View& view() { return *view_; }
   void setView(std::unique_ptr<View> view);
+  // The program's settings: for this run alone unless set before the
+  // program's code runs.
+  Settings& settings() { return *settings_; }
+  void setSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
   // Libraries of the image's table by index; entry 0 (the kernel) stays empty.
   void setSupportModules(std::vector<SupportModule> modules);
   const std::vector<SupportModule>& supportModules() const { return modules_; }
@@ -145,6 +150,7 @@ class Runtime {
   std::vector<std::string> desktopLanguages_;
   std::optional<std::string> startFolder_;
   TextCatalogue texts_;
+  std::unique_ptr<Settings> settings_ = std::make_unique<RunSettings>();
   std::array<uintptr_t, QM_SLOT_COUNT> slotTable_{};
   // The platform function of each DLL command, by number: looked up once.
   std::vector<std::optional<platform::PlatformFunction>> dllFunctions_;

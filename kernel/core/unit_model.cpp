@@ -96,6 +96,14 @@ bool UnitModel::enabled(uint32_t id) const {
   return found == entry->integers.end() || found->second == 0;
 }
 
+bool UnitModel::checked(uint32_t id) const {
+  MutexLock lock(mutex_);
+  const Unit* entry = unit(id);
+  if (entry == nullptr) return false;
+  auto found = entry->integers.find(QM_PROP_MENU_CHECKED);
+  return found != entry->integers.end() && found->second == 1;
+}
+
 bool UnitModel::visible(uint32_t id) const {
   MutexLock lock(mutex_);
   const Unit* entry = unit(id);

@@ -56,6 +56,8 @@ class UnitModel {
 
   // Derived state the views show.
   bool enabled(uint32_t unit) const EXCLUDES(mutex_);
+  // A check item's check mark (QM_PROP_MENU_CHECKED is 1).
+  bool checked(uint32_t unit) const EXCLUDES(mutex_);
   bool visible(uint32_t unit) const EXCLUDES(mutex_);
   std::string caption(uint32_t unit) const EXCLUDES(mutex_);
 

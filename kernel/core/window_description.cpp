@@ -14,6 +14,7 @@ UnitDescription unitDescriptionOf(const UnitRecord& record) {
     unit.text = menu->caption;
     unit.menuLevel = menu->level;
     unit.menuHidden = menu->hidden();
+    unit.menuCheckItem = menu->checkItem();
     if (menu->selectionHandler != form_format::kNoHandler)
       unit.menuHandler = static_cast<uint32_t>(menu->selectionHandler);
     return unit;

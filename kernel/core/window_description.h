@@ -54,6 +54,7 @@ struct UnitDescription {
   // Menu items.
   uint32_t menuLevel = 0;
   bool menuHidden = false;
+  bool menuCheckItem = false;
   uint32_t menuHandler = kNoHandler;
   // List boxes: the two stored colours, 0x00BBGGRR.
   std::optional<uint32_t> textColour;

@@ -31,6 +31,11 @@ class View {
   virtual void popUpMenu(uint32_t menu) = 0;
   // Unit properties or state changed; from any thread.
   virtual void stateChanged() = 0;
+  // Shows the window as the model has it now and handles what the system
+  // has queued for it (painting, timers, other threads' tasks), but no user
+  // input, which waits: for a handler that keeps the window's thread busy
+  // for long. Window thread.
+  virtual void paintPending() {}
   // A thread that the program started has ended; from that thread.
   virtual void programThreadEnded() {}
   // The native widget of a unit, or null.

@@ -12,6 +12,9 @@
 #              Return: the older versions are gone, "处理完毕！" answered too
 #   keyboard   Shift+F10 and the Menu key over the focused source list open the context
 #              menu; Ctrl+O the folder dialog, which Escape closes
+#   trash      "删除到回收站" checked in the menu (and remembered), a new
+#              History dropped and deleted: the older versions are in the
+#              trash of the session's home
 #   close      the program ends with status 0
 #   PATH       quillmark started with the folder: the lists fill
 #
@@ -193,6 +196,25 @@ lists_fill
 end_drag_source
 confirm_deletion
 lists_empty
+
+step "context menu, to the trash; a deletion to the trash"
+make_test_history
+xdotool mousemove $(at 160 200) click 3
+read -r _ mx my mw mh < <("$probe" wait-popup 20) || fail "no context menu opened"
+# The third item: "删除到回收站", a check item, remembered in the settings.
+xdotool mousemove $((mx + mw / 2)) $((my + mh * 5 / 6)) click 1
+settings=$HOME/.config/quillmark.ini
+for _ in $(seq 100); do grep -qsx 'deleteToTrash=1' "$settings" && break; sleep 0.2; done
+grep -qsx 'deleteToTrash=1' "$settings" || fail "the choice of the trash was not remembered"
+drag_to $(at 160 150) copy
+lists_fill
+end_drag_source
+confirm_deletion
+lists_empty
+for trashed in "plan.~(1).dat" "plan.~(3).dat"; do
+  [ -e "$HOME/.local/share/Trash/files/$trashed" ] || fail "$trashed is not in the trash"
+  [ -e "$HOME/.local/share/Trash/info/$trashed.trashinfo" ] || fail "$trashed has no record in the trash"
+done
 
 step "close"
 "$probe" close Quillmark || fail "the window could not be closed"

@@ -347,8 +347,8 @@ void dumpWindow(std::ostream& out, const ProgramImage& image, const WindowDefini
     out << "\n";
     if (auto* item = std::get_if<MenuItem>(&unit.body)) {
       out << "    level " << item->level << "  state " << hex(item->state)
-          << (item->hidden() ? " (hidden)" : "") << "  caption " << shown(item->caption)
-          << "  handler "
+          << (item->hidden() ? " (hidden)" : "") << (item->checkItem() ? " (check item)" : "")
+          << "  caption " << shown(item->caption) << "  handler "
           << (item->selectionHandler == form_format::kNoHandler
                   ? std::string("none")
                   : "code " + hex(static_cast<uint32_t>(item->selectionHandler)))

@@ -103,8 +103,8 @@ TEST(ProgramDump, ShowsTheShippedProgramsImage) {
   const ChainRow& code = rows[3].second;
   const ChainRow& var = rows[4].second;
   EXPECT_EQ(rows[0].second.header, "0x166");
-  EXPECT_EQ(form.memory, "0x753");  // the original's 0x6f9 and the folder item
-  EXPECT_EQ(form.stored, "0x753");
+  EXPECT_EQ(form.memory, "0x7a6");  // the original's 0x6f9, the folder item and the trash item
+  EXPECT_EQ(form.stored, "0x7a6");
   EXPECT_EQ(code.flags, "0x5");
   EXPECT_EQ(code.fixups, std::to_string(addressFixupCells()));
   EXPECT_EQ(code.headerSize, std::to_string(56 + 4 * addressFixupCells()));
@@ -142,7 +142,7 @@ TEST(ProgramDump, ShowsTheWindowUnitByUnitInUtf8) {
       lines, {
                  "  0xd    bytes 00 00 00 00 00 00 90 40  real 1024",
                  "  0x17   \"文件总大小:\"",
-                 "Window definition at " + rows[1].second.data + ": window 0x52010001, 12 units",
+                 "Window definition at " + rows[1].second.data + ": window 0x52010001, 13 units",
                  "  unit 0x06010000  window (0x00010001)",
                  "    geometry 50,50 691x547  flags 0x1 (shown)  pointer 0",
                  event(0, Cell::WindowStartup),
@@ -155,6 +155,9 @@ TEST(ProgramDump, ShowsTheWindowUnitByUnitInUtf8) {
                  "  unit 0x260100e0  menu item (0x00010003)",
                  "    level 1  state 0x0  caption \"打开文件夹…\\x09Ctrl+O\"  handler code " +
                      hex(codeOffset(Cell::OpenFolder)),
+                 "  unit 0x260100e1  menu item (0x00010003)",
+                 "    level 1  state 0x2 (check item)  caption \"删除到回收站\"  handler code " +
+                     hex(codeOffset(Cell::ToggleTrash)),
                  "  unit 0x1601005f  transparent label (0x00030005)  \"透明标签3\"",
                  "    geometry 8,305 80x14  flags 0x1 (shown)  pointer 0",
                  "    text \"▼保留文件\"",

@@ -81,6 +81,7 @@ Result<Generated> generate(FieldWidth width) {
   handlers.drop = targetCodeOffset(Cell::Drop, width);
   handlers.clear = targetCodeOffset(Cell::ClearLists, width);
   handlers.openFolder = targetCodeOffset(Cell::OpenFolder, width);
+  handlers.toggleTrash = targetCodeOffset(Cell::ToggleTrash, width);
   auto form = writeWindowDefinition(programWindowDefinition(handlers));
   if (!form) return form.error();
 

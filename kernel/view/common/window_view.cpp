@@ -28,7 +28,9 @@ void WindowView::applyState() {
     if (isKernelType(unit.type, kKindWindow)) {
       showCaption(model.caption(unit.id));
     } else if (isKernelType(unit.type, kKindMenuItem)) {
-      if (unit.menuLevel != 0) enableMenuItem(unit.id, model.enabled(unit.id));
+      if (unit.menuLevel == 0) continue;
+      enableMenuItem(unit.id, model.enabled(unit.id));
+      if (unit.menuCheckItem) checkMenuItem(unit.id, model.checked(unit.id));
     } else if (isKernelType(unit.type, kKindButton)) {
       enableButton(unit.id, model.enabled(unit.id));
     }

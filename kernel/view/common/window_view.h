@@ -62,6 +62,8 @@ class WindowView : public View {
   // `text` is one of the program's texts (GB18030).
   virtual void showCaption(std::string_view text) = 0;
   virtual void enableMenuItem(uint32_t menuItem, bool enabled) = 0;
+  // Only for a check item (UnitDescription::menuCheckItem).
+  virtual void checkMenuItem(uint32_t menuItem, bool checked) = 0;
   virtual void enableButton(uint32_t button, bool enabled) = 0;
   // Each list catches up with its items.
   virtual void refreshLists() = 0;

@@ -37,6 +37,7 @@ void kernelEntry(uintptr_t imageAddress) {
     runtime.setStartFolder(std::move(*folder));
   qm::kernel::warnWhenFontsCannotDraw(runtime.program().window);
   runtime.setView(std::make_unique<qm::kernel::QtView>(runtime));
+  runtime.setSettings(qm::kernel::userSettings());
   runtime.runProgramToItsEnd();
 }
 

@@ -158,6 +158,7 @@ void QtView::buildMenus() {
     const QString caption = shown(unit.text);
     const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
     QAction* action = current->addAction(caption.left(tab));
+    action->setCheckable(unit.menuCheckItem);
     if (tab >= 0) {
       action->setShortcut(
           QKeySequence::fromString(caption.mid(tab + 1), QKeySequence::PortableText));
@@ -175,6 +176,11 @@ void QtView::showCaption(std::string_view text) { window_->setWindowTitle(shown(
 void QtView::enableMenuItem(uint32_t menuItem, bool enabled) {
   auto action = actions_.find(menuItem);
   if (action != actions_.end()) action->second->setEnabled(enabled);
+}
+
+void QtView::checkMenuItem(uint32_t menuItem, bool checked) {
+  auto action = actions_.find(menuItem);
+  if (action != actions_.end()) action->second->setChecked(checked);
 }
 
 void QtView::enableButton(uint32_t button, bool enabled) {
@@ -254,6 +260,11 @@ Answer QtView::messageBox(const std::string& text, Buttons buttons, const std::s
 
 void QtView::alert() {
   post([] { QApplication::beep(); });
+}
+
+void QtView::paintPending() {
+  applyState();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtView::popUpMenu(uint32_t menu) {

@@ -28,6 +28,7 @@ class QtView : public WindowView {
 
   void loadWindow() override;
   void runMessageLoop() override;
+  void paintPending() override;
   void post(std::function<void()> task) override;
   Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override;
   void alert() override;
@@ -48,6 +49,7 @@ class QtView : public WindowView {
   bool windowMade() const override { return window_ != nullptr; }
   void showCaption(std::string_view text) override;
   void enableMenuItem(uint32_t menuItem, bool enabled) override;
+  void checkMenuItem(uint32_t menuItem, bool checked) override;
   void enableButton(uint32_t button, bool enabled) override;
   void refreshLists() override;
   std::optional<std::size_t> shownRows(uint32_t list) const override;

@@ -35,6 +35,7 @@ void kernelEntry(uintptr_t imageAddress) {
     endBeforeTheWindow("The window could not be created: " +
                        qm::platform::systemErrorText(view->creationError()));
   runtime.setView(std::move(view));
+  runtime.setSettings(qm::kernel::userSettings());
   runtime.runProgramToItsEnd();
 }
 

@@ -315,6 +315,13 @@ void Win32View::enableMenuItem(uint32_t menuItem, bool enabled) {
     ::EnableMenuItem(owner->second, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+void Win32View::checkMenuItem(uint32_t menuItem, bool checked) {
+  auto owner = menuOfItem_.find(menuItem);
+  const UINT command = menuCommand(menuItem);
+  if (owner != menuOfItem_.end() && command != 0)
+    ::CheckMenuItem(owner->second, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void Win32View::enableButton(uint32_t button, bool enabled) {
   auto control = controls_.find(button);
   if (control != controls_.end()) ::EnableWindow(control->second, enabled);
@@ -456,6 +463,24 @@ void Win32View::runMessageLoop() {
   }
   ::KillTimer(window_, kRefreshTimer);
   endTasks();
+}
+
+void Win32View::paintPending() {
+  if (window_ == nullptr) return;
+  applyState();
+  // Painting, sent and posted messages (timers, other threads' tasks); the
+  // keyboard and the mouse wait in the queue.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0,
+                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    if (message.message == WM_QUIT) {
+      // The message loop's to take.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
 }
 
 void Win32View::queue(std::function<void()> task) {

@@ -35,6 +35,7 @@ class Win32View : public WindowView {
 
   void loadWindow() override;
   void runMessageLoop() override EXCLUDES(tasksMutex_);
+  void paintPending() override EXCLUDES(tasksMutex_);
   void post(std::function<void()> task) override EXCLUDES(tasksMutex_);
   Answer messageBox(const std::string& text, Buttons buttons, const std::string& title) override
       EXCLUDES(tasksMutex_);
@@ -75,6 +76,7 @@ class Win32View : public WindowView {
   bool windowMade() const override { return window_ != nullptr; }
   void showCaption(std::string_view text) override;
   void enableMenuItem(uint32_t menuItem, bool enabled) override;
+  void checkMenuItem(uint32_t menuItem, bool checked) override;
   void enableButton(uint32_t button, bool enabled) override;
   void refreshLists() override;
   std::optional<std::size_t> shownRows(uint32_t list) const override;
