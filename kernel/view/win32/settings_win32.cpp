@@ -30,16 +30,16 @@ class RegistrySettings final : public Settings {
   std::optional<int32_t> integer(const std::string& name) override {
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (::RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), toWide(name).c_str(), RRF_RT_REG_DWORD,
-                       nullptr, &value, &size) != ERROR_SUCCESS) {
+    if (::RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), platform::toWide(name).c_str(),
+                       RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     return static_cast<int32_t>(value);
   }
   void setInteger(const std::string& name, int32_t value) override {
     const DWORD stored = static_cast<DWORD>(value);
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), toWide(name).c_str(), REG_DWORD, &stored,
-                      sizeof stored);
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), platform::toWide(name).c_str(), REG_DWORD,
+                      &stored, sizeof stored);
   }
 
  private:
