@@ -69,9 +69,7 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
         EXPECT_EQ(entry->kind, CellKind::Slot);
         EXPECT_EQ(storedWord(offset), entry->value);
         break;
-      case 1:
-        EXPECT_EQ(entry->kind, CellKind::Const);
-        break;
+      case 1: EXPECT_EQ(entry->kind, CellKind::Const); break;
       case 2:
         EXPECT_EQ(entry->kind, CellKind::Var);
         EXPECT_EQ(storedWord(offset), entry->value);
@@ -80,8 +78,7 @@ TEST_F(AppImageTest, EveryFixupLandsInACellOfItsKind) {
         EXPECT_EQ(entry->kind, CellKind::Subroutine);
         EXPECT_EQ(cellAt(static_cast<uint32_t>(storedWord(offset)))->kind, CellKind::Routine);
         break;
-      default:
-        ADD_FAILURE() << "fix-up kind " << image_format::fixupKind(word);
+      default: ADD_FAILURE() << "fix-up kind " << image_format::fixupKind(word);
     }
   }
   std::size_t bound = 0;
@@ -103,13 +100,14 @@ TEST_F(AppImageTest, IdGroupsListEveryIdCellInItsGroup) {
       ASSERT_NE(entry, nullptr);
       EXPECT_EQ(entry->kind, CellKind::Id);
       EXPECT_EQ(static_cast<std::size_t>(entry->group), group);
-      EXPECT_EQ(storedWord(offset), entry->value) << "identifier in the first four bytes, rest zero";
+      EXPECT_EQ(storedWord(offset), entry->value)
+          << "identifier in the first four bytes, rest zero";
       ++listed;
     }
   }
-  EXPECT_EQ(listed, static_cast<std::size_t>(std::count_if(
-                        kCells.begin(), kCells.end(),
-                        [](const CellEntry& s) { return s.kind == CellKind::Id; })));
+  EXPECT_EQ(listed, static_cast<std::size_t>(
+                        std::count_if(kCells.begin(), kCells.end(),
+                                      [](const CellEntry& s) { return s.kind == CellKind::Id; })));
 }
 
 // Each const cell is checked by the item it points at in the image's const
@@ -139,7 +137,8 @@ TEST_F(AppImageTest, ConstCellsNameTheirItems) {
     if (entry.kind != CellKind::Const) continue;
     ASSERT_LT(offsetOf(entry.cell), consts.size()) << static_cast<int>(entry.cell);
     if (entry.appendedText != nullptr) {
-      EXPECT_GE(offsetOf(entry.cell), program_const::kGivenSize) << "appended after the given items";
+      EXPECT_GE(offsetOf(entry.cell), program_const::kGivenSize)
+          << "appended after the given items";
       EXPECT_EQ(utf8At(offsetOf(entry.cell)), entry.appendedText);
     }
   }

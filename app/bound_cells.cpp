@@ -79,7 +79,7 @@ uint64_t kernelCommand(uint32_t offset, std::initializer_list<qm_cell> args) {
 
 uint64_t readProperty(Cell unit, uint32_t property) {
   return slot<qm_slot_property_read>(Cell::SlotPropertyRead)(identifier(Cell::IdWindow),
-                                                               identifier(unit), property, -1);
+                                                             identifier(unit), property, -1);
 }
 
 void writeProperty(Cell unit, uint32_t property, uint64_t value) {

@@ -55,6 +55,7 @@ enum class Cell : uint16_t {
   ThreadEntry,
   ExitCleanup,
   OpenFolder,
+  ToggleTrash,
   // Slot cells.
   SlotExitProgram,
   SlotRunMessageLoop,
@@ -127,6 +128,10 @@ enum class Cell : uint16_t {
   ConstCauseKeptChanged,
   ConstCauseNotListed,
   ConstCauseFolderMoved,
+  ConstConfirmTrash,
+  ConstTrashSetting,
+  ConstDeletingPrefix,
+  ConstDeletingMiddle,
   // Subroutine cells: the routines handed over as addresses.
   SubroutinePerFileEntry,
   SubroutineThreadEntry,
@@ -136,6 +141,7 @@ enum class Cell : uint16_t {
   IdWindowUnit,
   IdMenuOptions,
   IdMenuClear,
+  IdMenuTrash,
   IdButtonDelete,
   IdListSource,
   IdListDelete,
@@ -213,6 +219,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       routine(Cell::ThreadEntry, "qm_app_thread_entry"),
       routine(Cell::ExitCleanup, "qm_app_exit_cleanup"),
       routine(Cell::OpenFolder, "qm_app_open_folder"),
+      routine(Cell::ToggleTrash, "qm_app_toggle_trash"),
 
       slot(Cell::SlotExitProgram, QM_SLOT_EXIT_PROGRAM),
       slot(Cell::SlotRunMessageLoop, QM_SLOT_RUN_MESSAGE_LOOP),
@@ -284,6 +291,11 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       appended(Cell::ConstCauseKeptChanged, "其最新版本已改动"),
       appended(Cell::ConstCauseNotListed, "不是列出的文件"),
       appended(Cell::ConstCauseFolderMoved, "拖入的文件夹已不在原处"),
+      appended(Cell::ConstConfirmTrash, "确认将这些文件移到回收站？"),
+      // The name of the setting that remembers "删除到回收站".
+      appended(Cell::ConstTrashSetting, "deleteToTrash"),
+      appended(Cell::ConstDeletingPrefix, "正在删除 "),
+      appended(Cell::ConstDeletingMiddle, " / "),
 
       subroutine(Cell::SubroutinePerFileEntry, Cell::PerFileEntry),
       subroutine(Cell::SubroutineThreadEntry, Cell::ThreadEntry),
@@ -293,6 +305,7 @@ inline constexpr std::array<CellEntry, kCellCount> kCells = [] {
       id(Cell::IdWindowUnit, IdGroup::Unit, QM_UNIT_WINDOW),
       id(Cell::IdMenuOptions, IdGroup::Unit, QM_UNIT_MENU_OPTIONS),
       id(Cell::IdMenuClear, IdGroup::Unit, QM_UNIT_MENU_CLEAR),
+      id(Cell::IdMenuTrash, IdGroup::Unit, QM_UNIT_MENU_TRASH),
       id(Cell::IdButtonDelete, IdGroup::Unit, QM_UNIT_BUTTON_DELETE),
       id(Cell::IdListSource, IdGroup::Unit, QM_UNIT_LIST_SOURCE),
       id(Cell::IdListDelete, IdGroup::Unit, QM_UNIT_LIST_DELETE),

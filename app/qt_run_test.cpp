@@ -112,9 +112,37 @@ class BlockedCounter : public QObject {
   }
 };
 
+// The window's captions as they change, each with what was on screen then:
+// whether a message box still showed, and whether `watched` still existed.
+class CaptionRecorder : public QObject {
+ public:
+  CaptionRecorder(QWidget* window, fs::path watched)
+      : window_(window), watched_(std::move(watched)) {
+    window->installEventFilter(this);
+  }
+  Texts captions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::WindowTitleChange) return false;
+    bool boxShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      boxShown = boxShown || (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
+    }
+    captions.push_back(window_->windowTitle().toStdString() + (boxShown ? " [box shown]" : "") +
+                       (fs::exists(watched_) ? " [file there]" : ""));
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  fs::path watched_;
+};
+
 // The URL a file manager hands over: the path's bytes, percent-encoded.
 QUrl fileUrl(const fs::path& path) {
-  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/"));
+  return QUrl::fromEncoded("file://" +
+                           QByteArray::fromStdString(path.string()).toPercentEncoding("/"));
 }
 
 void dropOnto(QWidget* list, const fs::path& path) {
@@ -131,25 +159,37 @@ void dropOnto(QWidget* list, const fs::path& path) {
 struct ShownTexts {
   std::string sourceCaption, button, keepReadout, deleteReadout;
   std::string notice, warning, confirm, done, dropFirst, nameMismatch, pathUnusable;
-  std::string ok, confirmDetail;
+  std::string ok, confirmDetail, deleting;
 };
-const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)", "删除", "保留文件大小:0M", "待删除大小:0M",
-                          "提示", "警告", "此操作不可逆，确认删除？", "处理完毕！", "请先在上方原文件框中拖入指定文件夹",
-                          "文件名不匹配，禁止拖入！", "文件夹路径含有无法识别的字符，禁止拖入！", "确定",
-                          "将删除 1 个文件（共 0M），位于："};
-const ShownTexts kEnglish{"▼Source files (drop a \"History\" folder here)",
-                          "Delete",
-                          "Size kept: 0M",
-                          "Size to delete: 0M",
-                          "Notice",
-                          "Warning",
-                          "This cannot be undone. Delete the files?",
-                          "Done!",
-                          "First drop the \"History\" folder onto the source list above",
-                          "The name does not match: only a folder named \"History\" can be dropped here!",
-                          "The folder's path holds characters that cannot be read: it cannot be dropped here!",
-                          "OK",
-                          "1 file (0M) will be deleted, in: "};
+const ShownTexts kChinese{"▼原文件(将 \"History\" 文件夹拖入其中)",
+                          "删除",
+                          "保留文件大小:0M",
+                          "待删除大小:0M",
+                          "提示",
+                          "警告",
+                          "此操作不可逆，确认删除？",
+                          "处理完毕！",
+                          "请先在上方原文件框中拖入指定文件夹",
+                          "文件名不匹配，禁止拖入！",
+                          "文件夹路径含有无法识别的字符，禁止拖入！",
+                          "确定",
+                          "将删除 1 个文件（共 0M），位于：",
+                          "正在删除 0 / 1"};
+const ShownTexts kEnglish{
+    "▼Source files (drop a \"History\" folder here)",
+    "Delete",
+    "Size kept: 0M",
+    "Size to delete: 0M",
+    "Notice",
+    "Warning",
+    "This cannot be undone. Delete the files?",
+    "Done!",
+    "First drop the \"History\" folder onto the source list above",
+    "The name does not match: only a folder named \"History\" can be dropped here!",
+    "The folder's path holds characters that cannot be read: it cannot be dropped here!",
+    "OK",
+    "1 file (0M) will be deleted, in: ",
+    "Deleting 0 / 1"};
 
 Texts shown(kernel::QtView& view, uint32_t list) {
   view.refresh();
@@ -164,7 +204,9 @@ Texts shown(kernel::QtView& view, uint32_t list) {
 TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
   const std::string desktopLanguage = QM_DESKTOP_LANGUAGE;
   const ShownTexts& text = desktopLanguage.starts_with("zh") ? kChinese : kEnglish;
-  auto box = [](const std::string& title, const std::string& message) { return "[" + title + "] " + message; };
+  auto box = [](const std::string& title, const std::string& message) {
+    return "[" + title + "] " + message;
+  };
   // A folder name outside ASCII travels as percent-encoded UTF-8.
   const platform::testing::TempFolder temp("qm_qt_run_历史");
   const fs::path work = temp.path();
@@ -185,7 +227,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
   for (const char* name : {"plan.~(1).dat", "\xff.dat"}) std::ofstream(leftOut / name) << "x";
 
   auto code = kernel::testing::runWithQtView(
-      reinterpret_cast<uintptr_t>(__start_qm_image), [&](kernel::Runtime& runtime, kernel::QtView& view) {
+      reinterpret_cast<uintptr_t>(__start_qm_image),
+      [&](kernel::Runtime& runtime, kernel::QtView& view) {
         BoxAnswerer boxes(runtime);
         auto* button = static_cast<QPushButton*>(view.unitWidget(QM_UNIT_BUTTON_DELETE));
         auto* source = static_cast<QWidget*>(view.unitWidget(QM_UNIT_LIST_SOURCE));
@@ -195,16 +238,19 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         for (const kernel::UnitDescription& unit : runtime.program().window.units) {
           auto* widget = static_cast<QWidget*>(view.unitWidget(unit.id));
           if (widget == nullptr || widget == view.window()) continue;
-          EXPECT_EQ(widget->geometry(), QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height))
+          EXPECT_EQ(widget->geometry(),
+                    QRect(unit.rect.left, unit.rect.top, unit.rect.width, unit.rect.height))
               << std::hex << unit.id;
         }
         EXPECT_EQ(view.unitWidget(QM_UNIT_DROP_OBJECT), nullptr);
         EXPECT_EQ(button->text().toStdString(), text.button);
-        auto* caption = qobject_cast<QLabel*>(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LABEL_SOURCE)));
+        auto* caption =
+            qobject_cast<QLabel*>(static_cast<QWidget*>(view.unitWidget(QM_UNIT_LABEL_SOURCE)));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text().toStdString(), text.sourceCaption);
         // Assistive technology reads the list by its caption, the shape before it left out.
-        EXPECT_EQ(source->accessibleName().toStdString(), text.sourceCaption.substr(std::string_view("▼").size()));
+        EXPECT_EQ(source->accessibleName().toStdString(),
+                  text.sourceCaption.substr(std::string_view("▼").size()));
         for (uint32_t shownUnit : {QM_UNIT_LABEL_KEEP, QM_UNIT_LABEL_DELETE, QM_UNIT_LABEL_SOURCE,
                                    QM_UNIT_LIST_KEEP, QM_UNIT_LIST_DELETE, QM_UNIT_LIST_SOURCE})
           EXPECT_NE(view.unitWidget(shownUnit), nullptr) << std::hex << shownUnit;
@@ -218,7 +264,10 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         EXPECT_EQ(shown(view, QM_UNIT_LIST_SOURCE).size(), 3u);
         EXPECT_EQ(shown(view, QM_UNIT_LIST_KEEP), (Texts{"plan.~(2).dat", text.keepReadout}));
         EXPECT_EQ(shown(view, QM_UNIT_LIST_DELETE), (Texts{"plan.~(1).dat", text.deleteReadout}));
-        ASSERT_TRUE(waitUntil([&] { view.refresh(); return button->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] {
+          view.refresh();
+          return button->isEnabled();
+        }));
         EXPECT_EQ(view.window()->windowTitle(), "Quillmark");
 
         const std::string confirm =
@@ -228,8 +277,12 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm}));
         EXPECT_TRUE(fs::exists(history / "plan.~(1).dat"));
 
+        // The caption shows the progress, with the confirmation gone before
+        // the first file is deleted, and is itself again before the end box.
+        CaptionRecorder captions(view.window(), history / "plan.~(1).dat");
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(boxes.take(), (Texts{"alert", confirm, box(text.notice, text.done)}));
+        EXPECT_EQ(captions.captions, (Texts{text.deleting + " [file there]", "Quillmark"}));
         EXPECT_FALSE(fs::exists(history / "plan.~(1).dat"));
         EXPECT_TRUE(fs::exists(history / "plan.~(2).dat"));
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty());
@@ -255,7 +308,8 @@ TEST(QtRunTest, DropDeleteAndRefuseOnTheWindow) {
           return refused.size() >= 2;
         });
         EXPECT_EQ(refused, (Texts{"alert", box(text.warning, text.pathUnusable)}));
-        EXPECT_EQ(boxes.okTexts(), Texts(boxes.okTexts().size(), text.ok)) << "Qt's buttons speak it too";
+        EXPECT_EQ(boxes.okTexts(), Texts(boxes.okTexts().size(), text.ok))
+            << "Qt's buttons speak it too";
         runtime.waitForThreads();
         EXPECT_TRUE(shown(view, QM_UNIT_LIST_SOURCE).empty()) << "nothing is scanned";
         // The worker ends its run without the window's thread once its box is

@@ -19,6 +19,7 @@ void qm_app_context_menu(uint32_t count, const qm_cell* args);
 void qm_app_clear_lists(uint32_t count, const qm_cell* args);
 // Selection of "打开文件夹…": the system's folder dialog.
 void qm_app_open_folder(uint32_t count, const qm_cell* args);
+void qm_app_toggle_trash(uint32_t count, const qm_cell* args);
 // Event 0 of the delete button.
 void qm_app_deletion(uint32_t count, const qm_cell* args);
 // Event 3 of the drop object: one text, the dropped path.

@@ -45,13 +45,26 @@ Text windowCaption() {
 }
 
 void setWindowCaption(const char* caption) {
-  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION,
-                reinterpret_cast<uintptr_t>(caption != nullptr ? caption : constText(Cell::ConstEmpty)));
+  writeProperty(
+      Cell::IdWindowUnit, QM_PROP_WINDOW_CAPTION,
+      reinterpret_cast<uintptr_t>(caption != nullptr ? caption : constText(Cell::ConstEmpty)));
 }
 
 void setWindowFolderText(const char* folder) {
-  writeProperty(Cell::IdWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT,
-                reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
+  writeProperty(
+      Cell::IdWindowUnit, QM_PROP_WINDOW_FOLDER_TEXT,
+      reinterpret_cast<uintptr_t>(folder != nullptr ? folder : constText(Cell::ConstEmpty)));
+}
+
+bool deletingToTrash() {
+  const char* name = constText(Cell::ConstTrashSetting);
+  return integerResult(
+             runtimeService(QM_SERVICE_READ_SETTING, {reinterpret_cast<uintptr_t>(name), 0})) == 1;
+}
+
+void setDeletingToTrash(bool toTrash) {
+  const char* name = constText(Cell::ConstTrashSetting);
+  runtimeService(QM_SERVICE_WRITE_SETTING, {reinterpret_cast<uintptr_t>(name), toTrash ? 1u : 0u});
 }
 
 void alertSignal() { kernelCommand(QM_CMD_ALERT, {}); }

@@ -29,6 +29,11 @@ Text windowCaption();
 void setWindowCaption(const char* caption);
 void setWindowFolderText(const char* folder);
 
+// "删除到回收站": whether a deletion moves the files to the trash; off until
+// the user chooses it, then remembered from one run to the next.
+bool deletingToTrash();
+void setDeletingToTrash(bool toTrash);
+
 // The alert signal, before every warning and every question.
 void alertSignal();
 // A modal message box; the answer, 0 for OK. Buttons: 0 OK, 1 OK and Cancel.

@@ -26,19 +26,22 @@ Error atField(uint32_t codeOffset, const std::string& problem) {
 
 }  // namespace
 
-Status bindImage(std::span<std::byte> block, const ProgramImage& image, const BindAddresses& addresses) {
+Status bindImage(std::span<std::byte> block, const ProgramImage& image,
+                 const BindAddresses& addresses) {
   constexpr uint32_t kWidth = sizeof(uintptr_t);
   if (image.width() != kNativeFieldWidth) {
     return Error{"the image has " + std::to_string(bytesOf(image.width())) +
-                 "-byte fix-up fields; this runtime binds " + std::to_string(kWidth) + "-byte fields"};
+                 "-byte fix-up fields; this runtime binds " + std::to_string(kWidth) +
+                 "-byte fields"};
   }
   if (block.size() != image.blockSize()) {
-    return Error{"the block to bind (" + hex(block.size()) + " bytes) is not the image that was read (" +
-                 hex(image.blockSize()) + " bytes)"};
+    return Error{"the block to bind (" + hex(block.size()) +
+                 " bytes) is not the image that was read (" + hex(image.blockSize()) + " bytes)"};
   }
   for (const Section& section : image.contents().sections) {
     if (section.name != fmt::kCodeName && !section.fixupWords.empty()) {
-      return Error{"section `" + section.name + "` carries address fix-ups; only the code section is bound"};
+      return Error{"section `" + section.name +
+                   "` carries address fix-ups; only the code section is bound"};
     }
   }
 
@@ -66,8 +69,8 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
   std::sort(offsets.begin(), offsets.end());
   for (size_t i = 1; i < offsets.size(); ++i) {
     if (offsets[i] - offsets[i - 1] < kWidth) {
-      return Error{"address fix-ups at code offsets " + hex(offsets[i - 1]) + " and " + hex(offsets[i]) +
-                   " overlap"};
+      return Error{"address fix-ups at code offsets " + hex(offsets[i - 1]) + " and " +
+                   hex(offsets[i]) + " overlap"};
     }
   }
 
@@ -88,19 +91,22 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
         break;
       case fmt::FixupKind::kConst:
         if (stored >= constSize) {
-          return atField(offset, "holds const offset " + hex(stored) + " past the const data (" + hex(constSize) + ")");
+          return atField(offset, "holds const offset " + hex(stored) + " past the const data (" +
+                                     hex(constSize) + ")");
         }
         field.bound = constBase + stored;
         break;
       case fmt::FixupKind::kVar:
         if (stored >= varSize) {
-          return atField(offset, "holds var offset " + hex(stored) + " past the var memory (" + hex(varSize) + ")");
+          return atField(offset, "holds var offset " + hex(stored) + " past the var memory (" +
+                                     hex(varSize) + ")");
         }
         field.bound = addresses.varMemory + stored;
         break;
       case fmt::FixupKind::kCode:
         if (stored >= codeSize) {
-          return atField(offset, "holds code offset " + hex(stored) + " past the code data (" + hex(codeSize) + ")");
+          return atField(offset, "holds code offset " + hex(stored) + " past the code data (" +
+                                     hex(codeSize) + ")");
         }
         field.bound = codeBase + stored;
         break;
@@ -112,8 +118,8 @@ Status bindImage(std::span<std::byte> block, const ProgramImage& image, const Bi
   for (size_t group = 0; group < groups.size(); ++group) {
     for (uint32_t offset : groups[group]) {
       if (uint64_t{offset} + fmt::kIdFieldBytes > codeSize) {
-        return Error{"ID field of group " + std::to_string(group) + " at code offset " + hex(offset) +
-                     " lies outside the code section (" + hex(codeSize) + " bytes)"};
+        return Error{"ID field of group " + std::to_string(group) + " at code offset " +
+                     hex(offset) + " lies outside the code section (" + hex(codeSize) + " bytes)"};
       }
     }
   }

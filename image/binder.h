@@ -15,7 +15,7 @@
 #include <span>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 
@@ -27,6 +27,7 @@ struct BindAddresses {
 // Binds `block`, the bytes `image` was parsed from, now held in writable
 // memory. Every fix-up is checked before the first is written, so a refused
 // image is left as it was. Binds only images of this target's field width.
-Status bindImage(std::span<std::byte> block, const ProgramImage& image, const BindAddresses& addresses);
+Status bindImage(std::span<std::byte> block, const ProgramImage& image,
+                 const BindAddresses& addresses);
 
 }  // namespace qm

@@ -22,7 +22,8 @@ constexpr uint32_t kWidth = bytesOf(kNativeFieldWidth);
 struct BindFixture : ::testing::Test {
   std::array<uintptr_t, QM_SLOT_COUNT> slots{};
   std::array<std::byte, 0x20> var{};
-  BindAddresses addresses{reinterpret_cast<uintptr_t>(slots.data()), reinterpret_cast<uintptr_t>(var.data())};
+  BindAddresses addresses{reinterpret_cast<uintptr_t>(slots.data()),
+                          reinterpret_cast<uintptr_t>(var.data())};
 
   std::vector<std::byte> written(const ImageContents& contents) {
     auto bytes = writeImage(contents);
@@ -40,7 +41,9 @@ TEST_F(BindFixture, EachKindAddsItsBase) {
   const uint32_t code = image->codeDataOffset();
   const uintptr_t codeBase = reinterpret_cast<uintptr_t>(block.data() + code);
   const uintptr_t constBase = reinterpret_cast<uintptr_t>(block.data() + image->constDataOffset());
-  auto cell = [&](uint32_t index) { return getField(block, code + index * kWidth, kNativeFieldWidth); };
+  auto cell = [&](uint32_t index) {
+    return getField(block, code + index * kWidth, kNativeFieldWidth);
+  };
   EXPECT_EQ(cell(0), reinterpret_cast<uintptr_t>(&slots[QM_SLOT_KERNEL_COMMAND / 4]));
   EXPECT_EQ(cell(1), constBase + 0x08);
   EXPECT_EQ(cell(2), codeBase + 2 * kWidth);
@@ -79,7 +82,8 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
        [&](Section& code, ImageContents&) {
          code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, codeSize - kWidth + 1));
        },
-       "address fix-up at code offset " + hex(codeSize - kWidth + 1) + " lies outside the code section (0x40 bytes)"},
+       "address fix-up at code offset " + hex(codeSize - kWidth + 1) +
+           " lies outside the code section (0x40 bytes)"},
       {"kind 4", [](Section& code, ImageContents&) { code.fixupWords.push_back((0x38 << 3) | 4); },
        "address fix-up at code offset 0x38 has kind 4, which is not bound"},
       {"kind 7", [](Section& code, ImageContents&) { code.fixupWords.push_back((0x38 << 3) | 7); },
@@ -89,12 +93,18 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
        "address fix-up at code offset 0x0 holds 0x34, which is no runtime slot"},
       {"const offset past the const data",
        [](Section& code, ImageContents&) { putField(*code.data, kWidth, 0x18, kNativeFieldWidth); },
-       "address fix-up at code offset " + hex(kWidth) + " holds const offset 0x18 past the const data (0x18)"},
+       "address fix-up at code offset " + hex(kWidth) +
+           " holds const offset 0x18 past the const data (0x18)"},
       {"var offset past the var memory",
-       [](Section& code, ImageContents&) { putField(*code.data, 3 * kWidth, 0x20, kNativeFieldWidth); },
-       "address fix-up at code offset " + hex(3 * kWidth) + " holds var offset 0x20 past the var memory (0x20)"},
+       [](Section& code, ImageContents&) {
+         putField(*code.data, 3 * kWidth, 0x20, kNativeFieldWidth);
+       },
+       "address fix-up at code offset " + hex(3 * kWidth) +
+           " holds var offset 0x20 past the var memory (0x20)"},
       {"overlapping fields",
-       [](Section& code, ImageContents&) { code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, 1)); },
+       [](Section& code, ImageContents&) {
+         code.fixupWords.push_back(fmt::fixupWord(fmt::FixupKind::kConst, 1));
+       },
        "address fix-ups at code offsets 0x0 and 0x1 overlap"},
       {"fields overlapping by one byte",
        [](Section& code, ImageContents&) {
@@ -102,7 +112,9 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
        },
        "address fix-ups at code offsets 0x0 and " + hex(kWidth - 1) + " overlap"},
       {"ID field outside",
-       [&](Section&, ImageContents& contents) { contents.idGroups.fields[2].push_back(codeSize - 3); },
+       [&](Section&, ImageContents& contents) {
+         contents.idGroups.fields[2].push_back(codeSize - 3);
+       },
        "ID field of group 2 at code offset 0x3d lies outside the code section (0x40 bytes)"},
       {"fix-ups outside the code section",
        [](Section&, ImageContents& contents) { contents.sections[0].fixupWords.push_back(0); },
@@ -124,15 +136,16 @@ TEST_F(BindFixture, RefusesWhatItCannotBind) {
 }
 
 TEST_F(BindFixture, BindsOnlyItsOwnWidth) {
-  constexpr FieldWidth kOther = kNativeFieldWidth == FieldWidth::k64Bit ? FieldWidth::k32Bit : FieldWidth::k64Bit;
+  constexpr FieldWidth kOther =
+      kNativeFieldWidth == FieldWidth::k64Bit ? FieldWidth::k32Bit : FieldWidth::k64Bit;
   auto block = written(testing::sampleContents(kOther));
   auto image = ProgramImage::parse(block, kOther);
   ASSERT_TRUE(image.ok()) << image.error().message;
   auto bound = bindImage(block, *image, addresses);
   ASSERT_FALSE(bound.ok());
   EXPECT_EQ(bound.error().message, "the image has " + std::to_string(bytesOf(kOther)) +
-                                       "-byte fix-up fields; this runtime binds " + std::to_string(kWidth) +
-                                       "-byte fields");
+                                       "-byte fix-up fields; this runtime binds " +
+                                       std::to_string(kWidth) + "-byte fields");
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ Status ByteCursor::zeros(uint64_t size, std::string_view what) {
 
 Status ByteCursor::atEnd(std::string_view what) const {
   if (position_ == reader_.size()) return success();
-  return reader_.at(what, position_, "is followed by " + hex(reader_.size() - position_) +
-                                         " unexpected bytes");
+  return reader_.at(what, position_,
+                    "is followed by " + hex(reader_.size() - position_) + " unexpected bytes");
 }
 
 }  // namespace qm

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hex.h"
-#include "platform/result.h"
+#include "base/hex.h"
+#include "base/result.h"
 
 namespace qm {
 

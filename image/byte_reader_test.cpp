@@ -28,22 +28,24 @@ TEST(ByteReader, BoundsHoldAtTheEdges) {
 }
 
 TEST(ByteReader, ReadsLittleEndianAndNamesWhatFailed) {
-  const std::vector<std::byte> block = {std::byte{0x78}, std::byte{0x56}, std::byte{0x34}, std::byte{0x12},
-                                        std::byte{'a'},  std::byte{0},    std::byte{'b'}};
+  const std::vector<std::byte> block = {std::byte{0x78}, std::byte{0x56}, std::byte{0x34},
+                                        std::byte{0x12}, std::byte{'a'},  std::byte{0},
+                                        std::byte{'b'}};
   const ByteReader reader(block, "the block", 0x100);
   EXPECT_EQ(reader.u32(0, "word").value(), 0x12345678u);
   EXPECT_EQ(reader.u16(2, "half").value(), 0x1234u);
   EXPECT_EQ(reader.i32(0, "word").value(), 0x12345678);
   EXPECT_EQ(reader.cstring(4, "text").value(), "a");
   EXPECT_EQ(reader.cstring(5, "text").value(), "");
-  EXPECT_EQ(reader.cstring(6, "text").error().message, "text at 0x106 is not terminated inside the block (0x7)");
+  EXPECT_EQ(reader.cstring(6, "text").error().message,
+            "text at 0x106 is not terminated inside the block (0x7)");
   EXPECT_EQ(reader.cstring(7, "text").error().message, "text at 0x107 runs past the block (0x7)");
   EXPECT_EQ(reader.u32(4, "count").error().message, "count at 0x104 runs past the block (0x7)");
   EXPECT_EQ(reader.zeros(4, 2, "gap").error().message, "gap at 0x104 is not zero");
 }
 
 TEST(ByteCursor, AdvancesOnlyOnSuccess) {
-  const std::vector<std::byte> block = {std::byte{2}, std::byte{0}, std::byte{0}, std::byte{0},
+  const std::vector<std::byte> block = {std::byte{2},   std::byte{0},   std::byte{0}, std::byte{0},
                                         std::byte{'h'}, std::byte{'i'}, std::byte{0}};
   const ByteReader reader(block, "the block");
   ByteCursor cursor(reader, 0);
@@ -51,7 +53,8 @@ TEST(ByteCursor, AdvancesOnlyOnSuccess) {
   EXPECT_EQ(cursor.position(), 6u);
   EXPECT_FALSE(cursor.u32("word").ok());
   EXPECT_EQ(cursor.position(), 6u);
-  EXPECT_EQ(cursor.atEnd("record").error().message, "record at 0x6 is followed by 0x1 unexpected bytes");
+  EXPECT_EQ(cursor.atEnd("record").error().message,
+            "record at 0x6 is followed by 0x1 unexpected bytes");
   EXPECT_TRUE(cursor.zeros(1, "tail").ok());
   EXPECT_TRUE(cursor.atEnd("record").ok());
 }

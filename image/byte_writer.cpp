@@ -31,7 +31,8 @@ void ByteWriter::cstring(std::string_view text) {
 void ByteWriter::zeros(uint64_t count) { bytes_.resize(bytes_.size() + count, std::byte{0}); }
 
 void ByteWriter::patchU32(uint64_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes_[offset + i] = std::byte{static_cast<uint8_t>(value >> (8 * i))};
+  for (int i = 0; i < 4; ++i)
+    bytes_[offset + i] = std::byte{static_cast<uint8_t>(value >> (8 * i))};
 }
 
 }  // namespace qm

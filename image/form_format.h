@@ -35,7 +35,7 @@ namespace qm::form_format {
 inline constexpr uint32_t kHeadMarker = 8;  // the head's first word
 
 struct [[gnu::packed]] FormHead {
-  uint32_t marker;     // kHeadMarker
+  uint32_t marker;  // kHeadMarker
   uint32_t windowId;
   uint32_t openWord08;
   uint32_t zero0C;
@@ -63,6 +63,8 @@ struct [[gnu::packed]] MenuItemTail {
 static_assert(sizeof(MenuItemTail) == 20);
 inline constexpr int32_t kNoHandler = -1;
 inline constexpr uint32_t kMenuStateHidden = 0x1;
+// A check item: shows a check mark while its checked property is 1.
+inline constexpr uint32_t kMenuStateCheckItem = 0x2;
 
 struct [[gnu::packed]] ControlPrefix {
   int32_t left;

@@ -25,7 +25,8 @@ bool writeSeed(const std::filesystem::path& folder, const std::string& name,
     return false;
   }
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  out.write(reinterpret_cast<const char*>(bytes->data()),
+            static_cast<std::streamsize>(bytes->size()));
   return static_cast<bool>(out);
 }
 
@@ -61,7 +62,8 @@ bool writeProgramImageSeeds(const std::filesystem::path& folder) {
 }
 
 bool writeWindowDefinitionSeeds(const std::filesystem::path& folder) {
-  return writeSeed(folder, "sample-window", writeWindowDefinition(testing::sampleWindowDefinition())) &&
+  return writeSeed(folder, "sample-window",
+                   writeWindowDefinition(testing::sampleWindowDefinition())) &&
          writeSeed(folder, "every-kind", writeWindowDefinition(everyKindDefinition()));
 }
 

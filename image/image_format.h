@@ -68,12 +68,12 @@ struct [[gnu::packed]] SectionHeader {
   uint32_t headerSize;  // sizeof(SectionHeader) + 4 * fixupCount
   uint32_t next;        // image offset of the next header, or kNone
   uint32_t flags;
-  char name[24];        // NUL-padded
+  char name[24];  // NUL-padded
   uint32_t memorySize;
   uint32_t storedSize;
   uint32_t dataOffset;  // image offset of the stored data, or kNone
   uint32_t fixupCount;
-  uint32_t reserved;    // zero
+  uint32_t reserved;  // zero
 };
 static_assert(sizeof(SectionHeader) == 56);
 inline constexpr uint32_t kFixupWordBytes = 4;
@@ -114,10 +114,10 @@ constexpr uint32_t fixupWord(FixupKind kind, uint32_t codeOffset) {
 // the groups may run past the section's declared size (older images declare
 // 4 bytes less), so a reader bounds them by the block, not by the section.
 enum class IdGroup : int {
-  kUnitId = 0,         // window ID or unit ID
-  kDllCommand = 1,     // DLL-command number
-  kLibraryIndex = 2,   // support-library index, counting the table from 0
-  kUnitTypeCode = 3,   // unit type code
+  kUnitId = 0,        // window ID or unit ID
+  kDllCommand = 1,    // DLL-command number
+  kLibraryIndex = 2,  // support-library index, counting the table from 0
+  kUnitTypeCode = 3,  // unit type code
 };
 inline constexpr int kIdGroupCount = 4;
 // An identifier is 32-bit; on a 64-bit target its cell is pointer-sized with

@@ -111,7 +111,8 @@ Result<ReadSection> readSection(const ByteReader& reader, uint32_t at) {
     return reader.at("section header size " + hex(header.headerSize), at,
                      "disagrees with its fix-up count " + hex(header.fixupCount));
   }
-  QM_CHECK(reader.zeros(at + offsetof(fmt::SectionHeader, reserved), 4, "section header word 0x34"));
+  QM_CHECK(
+      reader.zeros(at + offsetof(fmt::SectionHeader, reserved), 4, "section header word 0x34"));
 
   Section& section = read.section;
   section.name = entry.name;
@@ -126,12 +127,14 @@ Result<ReadSection> readSection(const ByteReader& reader, uint32_t at) {
   const std::string named = "section " + quoted(entry.name);
   if (header.dataOffset == fmt::kNone) {
     if (header.storedSize != 0) {
-      return reader.at(named, at, "stores " + hex(header.storedSize) + " bytes without a data offset");
+      return reader.at(named, at,
+                       "stores " + hex(header.storedSize) + " bytes without a data offset");
     }
   } else {
     if (header.dataOffset != uint64_t{at} + headerSize) {
-      return reader.at(named + " data", header.dataOffset,
-                       "does not follow its header (expected " + hex(uint64_t{at} + headerSize) + ")");
+      return reader.at(
+          named + " data", header.dataOffset,
+          "does not follow its header (expected " + hex(uint64_t{at} + headerSize) + ")");
     }
     QM_TRY(auto data, reader.bytes(header.dataOffset, header.storedSize,
                                    named + " data (" + hex(header.storedSize) + " bytes)"));
@@ -180,8 +183,8 @@ Result<IdGroups> readIdGroups(const ByteReader& reader, const ChainEntry& entry,
 
 Result<std::string> constText(const ByteReader& constData, uint32_t offset, std::string_view what) {
   if (offset >= constData.size()) {
-    return Error{std::string(what) + " at const offset " + hex(offset) + " lies outside the const section (" +
-                 hex(constData.size()) + " bytes)"};
+    return Error{std::string(what) + " at const offset " + hex(offset) +
+                 " lies outside the const section (" + hex(constData.size()) + " bytes)"};
   }
   return constData.cstring(offset, what);
 }
@@ -193,7 +196,8 @@ Result<std::vector<DllCommand>> readDllTable(const ByteReader& reader, uint32_t 
   std::vector<DllCommand> commands;
   for (uint32_t i = 0; i < count; ++i) {
     DllCommand command;
-    QM_TRY(command.libraryNameOffset, reader.u32(fmt::kDllTableOffset + 4 * uint64_t{i}, "DLL name"));
+    QM_TRY(command.libraryNameOffset,
+           reader.u32(fmt::kDllTableOffset + 4 * uint64_t{i}, "DLL name"));
     QM_TRY(command.functionNameOffset,
            reader.u32(fmt::kDllTableOffset + 4 * (uint64_t{count} + i), "DLL function name"));
     commands.push_back(command);
@@ -202,7 +206,8 @@ Result<std::vector<DllCommand>> readDllTable(const ByteReader& reader, uint32_t 
 }
 
 // Reads entries from `at` to the closing empty entry; gives the offset after it.
-Result<uint64_t> readLibraryTable(const ByteReader& reader, uint64_t at, std::vector<SupportLibrary>& libraries) {
+Result<uint64_t> readLibraryTable(const ByteReader& reader, uint64_t at,
+                                  std::vector<SupportLibrary>& libraries) {
   for (;;) {
     QM_TRY(std::string entry, reader.cstring(at, "support-library entry"));
     if (entry.empty()) return at + 1;
@@ -222,39 +227,46 @@ Result<std::vector<ReadSection>> readChain(const ByteReader& reader, uint32_t fi
     visited.insert(next);
     for (const ReadSection& earlier : sections) {
       if (earlier.entry.name == read.entry.name) {
-        return reader.at("section " + quoted(read.entry.name), next,
-                         "appears twice in the chain (first at " + hex(earlier.entry.headerOffset) + ")");
+        return reader.at(
+            "section " + quoted(read.entry.name), next,
+            "appears twice in the chain (first at " + hex(earlier.entry.headerOffset) + ")");
       }
     }
-    const uint64_t end = uint64_t{next} + read.entry.headerSize + (read.section.data ? read.entry.storedSize : 0);
+    const uint64_t end =
+        uint64_t{next} + read.entry.headerSize + (read.section.data ? read.entry.storedSize : 0);
     if (visited.count(read.next) != 0) {
       return reader.at("section chain", next + 4, "loops back to " + hex(read.next));
     }
     if (read.next != fmt::kNone && read.next != end) {
-      return reader.at("next section header " + hex(read.next), next + 4,
-                       "does not follow section " + quoted(read.entry.name) + " (expected " + hex(end) + ")");
+      return reader.at(
+          "next section header " + hex(read.next), next + 4,
+          "does not follow section " + quoted(read.entry.name) + " (expected " + hex(end) + ")");
     }
     next = read.next;
     sections.push_back(std::move(read));
   }
   if (sections.empty() || sections.back().entry.name != fmt::kIdFixupName) {
-    auto reloc = std::find_if(sections.begin(), sections.end(),
-                              [](const ReadSection& s) { return s.entry.name == fmt::kIdFixupName; });
+    auto reloc = std::find_if(sections.begin(), sections.end(), [](const ReadSection& s) {
+      return s.entry.name == fmt::kIdFixupName;
+    });
     if (reloc == sections.end()) return Error{"the image has no section `@reloc1`"};
-    return reader.at("section `@reloc1`", reloc->entry.headerOffset, "is not the last of the chain");
+    return reader.at("section `@reloc1`", reloc->entry.headerOffset,
+                     "is not the last of the chain");
   }
   return sections;
 }
 
-Status checkHeaderSectionWords(const fmt::ImageHeader& header, const std::vector<ReadSection>& sections) {
+Status checkHeaderSectionWords(const fmt::ImageHeader& header,
+                               const std::vector<ReadSection>& sections) {
   for (const HeaderSectionWord& word : kHeaderSectionWords) {
     auto found = std::find_if(sections.begin(), sections.end(),
                               [&](const ReadSection& s) { return s.entry.name == word.name; });
     if (found == sections.end()) return Error{"the image has no section " + quoted(word.name)};
     const uint32_t value = header.*word.field;
     if (value != found->entry.headerOffset) {
-      return Error{"header word " + hex(word.offset) + " points at " + hex(value) + ", not at section " +
-                   quoted(word.name) + " (" + hex(found->entry.headerOffset) + ")"};
+      return Error{"header word " + hex(word.offset) + " points at " + hex(value) +
+                   ", not at section " + quoted(word.name) + " (" + hex(found->entry.headerOffset) +
+                   ")"};
     }
   }
   return success();
@@ -277,17 +289,18 @@ Result<ProgramImage> ProgramImage::parse(std::span<const std::byte> block, Field
 
   QM_TRY(auto header, reader.read<fmt::ImageHeader>(0, "image header"));
   std::memcpy(contents.leading.data(), header.leading, sizeof header.leading);
-  contents.openWords = {header.openWord28, header.openWord2C, header.openWord30,
-                        header.openWord34, header.openWord54};
+  contents.openWords = {header.openWord28, header.openWord2C, header.openWord30, header.openWord34,
+                        header.openWord54};
 
   QM_TRY(contents.dllCommands, readDllTable(reader, header.dllCommandCount));
-  const uint64_t tableStart = fmt::kDllTableOffset + uint64_t{header.dllCommandCount} * fmt::kDllCommandBytes;
+  const uint64_t tableStart =
+      fmt::kDllTableOffset + uint64_t{header.dllCommandCount} * fmt::kDllCommandBytes;
   QM_TRY(uint64_t tableEnd, readLibraryTable(reader, tableStart, contents.libraries));
   QM_TRY(auto sections, readChain(reader, header.firstSection));
   QM_CHECK(checkHeaderSectionWords(header, sections));
   if (tableEnd != header.firstSection) {
-    return Error{"support-library table ends at " + hex(tableEnd) + ", not at the first section header (" +
-                 hex(header.firstSection) + ")"};
+    return Error{"support-library table ends at " + hex(tableEnd) +
+                 ", not at the first section header (" + hex(header.firstSection) + ")"};
   }
 
   for (const ReadSection& read : sections) image.chain_.push_back(read.entry);
@@ -296,9 +309,11 @@ Result<ProgramImage> ProgramImage::parse(std::span<const std::byte> block, Field
   for (ReadSection& read : sections) contents.sections.push_back(std::move(read.section));
 
   const ChainEntry& code = image.chainNamed(fmt::kCodeName);
-  if (!image.codeSection().data) return reader.at("section `code`", code.headerOffset, "stores no data");
+  if (!image.codeSection().data)
+    return reader.at("section `code`", code.headerOffset, "stores no data");
   const uint64_t entry = header.entryRoutine;
-  if (entry < code.dataOffset || entry + bytesOf(width) > uint64_t{code.dataOffset} + code.storedSize) {
+  if (entry < code.dataOffset ||
+      entry + bytesOf(width) > uint64_t{code.dataOffset} + code.storedSize) {
     return reader.at("entry routine offset " + hex(entry), fmt::kEntryWord,
                      "lies outside the code section data (" + hex(code.dataOffset) + " to " +
                          hex(uint64_t{code.dataOffset} + code.storedSize) + ")");
@@ -314,7 +329,8 @@ Result<ProgramImage> ProgramImage::parse(std::span<const std::byte> block, Field
     const std::string number = "DLL command " + std::to_string(i);
     DllNames names;
     QM_TRY(names.library, constText(constData, command.libraryNameOffset, number + " name"));
-    QM_TRY(names.function, constText(constData, command.functionNameOffset, number + " function name"));
+    QM_TRY(names.function,
+           constText(constData, command.functionNameOffset, number + " function name"));
     image.dllNames_.push_back(std::move(names));
   }
   return image;
@@ -326,7 +342,8 @@ const Section& ProgramImage::sectionNamed(std::string_view name) const {
 }
 
 const ChainEntry& ProgramImage::chainNamed(std::string_view name) const {
-  return *std::find_if(chain_.begin(), chain_.end(), [&](const ChainEntry& e) { return e.name == name; });
+  return *std::find_if(chain_.begin(), chain_.end(),
+                       [&](const ChainEntry& e) { return e.name == name; });
 }
 
 Result<WindowDefinition> ProgramImage::windowDefinition() const {
@@ -348,7 +365,8 @@ Status checkLibraryField(std::string_view field) {
 void writeSectionHeader(ByteWriter& out, std::string_view name, uint32_t flags, uint32_t memorySize,
                         uint64_t storedSize, bool stored, size_t fixupCount, uint64_t next) {
   const uint64_t headerAt = out.size();
-  const uint64_t headerSize = sizeof(fmt::SectionHeader) + fmt::kFixupWordBytes * uint64_t{fixupCount};
+  const uint64_t headerSize =
+      sizeof(fmt::SectionHeader) + fmt::kFixupWordBytes * uint64_t{fixupCount};
   out.u32(static_cast<uint32_t>(headerSize));
   out.u32(static_cast<uint32_t>(next));
   out.u32(flags);
@@ -411,8 +429,8 @@ Result<std::vector<std::byte>> writeImage(const ImageContents& contents) {
       return Error{"section `" + section.name + "` is larger than 4 GiB"};
     }
     const uint64_t headerAt = out.size();
-    const uint64_t end =
-        headerAt + sizeof(fmt::SectionHeader) + fmt::kFixupWordBytes * section.fixupWords.size() + stored;
+    const uint64_t end = headerAt + sizeof(fmt::SectionHeader) +
+                         fmt::kFixupWordBytes * section.fixupWords.size() + stored;
     headerOffsets.push_back(headerAt);
     writeSectionHeader(out, section.name, section.flags, section.memorySize, stored,
                        section.data.has_value(), section.fixupWords.size(), end);
@@ -426,13 +444,14 @@ Result<std::vector<std::byte>> writeImage(const ImageContents& contents) {
     groups.u32(static_cast<uint32_t>(fields.size()));
     for (uint32_t field : fields) groups.u32(field);
   }
-  const uint64_t declared = contents.idGroups.declaredSize.value_or(static_cast<uint32_t>(groups.size()));
+  const uint64_t declared =
+      contents.idGroups.declaredSize.value_or(static_cast<uint32_t>(groups.size()));
   if (declared > groups.size()) {
     return Error{"ID groups declared size " + hex(declared) + " exceeds the groups' " +
                  hex(groups.size()) + " bytes"};
   }
-  writeSectionHeader(out, fmt::kIdFixupName, contents.idGroups.flags, static_cast<uint32_t>(declared),
-                     declared, true, 0, fmt::kNone);
+  writeSectionHeader(out, fmt::kIdFixupName, contents.idGroups.flags,
+                     static_cast<uint32_t>(declared), declared, true, 0, fmt::kNone);
   out.append(groups.bytes());
 
   if (out.size() > kLimit) return Error{"the image is larger than 4 GiB"};
@@ -446,13 +465,15 @@ Result<std::vector<std::byte>> writeImage(const ImageContents& contents) {
   for (const HeaderSectionWord& word : kHeaderSectionWords) {
     auto found = std::find_if(contents.sections.begin(), contents.sections.end(),
                               [&](const Section& s) { return s.name == word.name; });
-    if (found == contents.sections.end()) return Error{"the image has no section " + quoted(word.name)};
+    if (found == contents.sections.end())
+      return Error{"the image has no section " + quoted(word.name)};
     const size_t index = static_cast<size_t>(found - contents.sections.begin());
     out.patchU32(word.offset, static_cast<uint32_t>(headerOffsets[index]));
     if (word.name == std::string_view(fmt::kCodeName)) {
       if (!found->data) return Error{"section `code` stores no data"};
       const uint64_t entry = headerOffsets[index] + sizeof(fmt::SectionHeader) +
-                             fmt::kFixupWordBytes * found->fixupWords.size() + contents.entryCodeOffset;
+                             fmt::kFixupWordBytes * found->fixupWords.size() +
+                             contents.entryCodeOffset;
       if (entry > kLimit) return Error{"the entry routine lies past 4 GiB"};
       out.patchU32(fmt::kEntryWord, static_cast<uint32_t>(entry));
     }

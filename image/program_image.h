@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "image/image_format.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 

@@ -100,8 +100,7 @@ TEST(ProgramImage, WriterRefusesWhatItCannotLayOut) {
        "the image has no section `help`"},
       {"name too long", [](ImageContents& c) { c.sections[2].name = std::string(24, 'h'); },
        "section name \"hhhhhhhhhhhhhhhhhhhhhhhh\" must be 1 to 23 bytes without a NUL"},
-      {"small block", [](ImageContents& c) { c.blockSize = 0x100; },
-       "the image needs 0x"},
+      {"small block", [](ImageContents& c) { c.blockSize = 0x100; }, "the image needs 0x"},
       {"CR in a library field", [](ImageContents& c) { c.libraries[1].displayName = "a\rb"; },
        "support-library field \"a\rb\" holds a carriage return or a NUL"},
       {"declared size above the groups", [](ImageContents& c) { c.idGroups.declaredSize = 0x100; },
@@ -135,7 +134,8 @@ TEST(ProgramImage, RefusesMalformedImages) {
     std::string message;
   };
   const Case cases[] = {
-      {"truncated header", [](auto& b) { b.resize(0x40); }, "image header at 0x0 runs past the image (0x40)"},
+      {"truncated header", [](auto& b) { b.resize(0x40); },
+       "image header at 0x0 runs past the image (0x40)"},
       {"DLL count past the block", [](auto& b) { putU32(b, 0x38, 0x10000000); },
        "DLL-command count 0x10000000 at 0x38 runs past the image (0x1000)"},
       {"chain outside the block", [](auto& b) { putU32(b, 0x24, 0x5000); },
@@ -146,7 +146,8 @@ TEST(ProgramImage, RefusesMalformedImages) {
        "next section header " + hex(varAt + 56 + 4) + " at " + hex(varAt + 4) +
            " does not follow section `var` (expected " + hex(varAt + 56) + ")"},
       {"section data past the block", [&](auto& b) { putU32(b, constAt + 40, 0x10000); },
-       "section `const` data (0x10000 bytes) at " + hex(constAt + 56) + " runs past the image (0x1000)"},
+       "section `const` data (0x10000 bytes) at " + hex(constAt + 56) +
+           " runs past the image (0x1000)"},
       {"data away from its header", [&](auto& b) { putU32(b, constAt + 44, constAt + 60); },
        "section `const` data at " + hex(constAt + 60) + " does not follow its header (expected " +
            hex(constAt + 56) + ")"},
@@ -155,15 +156,18 @@ TEST(ProgramImage, RefusesMalformedImages) {
       {"header size against fix-up count", [&](auto& b) { putU32(b, codeAt + 48, 3); },
        "section header size 0x48 at " + hex(codeAt) + " disagrees with its fix-up count 0x3"},
       {"unterminated section name",
-       [&](auto& b) { std::fill(b.begin() + codeAt + 12, b.begin() + codeAt + 36, std::byte{'x'}); },
+       [&](auto& b) {
+         std::fill(b.begin() + codeAt + 12, b.begin() + codeAt + 36, std::byte{'x'});
+       },
        "section name at " + hex(codeAt + 12) + " is not terminated"},
       {"ID group count past the block", [&](auto& b) { putU32(b, relocData + 8, 0x10000000); },
        "ID group 1 count 0x10000000 at " + hex(relocData + 8) + " runs past the image (0x1000)"},
       {"header word beside its section", [&](auto& b) { putU32(b, 0x4C, varAt); },
-       "header word 0x4c points at " + hex(varAt) + ", not at section `code` (" + hex(codeAt) + ")"},
+       "header word 0x4c points at " + hex(varAt) + ", not at section `code` (" + hex(codeAt) +
+           ")"},
       {"entry outside the code", [&](auto& b) { putU32(b, 0x3C, 0x20); },
-       "entry routine offset 0x20 at 0x3c lies outside the code section data (" + hex(codeAt + 56 + 16) +
-           " to " + hex(codeAt + 56 + 16 + 0x40) + ")"},
+       "entry routine offset 0x20 at 0x3c lies outside the code section data (" +
+           hex(codeAt + 56 + 16) + " to " + hex(codeAt + 56 + 16 + 0x40) + ")"},
       {"DLL name outside the const data", [&](auto& b) { putU32(b, 0x58, 0x400); },
        "DLL command 0 name at const offset 0x400 lies outside the const section (0x18 bytes)"},
       {"library entry with four fields", [](auto& b) { b[0x58 + 16 + 5] = std::byte{'_'}; },

@@ -27,9 +27,9 @@ std::vector<std::byte> cursorPointerData(uint32_t cursor) {
   return std::move(out).take();
 }
 
-UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left, int32_t top,
-                         int32_t width, int32_t height, uint32_t cursor, uint32_t flags,
-                         std::vector<EventBinding> events, KindData kindData) {
+UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left,
+                         int32_t top, int32_t width, int32_t height, uint32_t cursor,
+                         uint32_t flags, std::vector<EventBinding> events, KindData kindData) {
   Control body;
   body.left = left;
   body.top = top;
@@ -43,7 +43,8 @@ UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32
 }
 
 const UnitRecord* WindowDefinition::find(uint32_t unitId) const {
-  auto found = std::find_if(units.begin(), units.end(), [&](const UnitRecord& u) { return u.id == unitId; });
+  auto found =
+      std::find_if(units.begin(), units.end(), [&](const UnitRecord& u) { return u.id == unitId; });
   return found == units.end() ? nullptr : &*found;
 }
 
@@ -178,7 +179,8 @@ Result<UnitRecord> readRecord(const ByteReader& reader, uint32_t unitId) {
   UnitRecord unit;
   unit.id = unitId;
   QM_TRY(auto prefix, reader.read<ff::RecordPrefix>(0, "record head"));
-  QM_CHECK(reader.zeros(offsetof(ff::RecordPrefix, zero), sizeof prefix.zero, "bytes after the unit type code"));
+  QM_CHECK(reader.zeros(offsetof(ff::RecordPrefix, zero), sizeof prefix.zero,
+                        "bytes after the unit type code"));
   unit.typeCode = prefix.typeCode;
   ByteCursor cursor(reader, sizeof(ff::RecordPrefix));
   QM_TRY(unit.name, cursor.cstring("unit name"));
@@ -194,14 +196,16 @@ Result<UnitRecord> readRecord(const ByteReader& reader, uint32_t unitId) {
 
 }  // namespace
 
-Result<WindowDefinition> WindowDefinition::parse(std::span<const std::byte> formData, uint64_t base) {
+Result<WindowDefinition> WindowDefinition::parse(std::span<const std::byte> formData,
+                                                 uint64_t base) {
   const ByteReader reader(formData, "the form section", base);
   QM_TRY(auto head, reader.read<ff::FormHead>(0, "form head"));
   if (head.marker != ff::kHeadMarker) {
     return reader.at("form head word " + hex(head.marker), 0, "is not 8");
   }
   QM_CHECK(reader.zeros(offsetof(ff::FormHead, zero0C), 4, "form head word 0xc"));
-  QM_CHECK(reader.zeros(offsetof(ff::FormHead, zero14), sizeof head.zero14, "form head bytes 0x14"));
+  QM_CHECK(
+      reader.zeros(offsetof(ff::FormHead, zero14), sizeof head.zero14, "form head bytes 0x14"));
   if (head.byteCount != reader.size() - ff::kByteCountEnd) {
     return reader.at("form byte count " + hex(head.byteCount), offsetof(ff::FormHead, byteCount),
                      "disagrees with the section size (" + hex(reader.size()) + ")");
@@ -235,9 +239,10 @@ Result<WindowDefinition> WindowDefinition::parse(std::span<const std::byte> form
     expected += ff::kRecordSizeFieldBytes + uint64_t{size};
   }
   if (area + expected != reader.size()) {
-    return reader.at("the records", area, "end at " + hex(base + area + expected) +
-                                              ", not at the end of the form section (" +
-                                              hex(base + reader.size()) + ")");
+    return reader.at("the records", area,
+                     "end at " + hex(base + area + expected) +
+                         ", not at the end of the form section (" + hex(base + reader.size()) +
+                         ")");
   }
   for (uint32_t i = 0; i < count; ++i) {
     QM_TRY(uint32_t id, reader.u32(idsAt + 4 * uint64_t{i}, "unit ID"));
@@ -258,7 +263,8 @@ Status checkCstring(std::string_view text, std::string_view what) {
 }
 
 Status checkSize(uint64_t size, std::string_view what) {
-  if (size > std::numeric_limits<uint32_t>::max()) return Error{std::string(what) + " is larger than 4 GiB"};
+  if (size > std::numeric_limits<uint32_t>::max())
+    return Error{std::string(what) + " is larger than 4 GiB"};
   return success();
 }
 
@@ -306,7 +312,8 @@ Result<std::vector<std::byte>> writeRecord(const UnitRecord& unit) {
   out.cstring(unit.comment);
   out.u32(0);
   if (auto* item = std::get_if<MenuItem>(&unit.body)) {
-    if (unit.typeCode != QM_TYPE_MENU_ITEM) return Error{named + " is a menu item of another type code"};
+    if (unit.typeCode != QM_TYPE_MENU_ITEM)
+      return Error{named + " is a menu item of another type code"};
     QM_CHECK(checkCstring(item->caption, named + " caption"));
     out.u32(item->level);
     out.u32(item->state);
@@ -316,7 +323,8 @@ Result<std::vector<std::byte>> writeRecord(const UnitRecord& unit) {
     return std::move(out).take();
   }
   const Control& control = std::get<Control>(unit.body);
-  if (unit.typeCode == QM_TYPE_MENU_ITEM) return Error{named + " is a menu item without menu fields"};
+  if (unit.typeCode == QM_TYPE_MENU_ITEM)
+    return Error{named + " is a menu item without menu fields"};
   if (control.kindData.index() != expectedKind(unit.typeCode)) {
     return Error{named + " carries kind data of another unit kind"};
   }

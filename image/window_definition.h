@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/form_format.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 
@@ -24,10 +24,13 @@ struct EventBinding {
 
 struct MenuItem {
   uint32_t level = 0;  // 0 = top-level menu; 1 = item of the nearest level-0 entry
-  uint32_t state = 0;  // form_format::kMenuStateHidden: kept off the menu bar
-  std::string caption;  // GBK
+  // form_format::kMenuStateHidden: kept off the menu bar;
+  // form_format::kMenuStateCheckItem: a check item.
+  uint32_t state = 0;
+  std::string caption;                                 // GBK
   int32_t selectionHandler = form_format::kNoHandler;  // code offset, or none
   bool hidden() const { return (state & form_format::kMenuStateHidden) != 0; }
+  bool checkItem() const { return (state & form_format::kMenuStateCheckItem) != 0; }
   bool operator==(const MenuItem&) const = default;
 };
 
@@ -63,7 +66,8 @@ struct OpaqueKindData {
   std::vector<std::byte> bytes;
   bool operator==(const OpaqueKindData&) const = default;
 };
-using KindData = std::variant<NoKindData, WindowData, LabelData, ButtonData, ListBoxData, OpaqueKindData>;
+using KindData =
+    std::variant<NoKindData, WindowData, LabelData, ButtonData, ListBoxData, OpaqueKindData>;
 
 // The window itself or a control.
 struct Control {
@@ -92,9 +96,9 @@ std::vector<std::byte> cursorPointerData(uint32_t cursor);
 struct UnitRecord;
 // A control's unit record: its rectangle, standard cursor, flags, events and
 // kind data.
-UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left, int32_t top,
-                         int32_t width, int32_t height, uint32_t cursor, uint32_t flags,
-                         std::vector<EventBinding> events, KindData kindData);
+UnitRecord controlRecord(uint32_t id, uint32_t typeCode, std::string name, int32_t left,
+                         int32_t top, int32_t width, int32_t height, uint32_t cursor,
+                         uint32_t flags, std::vector<EventBinding> events, KindData kindData);
 
 struct UnitRecord {
   uint32_t id = 0;

@@ -85,24 +85,28 @@ TEST(WindowDefinition, RefusesMalformedDefinitions) {
     std::string message;
   };
   const Case cases[] = {
-      {"truncated head", [](auto& b) { b.resize(0x10); }, "form head at 0x300 runs past the form section (0x10)"},
+      {"truncated head", [](auto& b) { b.resize(0x10); },
+       "form head at 0x300 runs past the form section (0x10)"},
       {"head marker", [](auto& b) { putU32(b, 0, 9); }, "form head word 0x9 at 0x300 is not 8"},
       {"byte count", [](auto& b) { putU32(b, 0x20, getU32(b, 0x20) + 1); },
-       "form byte count " + hex(good.size() - 0x24 + 1) + " at 0x320 disagrees with the section size (" +
-           hex(good.size()) + ")"},
+       "form byte count " + hex(good.size() - 0x24 + 1) +
+           " at 0x320 disagrees with the section size (" + hex(good.size()) + ")"},
       {"ID list longer than the section", [](auto& b) { putU32(b, 0x1C, 0x1000); },
        "unit count 0x1000 at 0x31c runs past the form section (" + hex(good.size()) + ")"},
       {"record size against the offsets", [&](auto& b) { putU32(b, menu, getU32(b, menu) + 1); },
-       "record offset " + hex(getU32(good, offsets + 8)) + " of unit 0x26000111 at " + at(offsets + 8) +
-           " disagrees with the record sizes (expected " + hex(getU32(good, offsets + 8) + 1) + ")"},
+       "record offset " + hex(getU32(good, offsets + 8)) + " of unit 0x26000111 at " +
+           at(offsets + 8) + " disagrees with the record sizes (expected " +
+           hex(getU32(good, offsets + 8) + 1) + ")"},
       {"last record short of the end", [&](auto& b) { putU32(b, list, getU32(b, list) - 1); },
-       "the records at " + at(area) + " end at " + at(good.size() - 1) + ", not at the end of the form section (" +
-           at(good.size()) + ")"},
+       "the records at " + at(area) + " end at " + at(good.size() - 1) +
+           ", not at the end of the form section (" + at(good.size()) + ")"},
       {"unterminated name",
        [&](auto& b) { std::fill(b.begin() + list + 0x1C, b.end(), std::byte{'x'}); },
-       "unit name at " + at(list + 0x1C) + " is not terminated inside the record of unit 0x16000120 (" +
-           hex(good.size() - list) + ")"},
-      {"event count past the record", [&](auto& b) { putU32(b, list + 0x1C + 6 + 1 + 4 + 32 + 4 + 5 + 8, 0x100); },
+       "unit name at " + at(list + 0x1C) +
+           " is not terminated inside the record of unit 0x16000120 (" + hex(good.size() - list) +
+           ")"},
+      {"event count past the record",
+       [&](auto& b) { putU32(b, list + 0x1C + 6 + 1 + 4 + 32 + 4 + 5 + 8, 0x100); },
        "event count 0x100 at " + at(list + 0x1C + 6 + 1 + 4 + 32 + 4 + 5 + 8) +
            " runs past the record of unit 0x16000120 (" + hex(good.size() - list) + ")"},
       {"reserved bytes set", [&](auto& b) { b[list + 8] = std::byte{1}; },

@@ -30,20 +30,21 @@ Error naming(const char* message, const std::string& path, const std::string& ca
 // The unpack folder, every module in it checked to hold its bytes, and the
 // kernel's file as it was read for that check.
 struct CheckedModules {
-  PrivateDirectory directory;
+  platform::PrivateDirectory directory;
   std::optional<std::string> kernelName;
-  std::optional<OpenModuleFile> kernel;
+  std::optional<platform::OpenModuleFile> kernel;
 };
 
-DirectoryMessages unpackDirectoryMessages() {
+platform::DirectoryMessages unpackDirectoryMessages() {
   return {messages::kCantCreateUnpackDirectory, messages::kUnpackDirectoryNotPrivate};
 }
 
-bool holdsItsBytes(const OpenModuleFile& file, const payload::IndexedModule& module) {
+bool holdsItsBytes(const platform::OpenModuleFile& file, const payload::IndexedModule& module) {
   if (file.size() != module.size) return false;
   std::uint32_t checksum = 0;
-  const bool read = file.readAll(
-      [&](std::span<const std::byte> piece) { checksum = payload::moduleChecksum(piece, checksum); });
+  const bool read = file.readAll([&](std::span<const std::byte> piece) {
+    checksum = payload::moduleChecksum(piece, checksum);
+  });
   return read && checksum == module.checksum;
 }
 
@@ -52,23 +53,24 @@ bool holdsItsBytes(const OpenModuleFile& file, const payload::IndexedModule& mod
 // file, still open.
 struct FolderCheck {
   std::optional<std::string> differing;
-  std::optional<OpenModuleFile> kernel;
+  std::optional<platform::OpenModuleFile> kernel;
 };
 
 // Reads every module file that `index` leaves in `directory` and compares
 // it with its size and checksum there. Of several records with one name the
 // last one is the file.
-FolderCheck checkModules(const PrivateDirectory& directory, const payload::ModuleIndex& index) {
+FolderCheck checkModules(const platform::PrivateDirectory& directory,
+                         const payload::ModuleIndex& index) {
   const auto kernelName = index.kernelName();
   const auto& modules = index.modules();
   FolderCheck check;
   for (std::size_t at = 0; at < modules.size(); ++at) {
     const payload::IndexedModule& module = modules[at];
-    const bool writtenAgainLater = std::any_of(modules.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                                               modules.end(),
-                                               [&](const auto& later) { return later.name == module.name; });
+    const bool writtenAgainLater =
+        std::any_of(modules.begin() + static_cast<std::ptrdiff_t>(at) + 1, modules.end(),
+                    [&](const auto& later) { return later.name == module.name; });
     if (writtenAgainLater) continue;
-    auto file = OpenModuleFile::open(directory, module.name);
+    auto file = platform::OpenModuleFile::open(directory, module.name);
     if (!file || !holdsItsBytes(*file, module)) {
       check.differing = module.name;
       return check;
@@ -80,7 +82,8 @@ FolderCheck checkModules(const PrivateDirectory& directory, const payload::Modul
 
 // The unpack folder when it already holds every module the index lists,
 // byte for byte: nothing to inflate or write then.
-std::optional<CheckedModules> alreadyUnpacked(const PrivateDirectory& base, const UserId& user,
+std::optional<CheckedModules> alreadyUnpacked(const platform::PrivateDirectory& base,
+                                              const platform::UserId& user,
                                               const std::string& directoryName,
                                               const payload::ModuleIndex& index) {
   auto directory = base.openChild(directoryName, user, unpackDirectoryMessages());
@@ -95,24 +98,26 @@ std::optional<CheckedModules> alreadyUnpacked(const PrivateDirectory& base, cons
 // else is written. The executable's index, when it has one, must list what
 // the payload holds. Every module is then read back and checked, as a start
 // that finds them unpacked checks them.
-Result<CheckedModules> installModules(const PrivateDirectory& base, const UserId& user,
-                                      payload::PayloadBody body,
+Result<CheckedModules> installModules(const platform::PrivateDirectory& base,
+                                      const platform::UserId& user, payload::PayloadBody body,
                                       const std::optional<payload::ModuleIndex>& index) {
   const auto unpacked = std::move(body).inflate();
   if (!unpacked) return unpacked.error();
   const auto expected = payload::ModuleIndex::of(*unpacked);
   if (index && *index != expected) return Error{messages::kInvalidData};
 
-  auto directory = base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
+  auto directory =
+      base.createChild(unpacked->unpackDirectoryName(), user, unpackDirectoryMessages());
   if (!directory) return directory.error();
-  removeStaleScratchFiles(*directory);
+  platform::removeStaleScratchFiles(*directory);
   Status written = success();
   unpacked->forEachModule([&](const payload::ModuleRecord& record) {
     if (!written) return;
     const std::string name(record.name);
-    if (Status installed = installModuleFile(*directory, name, record.content); !installed) {
-      written = naming(messages::kModuleNotWritten, directory->pathOf(name),
-                       installed.error().message);
+    if (Status installed = platform::installModuleFile(*directory, name, record.content);
+        !installed) {
+      written =
+          naming(messages::kModuleNotWritten, directory->pathOf(name), installed.error().message);
     }
   });
   if (!written) return written.error();
@@ -128,7 +133,7 @@ Result<CheckedModules> installModules(const PrivateDirectory& base, const UserId
 // support modules are in (QM_KERNEL_FOLDER_SYMBOL); only a POSIX kernel
 // asks, a Windows one finds the folder from its own path.
 template <class Folder>
-void tellKernelItsFolder(const DynamicLibrary& kernel, Folder folder) {
+void tellKernelItsFolder(const platform::DynamicLibrary& kernel, Folder folder) {
   if constexpr (std::is_same_v<Folder, int>) {
     if (auto* told = static_cast<int*>(kernel.find(QM_KERNEL_FOLDER_SYMBOL))) *told = folder;
   }
@@ -146,7 +151,7 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
   const auto index =
       payload::readModuleIndex(*file, static_cast<std::uint32_t>(payload->bytes().size()));
 
-  const UserId user = platform.currentUser();
+  const platform::UserId user = platform.currentUser();
   auto base = openPrivateTemporaryBase(
       platform.temporaryEnvironment(), user,
       {messages::kNoTemporaryDirectory, messages::kTemporaryDirectoryNotPrivate},
@@ -165,9 +170,9 @@ Result<KernelEntry> unpackAndLoadKernel(LauncherPlatform& platform) {
 
   if (!modules->kernelName || !modules->kernel) return Error{messages::kKernelNotFound};
   const std::string& kernelName = *modules->kernelName;
-  auto kernel = DynamicLibrary::loadOpenFile(std::move(*modules->kernel).release());
+  auto kernel = platform::DynamicLibrary::loadOpenFile(std::move(*modules->kernel).release());
   if (!kernel) {
-    if (isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
+    if (platform::isOutOfMemory(kernel.error())) return Error{messages::kInsufficientMemory};
     return naming(messages::kKernelLoadFailed, modules->directory.pathOf(kernelName),
                   kernel.error().message);
   }
@@ -195,26 +200,29 @@ Result<KernelEntry> unpackAndLoadKernelWithinMemory(LauncherPlatform& platform) 
 
 }  // namespace
 
-std::optional<std::string> SystemLauncherPlatform::executablePath() { return selfExecutablePath(); }
+std::optional<std::string> SystemLauncherPlatform::executablePath() {
+  return platform::selfExecutablePath();
+}
 
-std::unique_ptr<InputFile> SystemLauncherPlatform::openForReading(const std::string& path) {
-  auto file = openInputFile(path);
+std::unique_ptr<platform::InputFile> SystemLauncherPlatform::openForReading(
+    const std::string& path) {
+  auto file = platform::openInputFile(path);
   if (!file) return nullptr;
   return std::move(*file);
 }
 
-TemporaryEnvironment SystemLauncherPlatform::temporaryEnvironment() {
-  return TemporaryEnvironment::fromProcess();
+platform::TemporaryEnvironment SystemLauncherPlatform::temporaryEnvironment() {
+  return platform::TemporaryEnvironment::fromProcess();
 }
 
-UserId SystemLauncherPlatform::currentUser() { return qm::currentUser(); }
+platform::UserId SystemLauncherPlatform::currentUser() { return qm::platform::currentUser(); }
 
 void SystemLauncherPlatform::showError(const std::string& message) {
-  showErrorMessage(message, DialogEnvironment::fromProcess());
+  platform::showErrorMessage(message, platform::DialogEnvironment::fromProcess());
 }
 
 void SystemLauncherPlatform::warn(const std::string& message) {
-  showWarningMessage(message, DialogEnvironment::fromProcess());
+  platform::showWarningMessage(message, platform::DialogEnvironment::fromProcess());
 }
 
 Status launch(LauncherPlatform& platform, std::uintptr_t imageAddress) {

@@ -45,7 +45,7 @@
 #include "platform/input_file.h"
 #include "platform/native_types.h"
 #include "platform/private_temp_dir.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 
@@ -56,11 +56,11 @@ class LauncherPlatform {
   // The executable file that carries the payload.
   virtual std::optional<std::string> executablePath() = 0;
   // Null when the file cannot be opened.
-  virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+  virtual std::unique_ptr<platform::InputFile> openForReading(const std::string& path) = 0;
   // Where the private base folder is looked for.
-  virtual TemporaryEnvironment temporaryEnvironment() = 0;
+  virtual platform::TemporaryEnvironment temporaryEnvironment() = 0;
   // The user whom the private folders must belong to.
-  virtual UserId currentUser() = 0;
+  virtual platform::UserId currentUser() = 0;
   // Tells the user that the start failed.
   virtual void showError(const std::string& message) = 0;
   // Tells the user of a folder that was passed over; the start goes on.
@@ -73,9 +73,9 @@ class LauncherPlatform {
 class SystemLauncherPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executablePath() override;
-  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
-  TemporaryEnvironment temporaryEnvironment() override;
-  UserId currentUser() override;
+  std::unique_ptr<platform::InputFile> openForReading(const std::string& path) override;
+  platform::TemporaryEnvironment temporaryEnvironment() override;
+  platform::UserId currentUser() override;
   void showError(const std::string& message) override;
   void warn(const std::string& message) override;
 };

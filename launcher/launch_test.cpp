@@ -18,7 +18,7 @@
 #include "launcher/testing/child_process.h"
 #include "launcher/launch_messages.h"
 #include "launcher/payload_format.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 #include "launcher/testing/test_payload.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/private_mount.h"
@@ -47,9 +47,9 @@ const std::vector<std::byte>& noExportKernel() {
 }
 
 // A file whose reads fail from the `failingRead`-th on.
-class FailingInputFile final : public InputFile {
+class FailingInputFile final : public platform::InputFile {
  public:
-  FailingInputFile(std::unique_ptr<InputFile> file, int failingRead)
+  FailingInputFile(std::unique_ptr<platform::InputFile> file, int failingRead)
       : file_(std::move(file)), readsLeft_(failingRead) {}
   std::optional<std::uint64_t> length() override { return file_->length(); }
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
@@ -57,27 +57,27 @@ class FailingInputFile final : public InputFile {
   }
 
  private:
-  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<platform::InputFile> file_;
   int readsLeft_;
 };
 
 class TestPlatform : public LauncherPlatform {
  public:
   std::optional<std::string> executable;
-  TemporaryEnvironment environment;
+  platform::TemporaryEnvironment environment;
   uid_t user = ::geteuid();
   int failingRead = 0;  // 0: reads do not fail
   std::vector<std::string> shown;
   std::vector<std::string> warnings;
 
   std::optional<std::string> executablePath() override { return executable; }
-  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
-    auto file = openInputFile(path);
+  std::unique_ptr<platform::InputFile> openForReading(const std::string& path) override {
+    auto file = platform::openInputFile(path);
     if (!file) return nullptr;
     if (failingRead > 0) return std::make_unique<FailingInputFile>(std::move(*file), failingRead);
     return std::move(*file);
   }
-  TemporaryEnvironment temporaryEnvironment() override { return environment; }
+  platform::TemporaryEnvironment temporaryEnvironment() override { return environment; }
   uid_t currentUser() override { return user; }
   void showError(const std::string& message) override { shown.push_back(message); }
   void warn(const std::string& message) override { warnings.push_back(message); }
@@ -101,11 +101,14 @@ class Sandbox {
 
   std::string runtimeDir() const { return scratch / "run"; }
   std::string sharedDir() const { return scratch / "tmp"; }
-  std::string perUserDir() const { return sharedDir() + "/quillmark-" + std::to_string(::geteuid()); }
+  std::string perUserDir() const {
+    return sharedDir() + "/quillmark-" + std::to_string(::geteuid());
+  }
   std::string unpackDir() const { return runtimeDir() + "/E_NFF"; }
 
   static std::vector<ModuleFile> standardModules() {
-    return {{"EThread.qml", bytesOf("thread library")}, {"krnln.fnr", goodKernel()},
+    return {{"EThread.qml", bytesOf("thread library")},
+            {"krnln.fnr", goodKernel()},
             {"iext.qml", bytesOf("label library")}};
   }
 
@@ -185,7 +188,8 @@ class Sandbox {
       struct stat status {};
       if (::lstat((unpackDir() + "/" + entry).c_str(), &status) != 0) continue;
       stamps.push_back(entry + " " + std::to_string(status.st_ino) + " " +
-                       std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec));
+                       std::to_string(status.st_mtim.tv_sec) + "." +
+                       std::to_string(status.st_mtim.tv_nsec));
     }
     return stamps;
   }
@@ -213,7 +217,8 @@ TEST_F(LaunchTest, UnpacksEveryModuleAndHandsTheKernelTheImage) {
 // "krnln.fnr" holds a library without the export, the later "KRNLN.FNE" the
 // good kernel: the start succeeds only if the second one is loaded.
 TEST_F(LaunchTest, TheLastKernelRecordIsLoadedUnderItsOwnSpelling) {
-  writeExecutable(executableHolding({{"krnln.fnr", noExportKernel()}, {"KRNLN.FNE", goodKernel()}}));
+  writeExecutable(
+      executableHolding({{"krnln.fnr", noExportKernel()}, {"KRNLN.FNE", goodKernel()}}));
   EXPECT_EQ(launchOutcome(), "(started)");
   const std::vector<std::string> expected = {"E_NFF", "E_NFF/KRNLN.FNE", "E_NFF/krnln.fnr"};
   EXPECT_EQ(runtimeEntries(), expected);
@@ -279,8 +284,8 @@ TEST_F(LaunchTest, FifosAndLeftoversInTheUnpackFolderAreReplacedWithoutWaiting) 
 TEST_F(LaunchTest, AModuleThatCannotBeWrittenEndsTheStartWithTheCause) {
   ASSERT_EQ(::mkdir(unpackDir().c_str(), 0700), 0);
   payload::testing::writeFileBytes(unpackDir() + "/krnln.fnr", goodKernel());
-  writeExecutable(executableHolding({{"EThread.qml", bytesOf("thread library")},
-                                     {"krnln.fnr", zeroSockKernel()}}));
+  writeExecutable(executableHolding(
+      {{"EThread.qml", bytesOf("thread library")}, {"krnln.fnr", zeroSockKernel()}}));
   const std::string outcome = [&] {
     platform::testing::FileSizeLimit limit(1000);
     return launchOutcome();
@@ -288,7 +293,8 @@ TEST_F(LaunchTest, AModuleThatCannotBeWrittenEndsTheStartWithTheCause) {
   EXPECT_EQ(outcome, std::string(messages::kModuleNotWritten) + " (" + unpackDir() +
                          "/krnln.fnr: File too large)");
   EXPECT_EQ(readFileBytes(unpackDir() + "/krnln.fnr"), goodKernel());
-  EXPECT_EQ(runtimeEntries(), (std::vector<std::string>{"E_NFF", "E_NFF/EThread.qml", "E_NFF/krnln.fnr"}));
+  EXPECT_EQ(runtimeEntries(),
+            (std::vector<std::string>{"E_NFF", "E_NFF/EThread.qml", "E_NFF/krnln.fnr"}));
 }
 
 // A really full disk: a tiny file system of its own, mounted for a child
@@ -311,8 +317,9 @@ TEST_F(LaunchTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithAWarning) {
   ::chmod(runtimeDir().c_str(), 0755);
   writeExecutable(executableHolding(standardModules()));
   EXPECT_EQ(launchOutcome(), "(started)");
-  EXPECT_EQ(platform.warnings, std::vector<std::string>{"The runtime directory " + runtimeDir() +
-                                                        " is passed over (open to other users, mode 0755)."});
+  EXPECT_EQ(platform.warnings,
+            std::vector<std::string>{"The runtime directory " + runtimeDir() +
+                                     " is passed over (open to other users, mode 0755)."});
   EXPECT_EQ(readFileBytes(perUserDir() + "/E_NFF/krnln.fnr"), goodKernel());
   EXPECT_TRUE(platform.shown.empty());
 }
@@ -390,7 +397,8 @@ TEST_F(LaunchTest, ModulesThatHoldTheirBytesAreLoadedWithoutInflatingOrWriting) 
   EXPECT_EQ(launchOutcome(), "(started)");
   EXPECT_EQ(moduleFileStamps(), stamps);
 
-  auto withoutIndex = payload::testing::executableHolding(standardModules(), kDirectoryId, "", false);
+  auto withoutIndex =
+      payload::testing::executableHolding(standardModules(), kDirectoryId, "", false);
   withoutIndex[withoutIndex.size() - 20] ^= std::byte{0xFF};
   writeExecutable(withoutIndex);
   EXPECT_EQ(launchOutcome(), messages::kDecompressFailed);
@@ -415,8 +423,12 @@ class SharedMappingWriter {
   bool mapped() const { return bytes_ != nullptr; }
   std::size_t size() const { return size_; }
   // Volatile, so that writing a byte back as it is still writes.
-  void write(std::size_t offset, unsigned char value) { static_cast<volatile unsigned char*>(bytes_)[offset] = value; }
-  unsigned char at(std::size_t offset) const { return static_cast<volatile unsigned char*>(bytes_)[offset]; }
+  void write(std::size_t offset, unsigned char value) {
+    static_cast<volatile unsigned char*>(bytes_)[offset] = value;
+  }
+  unsigned char at(std::size_t offset) const {
+    return static_cast<volatile unsigned char*>(bytes_)[offset];
+  }
 
  private:
   unsigned char* bytes_ = nullptr;
@@ -474,7 +486,8 @@ TEST_F(LaunchTest, WhateverChangedSinceTheLastStartIsReplaced) {
        .change =
            [](LaunchTest& t) {
              payload::testing::writeFileBytes(t.unpackDir() + "/krnln.fnr.new", zeroSockKernel());
-             std::filesystem::rename(t.unpackDir() + "/krnln.fnr.new", t.unpackDir() + "/krnln.fnr");
+             std::filesystem::rename(t.unpackDir() + "/krnln.fnr.new",
+                                     t.unpackDir() + "/krnln.fnr");
            }},
       {.what = "kernel replaced by a FIFO",
        .change =
@@ -599,7 +612,10 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, 0xFFFFFFF0); },
        .message = messages::kInvalidData},
       {.what = "payload size equal to file length - 8",
-       .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, static_cast<std::uint32_t>(f.size() - 8)); },
+       .editFile =
+           [](std::vector<std::byte>& f) {
+             setTrailerSize(f, static_cast<std::uint32_t>(f.size() - 8));
+           },
        .message = messages::kInvalidData},
       {.what = "payload size near 2^31",
        .editFile = [](std::vector<std::byte>& f) { setTrailerSize(f, 0x7FFFFFFF); },
@@ -611,21 +627,25 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editFields = [](PayloadFields& f) { f.magic = 0x829AB7A6; },
        .message = messages::kPayloadReadFailed},
       {.what = "no temporary folder",
-       .editSurroundings = [](Sandbox& t, TestPlatform& p) {
-         p.environment = {t.runtimeDir() + "/missing", t.scratch / "gone"};
-       },
-       .message = std::string(messages::kNoTemporaryDirectory) + " ({scratch}/gone: No such file or directory)"},
+       .editSurroundings =
+           [](Sandbox& t, TestPlatform& p) {
+             p.environment = {t.runtimeDir() + "/missing", t.scratch / "gone"};
+           },
+       .message = std::string(messages::kNoTemporaryDirectory) +
+                  " ({scratch}/gone: No such file or directory)"},
       {.what = "temporary folder path longer than the system takes",
-       .editSurroundings = [](Sandbox&, TestPlatform& p) {
-         p.environment = {"/" + std::string(5000, 'a'), "/" + std::string(5000, 'b')};
-       },
+       .editSurroundings =
+           [](Sandbox&, TestPlatform& p) {
+             p.environment = {"/" + std::string(5000, 'a'), "/" + std::string(5000, 'b')};
+           },
        .message = std::string(messages::kNoTemporaryDirectory) + " (/" + std::string(5000, 'b') +
                   ": File name too long)"},
       // Everything made for the start is the real user's, so a start that
       // pretends to be somebody else finds nothing of its own.
       {.what = "every folder of another user",
        .editSurroundings = [](Sandbox&, TestPlatform& p) { p.user += 1; },
-       .message = std::string(messages::kTemporaryDirectoryNotPrivate) + " ({scratch}/tmp/quillmark-*"},
+       .message =
+           std::string(messages::kTemporaryDirectoryNotPrivate) + " ({scratch}/tmp/quillmark-*"},
       {.what = "directory name without NUL",
        .editFields = [](PayloadFields& f) { f.directoryName = "abc"; },
        .editPayload = [](std::vector<std::byte>& p) { p.resize(12 + 3); },
@@ -664,7 +684,10 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editFields = [](PayloadFields& f) { f.unpackedSize -= 1; },
        .message = messages::kDecompressFailed},
       {.what = "record name with a path, after good records",
-       .editModules = [](std::vector<ModuleFile>& m) { m.push_back({"../../evil.qml", bytesOf("x")}); },
+       .editModules =
+           [](std::vector<ModuleFile>& m) {
+             m.push_back({"../../evil.qml", bytesOf("x")});
+           },
        .message = messages::kInvalidData},
       {.what = "record content past the end",
        .editRecords = [](std::vector<std::byte>& r) { r.pop_back(); },
@@ -673,19 +696,25 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editRecords = [](std::vector<std::byte>& r) { r.push_back(std::byte{'x'}); },
        .message = messages::kInvalidData},
       {.what = "unpack folder open to all",
-       .editSurroundings = [](Sandbox& t, TestPlatform&) {
-         ::mkdir(t.unpackDir().c_str(), 0700);
-         ::chmod(t.unpackDir().c_str(), 0777);
-       },
+       .editSurroundings =
+           [](Sandbox& t, TestPlatform&) {
+             ::mkdir(t.unpackDir().c_str(), 0700);
+             ::chmod(t.unpackDir().c_str(), 0777);
+           },
        .message = std::string(messages::kUnpackDirectoryNotPrivate) +
                   " ({scratch}/run/E_NFF: open to other users, mode 0777)"},
       {.what = "unpack folder a symbolic link",
-       .editSurroundings = [](Sandbox& t, TestPlatform&) {
-         ::symlink(t.scratch.path().c_str(), t.unpackDir().c_str());
-       },
-       .message = std::string(messages::kUnpackDirectoryNotPrivate) + " ({scratch}/run/E_NFF: a symbolic link)"},
+       .editSurroundings =
+           [](Sandbox& t, TestPlatform&) {
+             ::symlink(t.scratch.path().c_str(), t.unpackDir().c_str());
+           },
+       .message = std::string(messages::kUnpackDirectoryNotPrivate) +
+                  " ({scratch}/run/E_NFF: a symbolic link)"},
       {.what = "no kernel record",
-       .editModules = [](std::vector<ModuleFile>& m) { std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; }); },
+       .editModules =
+           [](std::vector<ModuleFile>& m) {
+             std::erase_if(m, [](auto& x) { return x.name == "krnln.fnr"; });
+           },
        .message = messages::kKernelNotFound,
        .modulesWritten = 2},
       {.what = "zero unpacked bytes",
@@ -693,16 +722,20 @@ TEST(LaunchFailures, EachDamageGivesItsMessageAndWritesNoModule) {
        .editFields = [](PayloadFields& f) { f.unpackedSize = 64; },
        .message = messages::kKernelNotFound},
       {.what = "kernel file cannot be written",
-       .editSurroundings = [](Sandbox& t, TestPlatform&) {
-         ::mkdir(t.unpackDir().c_str(), 0700);
-         ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
-         ::mkdir((t.unpackDir() + "/krnln.fnr/inside").c_str(), 0700);
-       },
-       .message = std::string(messages::kModuleNotWritten) + " ({scratch}/run/E_NFF/krnln.fnr: Is a directory)",
+       .editSurroundings =
+           [](Sandbox& t, TestPlatform&) {
+             ::mkdir(t.unpackDir().c_str(), 0700);
+             ::mkdir((t.unpackDir() + "/krnln.fnr").c_str(), 0700);
+             ::mkdir((t.unpackDir() + "/krnln.fnr/inside").c_str(), 0700);
+           },
+       .message = std::string(messages::kModuleNotWritten) +
+                  " ({scratch}/run/E_NFF/krnln.fnr: Is a directory)",
        .modulesWritten = 1},
       {.what = "kernel not a library",
-       .editModules = [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
-       .message = std::string(messages::kKernelLoadFailed) + " ({scratch}/run/E_NFF/krnln.fnr: file too short)",
+       .editModules =
+           [](std::vector<ModuleFile>& m) { m[1].content = bytesOf("not a shared library"); },
+       .message = std::string(messages::kKernelLoadFailed) +
+                  " ({scratch}/run/E_NFF/krnln.fnr: file too short)",
        .modulesWritten = 3},
       {.what = "kernel without GetNewSock",
        .editModules = [](std::vector<ModuleFile>& m) { m[1].content = noExportKernel(); },

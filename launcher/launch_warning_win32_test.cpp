@@ -40,12 +40,15 @@ TEST(LaunchWarningWin32, APassedOverFolderIsToldInABoxAndTheStartGoesOn) {
   platform::testing::Win32TempFolder scratch;
   // Not a folder where the per-user folder belongs: passed over.
   const std::string planted = scratch / "Quillmark";
-  std::ofstream(toWide(planted).c_str()) << "x";
-  ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", toWide(scratch.path()).c_str()), 0);
-  ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", toWide(scratch / "record").c_str()), 0);
+  std::ofstream(platform::toWide(planted).c_str()) << "x";
+  ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", platform::toWide(scratch.path()).c_str()), 0);
+  ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", platform::toWide(scratch / "record").c_str()),
+            0);
 
   platform::testing::Finished finished;
-  std::thread start([&] { finished = platform::testing::runToEnd({QM_TEST_SHIPPED_PROGRAM}, scratch / "output"); });
+  std::thread start([&] {
+    finished = platform::testing::runToEnd({QM_TEST_SHIPPED_PROGRAM}, scratch / "output");
+  });
   FoundBox box;
   for (int attempt = 0; attempt < 150 && box.window == nullptr; ++attempt) {
     ::Sleep(100);
@@ -58,9 +61,10 @@ TEST(LaunchWarningWin32, APassedOverFolderIsToldInABoxAndTheStartGoesOn) {
   }
   start.join();
   ASSERT_NE(box.window, nullptr) << "no box titled Warning appeared";
-  const std::string expected = "The per-user folder " + planted +
-                               " is passed over (not a directory); this start uses a new private folder.";
-  EXPECT_EQ(fromWide(text), expected);
+  const std::string expected =
+      "The per-user folder " + planted +
+      " is passed over (not a directory); this start uses a new private folder.";
+  EXPECT_EQ(platform::fromWide(text), expected);
   EXPECT_EQ(finished.status, 0u) << "the start went on";
   EXPECT_NE(finished.output.find("Warning: " + expected), std::string::npos) << finished.output;
 }

@@ -11,7 +11,7 @@
 extern "C" char __start_qm_image[];
 
 int main() {
-  qm::restrictLibrarySearchToSystem();
+  qm::platform::restrictLibrarySearchToSystem();
   qm::SystemLauncherPlatform platform;
   return qm::runLauncher(platform, reinterpret_cast<std::uintptr_t>(__start_qm_image));
 }

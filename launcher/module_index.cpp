@@ -32,7 +32,8 @@ ModuleIndex ModuleIndex::of(const UnpackedPayload& payload) {
   return ModuleIndex(std::move(modules));
 }
 
-Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries, std::uint32_t moduleCount) {
+Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries,
+                                       std::uint32_t moduleCount) {
   ByteReader reader(entries);
   std::vector<IndexedModule> modules;
   for (std::uint32_t index = 0; index < moduleCount; ++index) {
@@ -41,7 +42,8 @@ Result<ModuleIndex> ModuleIndex::parse(std::span<const std::byte> entries, std::
     const auto name = reader.readBytes(entry->nameLength);
     if (!name) return Error{"module " + std::to_string(index) + "'s name runs past the end"};
     std::string text(reinterpret_cast<const char*>(name->data()), name->size());
-    if (!isPlainFileName(text)) return Error{"module " + std::to_string(index) + " has no plain name"};
+    if (!isPlainFileName(text))
+      return Error{"module " + std::to_string(index) + " has no plain name"};
     modules.push_back({std::move(text), entry->size, entry->checksum});
   }
   if (!reader.atEnd()) return Error{"bytes after the last module"};
@@ -55,7 +57,7 @@ std::optional<std::string> ModuleIndex::kernelName() const {
   return kernel;
 }
 
-std::optional<ModuleIndex> readModuleIndex(InputFile& file, std::uint32_t payloadSize) {
+std::optional<ModuleIndex> readModuleIndex(platform::InputFile& file, std::uint32_t payloadSize) {
   const auto length = file.length();
   const std::uint64_t tail = std::uint64_t{payloadSize} + sizeof(Trailer);
   if (!length || *length < tail + sizeof(ModuleIndexFooter)) return std::nullopt;

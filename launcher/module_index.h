@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::payload {
 
@@ -49,6 +49,6 @@ class ModuleIndex {
 
 // The index right before the payload of `payloadSize` bytes at the end of
 // `file`; nothing when the tail has none (or a damaged one).
-std::optional<ModuleIndex> readModuleIndex(InputFile& file, std::uint32_t payloadSize);
+std::optional<ModuleIndex> readModuleIndex(platform::InputFile& file, std::uint32_t payloadSize);
 
 }  // namespace qm::payload

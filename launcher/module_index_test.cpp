@@ -25,7 +25,7 @@ std::vector<ModuleFile> sampleModules() {
 }
 
 std::optional<ModuleIndex> indexOf(const std::vector<std::byte>& executable) {
-  MemoryInputFile file(executable);
+  platform::MemoryInputFile file(executable);
   const auto payload = readPayload(file);
   if (!payload) return std::nullopt;
   return readModuleIndex(file, static_cast<std::uint32_t>(payload->bytes().size()));
@@ -47,7 +47,8 @@ TEST(ModuleIndex, ReadsBackWhatThePayloadHolds) {
   ASSERT_TRUE(unpacked.ok());
   EXPECT_EQ(*index, ModuleIndex::of(*unpacked));
   ASSERT_EQ(index->modules().size(), 4u);
-  EXPECT_EQ(index->modules()[1], (IndexedModule{"EThread.qml", 14, moduleChecksum(bytesOf("thread library"))}));
+  EXPECT_EQ(index->modules()[1],
+            (IndexedModule{"EThread.qml", 14, moduleChecksum(bytesOf("thread library"))}));
   EXPECT_EQ(index->kernelName(), "KRNLN.FNE");
 }
 
@@ -74,7 +75,8 @@ TEST(ModuleIndex, ADamagedIndexIsNone) {
       {"a changed checksum", [](std::vector<std::byte>& e, auto&) { e[4] ^= std::byte{1}; }},
       {"entries larger than the file",
        [](auto&, ModuleIndexFooter& f) { f.entriesSize = kMaximumModuleIndexEntriesSize; }},
-      {"entries larger than an index is", [](auto&, ModuleIndexFooter& f) { f.entriesSize = 0x7FFFFFFF; }},
+      {"entries larger than an index is",
+       [](auto&, ModuleIndexFooter& f) { f.entriesSize = 0x7FFFFFFF; }},
       {"one module more than listed", [](auto&, ModuleIndexFooter& f) { f.moduleCount += 1; }},
       {"one module less than listed", [](auto&, ModuleIndexFooter& f) { f.moduleCount -= 1; }},
       {"a name with a path",
@@ -90,7 +92,8 @@ TEST(ModuleIndex, ADamagedIndexIsNone) {
   };
   const auto modules = sampleModules();
   const auto good = encodeModuleIndex(modules);
-  const auto payload = buildPayload(PayloadFields::holding(encodeModuleRecords(modules), 1, "", {1, 2, 3, 4}));
+  const auto payload =
+      buildPayload(PayloadFields::holding(encodeModuleRecords(modules), 1, "", {1, 2, 3, 4}));
   for (const Case& c : cases) {
     std::vector<std::byte> entries(good.begin(), good.end() - sizeof(ModuleIndexFooter));
     ModuleIndexFooter footer{};
@@ -109,7 +112,8 @@ TEST(ModuleIndex, ParsingNamesWhatIsWrong) {
   EXPECT_TRUE(ModuleIndex::parse(entries, 4).ok());
   EXPECT_EQ(ModuleIndex::parse(entries, 5).error().message, "module 4 runs past the end");
   EXPECT_EQ(ModuleIndex::parse(entries, 3).error().message, "bytes after the last module");
-  EXPECT_EQ(ModuleIndex::parse(entries.first(20), 4).error().message, "module 0's name runs past the end");
+  EXPECT_EQ(ModuleIndex::parse(entries.first(20), 4).error().message,
+            "module 0's name runs past the end");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace qm::payload {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
   return text.size() == lowerCase.size() &&
          std::equal(text.begin(), text.end(), lowerCase.begin(),
-                    [](char a, char b) { return platform::asciiLower(a) == b; });
+                    [](char a, char b) { return asciiLower(a) == b; });
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace qm::payload {
 
-using qm::isPlainFileName;
+using platform::isPlainFileName;
 
 // The kernel module's name: "krnln.fnr" or "krnln.fne", ignoring the case of
 // ASCII letters.

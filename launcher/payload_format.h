@@ -54,7 +54,7 @@ struct [[gnu::packed]] Trailer {
 static_assert(sizeof(Trailer) == 8);
 
 struct [[gnu::packed]] PayloadHeader {
-  std::uint32_t magic;        // kMagic
+  std::uint32_t magic;  // kMagic
   std::uint32_t directoryId;
   std::uint8_t key[4];
 };

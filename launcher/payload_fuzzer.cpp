@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::byte> executable(reinterpret_cast<const std::byte*>(data), size);
-  qm::MemoryInputFile file(executable);
+  qm::platform::MemoryInputFile file(executable);
   if (const auto payload = qm::payload::readPayload(file)) {
     (void)qm::payload::readModuleIndex(file, static_cast<std::uint32_t>(payload->bytes().size()));
   }

@@ -39,7 +39,7 @@ Result<ModuleRecord> ModuleRecordWalker::next() {
   return ModuleRecord{*name, *content};
 }
 
-Result<ByteBuffer> readPayload(InputFile& file) {
+Result<ByteBuffer> readPayload(platform::InputFile& file) {
   const auto length = file.length();
   if (!length) return Error{messages::kTrailerReadFailed};
   if (*length < sizeof(Trailer) || *length - sizeof(Trailer) < kMinimumTrailerOffset) {
@@ -110,8 +110,8 @@ Result<UnpackedPayload> PayloadBody::inflate() && {
   if (!unpacked) return Error{messages::kInsufficientMemory};
   uLongf produced = static_cast<uLongf>(unpackedSize_);
   if (::uncompress(reinterpret_cast<Bytef*>(unpacked->bytes().data()), &produced,
-                   reinterpret_cast<const Bytef*>(stream_.data()), static_cast<uLong>(stream_.size())) !=
-      Z_OK) {
+                   reinterpret_cast<const Bytef*>(stream_.data()),
+                   static_cast<uLong>(stream_.size())) != Z_OK) {
     return Error{messages::kDecompressFailed};
   }
   // Done with the payload: only the unpacked data lives on.
@@ -148,7 +148,7 @@ void UnpackedPayload::forEachModule(const std::function<void(const ModuleRecord&
 }
 
 Result<UnpackedPayload> readUnpackedPayload(std::span<const std::byte> executable) {
-  MemoryInputFile file(executable);
+  platform::MemoryInputFile file(executable);
   auto payload = readPayload(file);
   if (!payload) return payload.error();
   return UnpackedPayload::decode(std::move(*payload));

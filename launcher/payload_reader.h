@@ -23,7 +23,7 @@
 
 #include "launcher/byte_buffer.h"
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::payload {
 
@@ -48,7 +48,7 @@ class ModuleRecordWalker {
 };
 
 // Checks the file's length and trailer and reads the payload bytes.
-Result<ByteBuffer> readPayload(InputFile& file);
+Result<ByteBuffer> readPayload(platform::InputFile& file);
 
 class UnpackedPayload;
 

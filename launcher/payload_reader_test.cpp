@@ -26,9 +26,9 @@ std::vector<ModuleFile> sampleModules() {
 std::vector<std::pair<std::string, std::string>> modulesOf(const UnpackedPayload& payload) {
   std::vector<std::pair<std::string, std::string>> modules;
   payload.forEachModule([&](const ModuleRecord& record) {
-    modules.emplace_back(std::string(record.name),
-                         std::string(reinterpret_cast<const char*>(record.content.data()),
-                                     record.content.size()));
+    modules.emplace_back(
+        std::string(record.name),
+        std::string(reinterpret_cast<const char*>(record.content.data()), record.content.size()));
   });
   return modules;
 }
@@ -48,7 +48,9 @@ TEST(PayloadReader, ReadsBackWhatTheWriterWrote) {
   // Of several kernel names the last one wins, in its own spelling.
   EXPECT_EQ(payload->kernelName(), "KRNLN.FNE");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"krnln.fnr", "kernel one"}, {"EThread.qml", "thread library"}, {"KRNLN.FNE", "kernel two"},
+      {"krnln.fnr", "kernel one"},
+      {"EThread.qml", "thread library"},
+      {"KRNLN.FNE", "kernel two"},
       {"empty.qml", ""}};
   EXPECT_EQ(modulesOf(*payload), expected);
 }
@@ -69,8 +71,8 @@ TEST(PayloadReader, AnEmptyNameUnpacksIntoTheDirectoryIdInUpperCaseHex) {
 
 // The trailer must start at least 1000 bytes in: a file of 1008 bytes passes.
 TEST(PayloadReader, LengthRule) {
-  const auto tail = buildTail(buildPayload(PayloadFields::holding(
-      encodeModuleRecords(sampleModules()), 1, "", {9, 8, 7, 6})));
+  const auto tail = buildTail(buildPayload(
+      PayloadFields::holding(encodeModuleRecords(sampleModules()), 1, "", {9, 8, 7, 6})));
   ASSERT_LT(tail.size(), 1000u);
   const auto passes = readUnpackedPayload(executableWith(tail, 1008 - tail.size()));
   EXPECT_TRUE(passes.ok()) << messageOf(passes);
@@ -176,7 +178,8 @@ TEST(PayloadReader, RecordWalkRefusesEveryBadRecord) {
     const char* what;
     std::vector<std::byte> records;
   } cases[] = {
-      {"name without NUL", [&] {
+      {"name without NUL",
+       [&] {
          auto r = good;
          const auto tail = bytesOf("dangling");
          r.insert(r.end(), tail.begin(), tail.end());

@@ -76,8 +76,8 @@ std::vector<std::byte> encodeModuleIndex(std::span<const ModuleFile> modules) {
     appendChars(entries, module.name);
   }
   const ModuleIndexFooter footer{static_cast<std::uint32_t>(entries.size()),
-                                 static_cast<std::uint32_t>(modules.size()), moduleChecksum(entries),
-                                 kModuleIndexMagic};
+                                 static_cast<std::uint32_t>(modules.size()),
+                                 moduleChecksum(entries), kModuleIndexMagic};
   appendStruct(entries, footer);
   return entries;
 }
@@ -91,8 +91,8 @@ std::vector<std::byte> buildTail(std::span<const std::byte> payload,
 }
 
 std::uint32_t directoryIdFor(std::span<const std::byte> records) {
-  return static_cast<std::uint32_t>(
-      ::crc32(0L, reinterpret_cast<const Bytef*>(records.data()), static_cast<uInt>(records.size())));
+  return static_cast<std::uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(records.data()),
+                                            static_cast<uInt>(records.size())));
 }
 
 std::array<std::uint8_t, 4> keyFor(std::uint32_t directoryId) {

@@ -38,7 +38,8 @@ TEST(Scramble, EveryBodyByteOfEveryLengthTakesItsKeyByte) {
 
 TEST(Scramble, IsItsOwnInverse) {
   auto payload = plainPayload(1031);
-  for (std::size_t i = 12; i < payload.size(); ++i) payload[i] = std::byte(static_cast<std::uint8_t>(i * 7));
+  for (std::size_t i = 12; i < payload.size(); ++i)
+    payload[i] = std::byte(static_cast<std::uint8_t>(i * 7));
   const auto original = payload;
   scramble(payload);
   EXPECT_NE(payload, original);

@@ -41,7 +41,8 @@ class ShippedProgramTest : public ::testing::Test {
   // pass through.
   std::vector<std::string> environment() const {
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir(), "TMPDIR=" + sharedDir(),
-                                    "QM_TEST_KERNEL_RECORD=" + scratch / "record", "PATH=/usr/bin:/bin"};
+                                    "QM_TEST_KERNEL_RECORD=" + scratch / "record",
+                                    "PATH=/usr/bin:/bin"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
@@ -134,7 +135,8 @@ TEST_F(ShippedProgramTest, ARuntimeDirectoryThatIsNotPrivateIsPassedOverWithOneL
                                   " is passed over (open to other users, mode 0777).\n");
   EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
   EXPECT_TRUE(unpackedFolders().empty());
-  EXPECT_TRUE(std::filesystem::is_directory(sharedDir() + "/quillmark-" + std::to_string(::geteuid())));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(sharedDir() + "/quillmark-" + std::to_string(::geteuid())));
 }
 
 // A start killed while it writes a module (here by the system, at a file
@@ -143,12 +145,14 @@ TEST_F(ShippedProgramTest, AStartKilledMidUnpackLeavesNothingForGood) {
   const auto scratchFiles = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeDir())) {
-      if (entry.path().filename().string().starts_with(".qm-unpack-")) names.push_back(entry.path());
+      if (entry.path().filename().string().starts_with(".qm-unpack-"))
+        names.push_back(entry.path());
     }
     return names;
   };
   testing::ChildProcess killed(
-      {"/usr/bin/prlimit", "--fsize=4096", "--core=0", "--", QM_TEST_SHIPPED_PROGRAM}, environment());
+      {"/usr/bin/prlimit", "--fsize=4096", "--core=0", "--", QM_TEST_SHIPPED_PROGRAM},
+      environment());
   ASSERT_TRUE(killed.started());
   EXPECT_EQ(killed.finish(), -1) << killed.errors();  // ended by SIGXFSZ
   EXPECT_EQ(scratchFiles().size(), 1u);
@@ -171,7 +175,8 @@ TEST_F(ShippedProgramTest, ASquattedPerUserFolderIsPassedOverWithOneLine) {
   testing::ChildProcess program({QM_TEST_SHIPPED_PROGRAM}, env);
   EXPECT_EQ(program.finish(), 0);
   EXPECT_EQ(program.errors(), "Warning: The per-user folder " + perUser +
-                                  " is passed over (a symbolic link); this start uses a private folder of its own beside it.\n");
+                                  " is passed over (a symbolic link); this start uses a private "
+                                  "folder of its own beside it.\n");
   EXPECT_EQ(contentOf(scratch / "record"), "quillmark test image");
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }

@@ -11,7 +11,7 @@
 #include "platform/native_types.h"
 #include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm {
@@ -29,8 +29,9 @@ class ShippedProgramWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
     // The child inherits the environment: its per-user folder is ours.
-    ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", toWide(scratch.path()).c_str()), 0);
-    ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", toWide(scratch / "record").c_str()), 0);
+    ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", platform::toWide(scratch.path()).c_str()), 0);
+    ASSERT_EQ(::_wputenv_s(L"QM_TEST_KERNEL_RECORD", platform::toWide(scratch / "record").c_str()),
+              0);
   }
 
   Finished run(const std::string& program) {
@@ -76,8 +77,8 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
   ASSERT_EQ(run(QM_TEST_SHIPPED_PROGRAM).status, 0u);
   const std::string kernel = unpackedFolders().at(0) + "\\krnln.fnr";
   std::ofstream(kernel, std::ios::binary | std::ios::trunc) << "another version";
-  const UniqueHandle inUse(::CreateFileW(toWide(kernel).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                         nullptr, OPEN_EXISTING, 0, nullptr));
+  const UniqueHandle inUse(::CreateFileW(platform::toWide(kernel).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(inUse.valid());
 
   const Finished refused = run(QM_TEST_SHIPPED_PROGRAM);
@@ -95,7 +96,8 @@ TEST_F(ShippedProgramWin32Test, AKernelInUseByAnotherVersionEndsTheStartWithTheC
 TEST_F(ShippedProgramWin32Test, TheProgramUnpacksItsRuntimeAndTheKernelStarts) {
   const Finished finished = run(QM_PROGRAM);
   EXPECT_EQ(finished.status, 1u);
-  EXPECT_EQ(finished.output.rfind("Quillmark: The window could not be created: ", 0), 0u) << finished.output;
+  EXPECT_EQ(finished.output.rfind("Quillmark: The window could not be created: ", 0), 0u)
+      << finished.output;
   const auto folders = unpackedFolders();
   ASSERT_EQ(folders.size(), 1u);
   for (const char* module : {"krnln.fnr", "edroptarget.qml", "EThread.qml", "iext.qml"})

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/gb18030_tables.h"
 
 namespace qm::platform {
@@ -25,24 +26,11 @@ struct Decoded {
   std::size_t length = 0;
 };
 
-// The length of the run of ASCII bytes that starts the text. ASCII is the same
-// in UTF-8, GB18030 and GBK, and most file names are nothing else, so runs are
-// found eight bytes at a time and copied as they are.
-std::size_t asciiRun(const unsigned char* text, std::size_t size) {
-  std::size_t length = 0;
-  for (; length + 8 <= size; length += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + length, sizeof word);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  while (length < size && text[length] < 0x80) ++length;
-  return length;
-}
-
 std::uint32_t twoByteCharacterBeyondBmp(int cell) {
   const auto& beyond = gb::kTwoByteBeyondBmp;
-  const auto found = std::lower_bound(beyond.begin(), beyond.end(), cell,
-                                      [](const gb::CellCharacter& entry, int c) { return entry.cell < c; });
+  const auto found =
+      std::lower_bound(beyond.begin(), beyond.end(), cell,
+                       [](const gb::CellCharacter& entry, int c) { return entry.cell < c; });
   return found != beyond.end() && found->cell == cell ? found->codePoint : kNoCharacter;
 }
 
@@ -81,7 +69,8 @@ class GbkCells {
   GbkCells() {
     present_.set();
     for (const auto& run : gb::kCellsMissingFromGbk) {
-      for (int cell = run.first; cell <= run.last; ++cell) present_.reset(static_cast<std::size_t>(cell));
+      for (int cell = run.first; cell <= run.last; ++cell)
+        present_.reset(static_cast<std::size_t>(cell));
     }
   }
 
@@ -98,9 +87,8 @@ Decoded decodeRareForm(const unsigned char* text, std::size_t size) {
   if (page == CodePage::kGb18030) {
     if (gb::isLead(first) && size >= 4 && gb::isFourByteDigit(text[1]) && gb::isLead(text[2]) &&
         gb::isFourByteDigit(text[3])) {
-      const std::uint32_t number =
-          ((std::uint32_t{first} - 0x81) * 10 + (text[1] - 0x30)) * 1260 +
-          (std::uint32_t{text[2]} - 0x81) * 10 + (text[3] - 0x30);
+      const std::uint32_t number = ((std::uint32_t{first} - 0x81) * 10 + (text[1] - 0x30)) * 1260 +
+                                   (std::uint32_t{text[2]} - 0x81) * 10 + (text[3] - 0x30);
       const std::uint32_t character = fourByteCharacter(number);
       if (character != kNoCharacter) return {character, 4};
     }
@@ -254,7 +242,9 @@ template <CodePage page>
 Result<std::string> toUtf8(std::string_view text, const char* failure) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t position = asciiRun(in, size);
+  // ASCII is the same in UTF-8, GB18030 and GBK, and most file names are
+  // nothing else: runs of it are copied as they are.
+  std::size_t position = asciiRunLength(in, size);
   if (position == size) return std::string(text);
   // No character grows more than threefold (GBK's one-byte euro sign).
   std::string utf8(position + (size - position) * 3, '\0');
@@ -262,7 +252,7 @@ Result<std::string> toUtf8(std::string_view text, const char* failure) {
   char* out = utf8.data() + position;
   while (position < size) {
     if (in[position] < 0x80) {
-      const std::size_t run = asciiRun(in + position, size - position);
+      const std::size_t run = asciiRunLength(in + position, size - position);
       std::memcpy(out, in + position, run);
       out += run;
       position += run;
@@ -281,7 +271,7 @@ template <CodePage page>
 Result<std::string> fromUtf8(std::string_view text, const char* failure) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t position = asciiRun(in, size);
+  std::size_t position = asciiRunLength(in, size);
   if (position == size) return std::string(text);
   const BmpForms& forms = BmpForms::get();
   // No character grows more than twofold (U+0080-U+07FF in four-byte form).
@@ -290,7 +280,7 @@ Result<std::string> fromUtf8(std::string_view text, const char* failure) {
   char* out = encoded.data() + position;
   while (position < size) {
     if (in[position] < 0x80) {
-      const std::size_t run = asciiRun(in + position, size - position);
+      const std::size_t run = asciiRunLength(in + position, size - position);
       std::memcpy(out, in + position, run);
       out += run;
       position += run;

@@ -57,24 +57,18 @@ void convertAll(benchmark::State& state, const std::vector<std::string>& names,
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-void Gb18030ToUtf8Ascii(benchmark::State& state) {
-  convertAll(state, asciiNames(), gb18030ToUtf8);
-}
+void Gb18030ToUtf8Ascii(benchmark::State& state) { convertAll(state, asciiNames(), gb18030ToUtf8); }
 void Gb18030ToUtf8Chinese(benchmark::State& state) {
   convertAll(state, inGb18030(chineseNames()), gb18030ToUtf8);
 }
-void Utf8ToGb18030Ascii(benchmark::State& state) {
-  convertAll(state, asciiNames(), utf8ToGb18030);
-}
+void Utf8ToGb18030Ascii(benchmark::State& state) { convertAll(state, asciiNames(), utf8ToGb18030); }
 void Utf8ToGb18030Chinese(benchmark::State& state) {
   convertAll(state, chineseNames(), utf8ToGb18030);
 }
 void GbkToUtf8Chinese(benchmark::State& state) {
   convertAll(state, inGb18030(chineseNames()), gbkToUtf8);
 }
-void Utf8ToGbkChinese(benchmark::State& state) {
-  convertAll(state, chineseNames(), utf8ToGbk);
-}
+void Utf8ToGbkChinese(benchmark::State& state) { convertAll(state, chineseNames(), utf8ToGbk); }
 
 BENCHMARK(Gb18030ToUtf8Ascii);
 BENCHMARK(Gb18030ToUtf8Chinese);

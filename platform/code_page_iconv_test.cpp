@@ -18,7 +18,8 @@ namespace {
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : descriptor_(iconv_open(to, from)) {
-    if (descriptor_ == reinterpret_cast<iconv_t>(-1)) ADD_FAILURE() << "no iconv from " << from << " to " << to;
+    if (descriptor_ == reinterpret_cast<iconv_t>(-1))
+      ADD_FAILURE() << "no iconv from " << from << " to " << to;
   }
   ~Iconv() {
     if (descriptor_ != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor_);
@@ -104,21 +105,26 @@ std::string bytes(std::initializer_list<int> values) {
 
 // GB18030's four-byte form of a linear number counted from 0x81308130.
 std::string fourByteForm(std::uint32_t number) {
-  return bytes({static_cast<int>(0x81 + number / 12600), static_cast<int>(0x30 + number / 1260 % 10),
+  return bytes({static_cast<int>(0x81 + number / 12600),
+                static_cast<int>(0x30 + number / 1260 % 10),
                 static_cast<int>(0x81 + number / 10 % 126), static_cast<int>(0x30 + number % 10)});
 }
 
 std::string utf8Of(std::uint32_t codePoint) {
   if (codePoint < 0x80) return bytes({static_cast<int>(codePoint)});
   if (codePoint < 0x800) {
-    return bytes({static_cast<int>(0xC0 | codePoint >> 6), static_cast<int>(0x80 | (codePoint & 0x3F))});
+    return bytes(
+        {static_cast<int>(0xC0 | codePoint >> 6), static_cast<int>(0x80 | (codePoint & 0x3F))});
   }
   if (codePoint < 0x10000) {
-    return bytes({static_cast<int>(0xE0 | codePoint >> 12), static_cast<int>(0x80 | (codePoint >> 6 & 0x3F)),
+    return bytes({static_cast<int>(0xE0 | codePoint >> 12),
+                  static_cast<int>(0x80 | (codePoint >> 6 & 0x3F)),
                   static_cast<int>(0x80 | (codePoint & 0x3F))});
   }
-  return bytes({static_cast<int>(0xF0 | codePoint >> 18), static_cast<int>(0x80 | (codePoint >> 12 & 0x3F)),
-                static_cast<int>(0x80 | (codePoint >> 6 & 0x3F)), static_cast<int>(0x80 | (codePoint & 0x3F))});
+  return bytes({static_cast<int>(0xF0 | codePoint >> 18),
+                static_cast<int>(0x80 | (codePoint >> 12 & 0x3F)),
+                static_cast<int>(0x80 | (codePoint >> 6 & 0x3F)),
+                static_cast<int>(0x80 | (codePoint & 0x3F))});
 }
 
 // Every single byte and every byte pair that starts with a lead byte: all
@@ -139,19 +145,22 @@ TEST(CodePage, EveryOneAndTwoByteCodeReadsAsIconvReadsIt) {
 // out of range or missing.
 TEST(CodePage, FourByteCodesReadAsIconvReadsThem) {
   std::vector<std::string> inputs;
-  for (std::uint32_t number = 0; number < 39420 + 2000; ++number) inputs.push_back(fourByteForm(number));
+  for (std::uint32_t number = 0; number < 39420 + 2000; ++number)
+    inputs.push_back(fourByteForm(number));
   const std::uint32_t supplementaryFirst = 189000;
   const std::uint32_t supplementaryEnd = supplementaryFirst + 0x100000;
-  for (std::uint32_t number = supplementaryFirst - 100; number < supplementaryEnd + 100; number += 97) {
+  for (std::uint32_t number = supplementaryFirst - 100; number < supplementaryEnd + 100;
+       number += 97) {
     inputs.push_back(fourByteForm(number));
   }
-  for (const std::uint32_t number : {supplementaryFirst - 1, supplementaryFirst, supplementaryEnd - 1,
-                                     supplementaryEnd, 126U * 12600 - 1}) {
+  for (const std::uint32_t number : {supplementaryFirst - 1, supplementaryFirst,
+                                     supplementaryEnd - 1, supplementaryEnd, 126U * 12600 - 1}) {
     inputs.push_back(fourByteForm(number));
   }
   for (const int first : {0x81, 0x84, 0x85, 0x90, 0xE3, 0xFE}) {
     for (const int third : {0x00, 0x30, 0x80, 0x81, 0xFE, 0xFF}) {
-      for (const int fourth : {0x2F, 0x30, 0x39, 0x3A, 0x81}) inputs.push_back(bytes({first, 0x30, third, fourth}));
+      for (const int fourth : {0x2F, 0x30, 0x39, 0x3A, 0x81})
+        inputs.push_back(bytes({first, 0x30, third, fourth}));
       inputs.push_back(bytes({first, 0x30, third}));
     }
     inputs.push_back(bytes({first, 0x30}));
@@ -164,17 +173,33 @@ TEST(CodePage, FourByteCodesReadAsIconvReadsThem) {
 // characters GB18030 holds in two-byte cells, and malformed UTF-8.
 TEST(CodePage, EveryBmpCharacterIsWrittenAsIconvWritesIt) {
   std::vector<std::string> inputs;
-  for (std::uint32_t codePoint = 0; codePoint < 0x10000; ++codePoint) inputs.push_back(utf8Of(codePoint));
-  for (std::uint32_t codePoint = 0x10000; codePoint <= 0x10FFFF; codePoint += 61) inputs.push_back(utf8Of(codePoint));
-  for (const std::uint32_t codePoint : {0x20087U, 0x20089U, 0x200CCU, 0x215D7U, 0x2298FU, 0x241FEU, 0x10FFFFU}) {
+  for (std::uint32_t codePoint = 0; codePoint < 0x10000; ++codePoint)
+    inputs.push_back(utf8Of(codePoint));
+  for (std::uint32_t codePoint = 0x10000; codePoint <= 0x10FFFF; codePoint += 61)
+    inputs.push_back(utf8Of(codePoint));
+  for (const std::uint32_t codePoint :
+       {0x20087U, 0x20089U, 0x200CCU, 0x215D7U, 0x2298FU, 0x241FEU, 0x10FFFFU}) {
     inputs.push_back(utf8Of(codePoint));
   }
   const std::string malformed[] = {
-      bytes({0x80}), bytes({0xBF}), bytes({0xC0, 0x80}), bytes({0xC1, 0xBF}), bytes({0xC2}),
-      bytes({0xC2, 0x41}), bytes({0xE0, 0x80, 0x80}), bytes({0xE0, 0x9F, 0xBF}), bytes({0xE4, 0xB8}),
-      bytes({0xED, 0xBF, 0xBF}), bytes({0xF0, 0x80, 0x80, 0x80}), bytes({0xF0, 0x8F, 0xBF, 0xBF}),
-      bytes({0xF0, 0x9F, 0x98}), bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xF5, 0x80, 0x80, 0x80}),
-      bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), bytes({0xFE}), bytes({0xFF}),
+      bytes({0x80}),
+      bytes({0xBF}),
+      bytes({0xC0, 0x80}),
+      bytes({0xC1, 0xBF}),
+      bytes({0xC2}),
+      bytes({0xC2, 0x41}),
+      bytes({0xE0, 0x80, 0x80}),
+      bytes({0xE0, 0x9F, 0xBF}),
+      bytes({0xE4, 0xB8}),
+      bytes({0xED, 0xBF, 0xBF}),
+      bytes({0xF0, 0x80, 0x80, 0x80}),
+      bytes({0xF0, 0x8F, 0xBF, 0xBF}),
+      bytes({0xF0, 0x9F, 0x98}),
+      bytes({0xF4, 0x90, 0x80, 0x80}),
+      bytes({0xF5, 0x80, 0x80, 0x80}),
+      bytes({0xF8, 0x88, 0x80, 0x80, 0x80}),
+      bytes({0xFE}),
+      bytes({0xFF}),
   };
   inputs.insert(inputs.end(), std::begin(malformed), std::end(malformed));
   for (const auto& direction : kToCodePage) expectSameAsIconv(direction, inputs);
@@ -189,7 +214,8 @@ TEST(CodePage, LongMixedTextsConvertAsIconvConvertsThem) {
     const int trail = cell % 190;
     gb18030 += bytes({0x81 + cell / 190, trail + (trail < 0x3F ? 0x40 : 0x41)});
   }
-  for (const auto& direction : kFromCodePage) expectSameAsIconv(direction, {gb18030, gb18030 + "\x81"});
+  for (const auto& direction : kFromCodePage)
+    expectSameAsIconv(direction, {gb18030, gb18030 + "\x81"});
   const std::string utf8 = *gb18030ToUtf8(gb18030);
   for (const auto& direction : kToCodePage) expectSameAsIconv(direction, {utf8, utf8 + "\xE4\xB8"});
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/code_page.h"
 #include "platform/directory_listing.h"
 #include "platform/native_types.h"
@@ -23,9 +23,7 @@ std::optional<EntryKind> entryKindFor(std::uint32_t attributeMask, std::uint32_t
 }
 
 bool comesBeforeInFolder(std::string_view a, std::string_view b) {
-  const auto folded = [](char c) {
-    return static_cast<unsigned char>(asciiUpper(c));
-  };
+  const auto folded = [](char c) { return static_cast<unsigned char>(asciiUpper(c)); };
   const std::size_t common = std::min(a.size(), b.size());
   // Names of one folder share long beginnings: equal bytes are skipped
   // without folding, and only where the bytes differ does letter case count.
@@ -70,9 +68,8 @@ DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind k
     }
     if (pattern.matches(utf8)) entries.push_back({std::move(utf8), std::move(name).value()});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return comesBeforeInFolder(a.utf8, b.utf8);
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return comesBeforeInFolder(a.utf8, b.utf8); });
 
   if (kind == EntryKind::Directories) {
     for (const char* dotName : {".", ".."}) {

@@ -91,10 +91,9 @@ TEST(DirectorySearch, NamesComeInFolderOrderSoVersionsAreNeighbours) {
   ASSERT_EQ(folders.size(), 52u);
   EXPECT_EQ(folders[0], ".");
   EXPECT_EQ(folders[1], "..");
-  EXPECT_TRUE(std::is_sorted(folders.begin() + 2, folders.end(),
-                             [](const std::string& a, const std::string& b) {
-                               return comesBeforeInFolder(a, b);
-                             }));
+  EXPECT_TRUE(std::is_sorted(
+      folders.begin() + 2, folders.end(),
+      [](const std::string& a, const std::string& b) { return comesBeforeInFolder(a, b); }));
 }
 
 TEST(DirectorySearch, FolderOrderFoldsAsciiLettersOnly) {
@@ -103,9 +102,10 @@ TEST(DirectorySearch, FolderOrderFoldsAsciiLettersOnly) {
     const char* after;
   };
   const Case cases[] = {
-      {"a", "B"},          {"B", "b"},  // equal when folded: bytes decide, capitals first
-      {"plan", "plan.~"},  {"plan.~(1)", "plan.~(12)"}, {"Z", "_"},  // '_' sorts after letters
-      {"z", "\xC3\xA9"},   // non-ASCII after ASCII, by code point
+      {"a", "B"},         {"B", "b"},  // equal when folded: bytes decide, capitals first
+      {"plan", "plan.~"}, {"plan.~(1)", "plan.~(12)"},
+      {"Z", "_"},         // '_' sorts after letters
+      {"z", "\xC3\xA9"},  // non-ASCII after ASCII, by code point
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(comesBeforeInFolder(c.before, c.after)) << c.before << " < " << c.after;

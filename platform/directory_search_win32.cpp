@@ -35,8 +35,9 @@ bool listFolderNames(const std::string& folder, EntryKind kind, std::vector<std:
   WIN32_FIND_DATAW found{};
   // The basic information leaves out the short 8.3 names; the large fetch
   // asks for many entries a call.
-  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE search =
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
   const CloseSearch closing{search};
   do {

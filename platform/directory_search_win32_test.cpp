@@ -30,8 +30,9 @@ const std::string kHistoryGb = "\xC0\xFA\xCA\xB7";
 class DirectorySearchWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<std::string> files = {"plan.~(3).dat", "plan.~(12).dat", "Plan.~(1).dat",
-                                            "b.txt",         "README",         kHistoryUtf8 + ".txt"};
+    const std::vector<std::string> files = {"plan.~(3).dat", "plan.~(12).dat",
+                                            "Plan.~(1).dat", "b.txt",
+                                            "README",        kHistoryUtf8 + ".txt"};
     for (const std::string& name : files) {
       std::ofstream(fs::path(toWide(root / name)), std::ios::binary) << "x";
     }

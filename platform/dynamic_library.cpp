@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace qm {
+namespace qm::platform {
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
@@ -23,4 +23,4 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 
 DynamicLibrary::~DynamicLibrary() { unload(); }
 
-}  // namespace qm
+}  // namespace qm::platform

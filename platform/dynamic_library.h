@@ -29,10 +29,10 @@
 #include <string>
 
 #include "platform/native_types.h"
-#include "platform/result.h"
-#include "platform/unique_fd.h"
+#include "base/result.h"
+#include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 
 class DynamicLibrary {
  public:
@@ -64,7 +64,9 @@ class DynamicLibrary {
 
  private:
   DynamicLibrary(void* handle, UniqueFd nameDescriptor, std::string loadName)
-      : handle_(handle), nameDescriptor_(std::move(nameDescriptor)), loadName_(std::move(loadName)) {}
+      : handle_(handle),
+        nameDescriptor_(std::move(nameDescriptor)),
+        loadName_(std::move(loadName)) {}
   void unload();
 
   void* handle_ = nullptr;
@@ -82,4 +84,4 @@ void restrictLibrarySearchToSystem();
 // True when a load failed because memory ran out.
 bool isOutOfMemory(const Error& loadError);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 // The cause of a failed open, said the way a user needs it.
@@ -60,7 +60,8 @@ Status checkRegularFile(int folderFd, const std::string& name) {
 
 }  // namespace
 
-Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd, const std::string& name) {
+Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
+                                                      const std::string& name) {
   if (Status regular = checkRegularFile(folderFd, name); !regular) return regular.error();
   UniqueFd folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
   if (!folder.valid()) return Error{std::strerror(errno)};
@@ -105,4 +106,4 @@ void restrictLibrarySearchToSystem() {}
 
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -10,7 +10,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/private_mount.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,8 +57,8 @@ TEST_F(DynamicLibraryTest, LoadsThroughTheHeldFolderNotItsPath) {
 // library kept loaded keeps its folder's number, so that a later folder never
 // gets a name that already stands for another library.
 TEST_F(DynamicLibraryTest, ALibraryKeptLoadedNeverStandsInForOneOfAnotherFolder) {
-  for (const auto& [folderName, library, value] :
-       {std::tuple{"first", QM_SAMPLE_LIBRARY_1, 1}, std::tuple{"second", QM_SAMPLE_LIBRARY_2, 2}}) {
+  for (const auto& [folderName, library, value] : {std::tuple{"first", QM_SAMPLE_LIBRARY_1, 1},
+                                                   std::tuple{"second", QM_SAMPLE_LIBRARY_2, 2}}) {
     scratch.folder(folderName);
     put(library, std::string(folderName) + "/sample.so");
     const UniqueFd folder = openFolder(scratch / folderName);
@@ -99,11 +99,9 @@ TEST_F(DynamicLibraryTest, RefusesAnythingButALibraryInARegularFileWithTheCause)
     const char* name;
     const char* message;
   } cases[] = {
-      {"sample.so", "(loaded)"},
-      {"link.so", "a symbolic link, not a regular file"},
+      {"sample.so", "(loaded)"},           {"link.so", "a symbolic link, not a regular file"},
       {"fifo.so", "not a regular file"},  // and no wait for a writer
-      {"folder.so", "not a regular file"},
-      {"missing.so", "No such file or directory"},
+      {"folder.so", "not a regular file"}, {"missing.so", "No such file or directory"},
       {"text.so", "invalid ELF header"},
   };
   for (const auto& c : cases) {
@@ -117,16 +115,20 @@ TEST_F(DynamicLibraryTest, ANoexecFolderIsNamedAsTheCause) {
   scratch.folder("noexec");
   const std::string folderPath = scratch / "noexec";
   const auto outcome = platform::testing::withPrivateFileSystem(
-      folderPath, "size=1m,mode=0700", [&] {
+      folderPath, "size=1m,mode=0700",
+      [&] {
         fs::copy_file(QM_SAMPLE_LIBRARY_1, folderPath + "/sample.so");
         const UniqueFd folder = openFolder(folderPath);
         const auto library = DynamicLibrary::loadFromFolder(folder.get(), "sample.so");
-        return messageOf(library) + (library.ok() || !isOutOfMemory(library.error()) ? "" : " [memory]");
+        return messageOf(library) +
+               (library.ok() || !isOutOfMemory(library.error()) ? "" : " [memory]");
       },
       MS_NOEXEC);
   if (!outcome) GTEST_SKIP() << "mounting a file system needs root and mount namespaces";
-  EXPECT_EQ(*outcome, "failed to map segment from shared object (the folder's file system is mounted noexec)");
+  EXPECT_EQ(
+      *outcome,
+      "failed to map segment from shared object (the folder's file system is mounted noexec)");
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr std::string_view kOutOfMemory = "out of memory: ";
@@ -26,9 +26,9 @@ Error loadFailure(DWORD error) {
 std::optional<std::wstring> folderPath(HANDLE folder) {
   std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = ::GetFinalPathNameByHandleW(folder, path.data(),
-                                                     static_cast<DWORD>(path.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
@@ -43,10 +43,9 @@ std::optional<std::wstring> folderPath(HANDLE folder) {
 // write to it, rename it or delete it (only reading is shared, which the
 // loader's own open needs), when it is a regular file.
 Result<UniqueHandle> holdRegularFile(const std::wstring& path) {
-  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  UniqueHandle file(
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return Error{systemErrorText(::GetLastError())};
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(file.get(), &information)) {
@@ -75,8 +74,8 @@ Result<DynamicLibrary> DynamicLibrary::loadFromFolder(NativeFolder folderFd,
   if (!held) return held.error();
   // The library's own folder first for what it depends on; never the
   // current folder.
-  HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = ::LoadLibraryExW(
+      path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   const DWORD loadError = ::GetLastError();
   held->reset();
   if (module == nullptr) return loadFailure(loadError);
@@ -87,8 +86,8 @@ Result<DynamicLibrary> DynamicLibrary::loadOpenFile(OwnedFile file) {
   // The path of the file we hold; the handle stays open until the load is done.
   const auto path = folderPath(file.get());
   if (!path) return loadFailure(::GetLastError());
-  HMODULE module = ::LoadLibraryExW(path->c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = ::LoadLibraryExW(
+      path->c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return loadFailure(::GetLastError());
   return DynamicLibrary(module, UniqueFd(), fromWide(*path));
 }
@@ -115,4 +114,4 @@ void restrictLibrarySearchToSystem() { ::SetDefaultDllDirectories(LOAD_LIBRARY_S
 
 bool isOutOfMemory(const Error& loadError) { return loadError.message.starts_with(kOutOfMemory); }
 
-}  // namespace qm
+}  // namespace qm::platform

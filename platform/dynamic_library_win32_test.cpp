@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ TEST(DynamicLibraryWin32, AModuleLinkedToStayLoadedStays) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -5,7 +5,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/handle_files_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform {
@@ -27,7 +27,8 @@ DeleteResult deleteOpened(UniqueHandle file, DWORD error) {
   FileIdentity identity;
   DWORD attributes = 0;
   if (!describeOpen(file.get(), identity, attributes)) return deleteFailure(::GetLastError());
-  if (isRealFolder(attributes, reparseTagOf(file.get(), attributes))) return refused("it is a folder");
+  if (isRealFolder(attributes, reparseTagOf(file.get(), attributes)))
+    return refused("it is a folder");
   return deleteOpenFile(file.get());
 }
 
@@ -46,11 +47,10 @@ std::int64_t fileSize(const std::string& path) {
 }
 
 DeleteResult deleteFile(const std::string& path) {
-  UniqueHandle file(::CreateFileW(toWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  UniqueHandle file(
+      ::CreateFileW(toWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   const DWORD error = file.valid() ? ERROR_SUCCESS : ::GetLastError();
   return deleteOpened(std::move(file), error);
 }

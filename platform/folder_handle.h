@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/native_types.h"
 
 namespace qm::platform {
 
@@ -108,30 +109,28 @@ class FolderHandle {
   // then stays where it was: never deleted instead). Linux checks it aside
   // under a private name as removeFile() does and moves it from there; Windows
   // checks it through a handle and hands its path to the shell.
-  DeleteResult moveFileToTrash(std::string_view name, const ListedFile& listed, const TrashPlaces& places,
+  DeleteResult moveFileToTrash(std::string_view name, const ListedFile& listed,
+                               const TrashPlaces& places,
                                const std::function<void()>& afterChecking = {}) const;
 
   // True when `path` (links followed) still leads to this folder.
   bool isAt(const std::string& path) const;
 
  private:
-  FolderHandle(std::intptr_t native, FileIdentity identity) : native_(native), identity_(identity) {}
+  FolderHandle(NativeFolder native, FileIdentity identity) : native_(native), identity_(identity) {}
 
 #ifndef _WIN32
   // Renames `name` aside to a private name, checks there that it is the file
   // `listed`, and lets `act` take it by that name; unless that made it Done
   // or Gone, it is renamed back.
-  DeleteResult withListedFileAside(std::string_view name, const ListedFile& listed,
-                                   const std::function<void()>& afterChecking,
-                                   const std::function<DeleteResult(const std::string& aside)>& act) const;
+  DeleteResult withListedFileAside(
+      std::string_view name, const ListedFile& listed, const std::function<void()>& afterChecking,
+      const std::function<DeleteResult(const std::string& aside)>& act) const;
 #endif
 
-  std::intptr_t native_ = -1;  // the system's handle
-  void* listing_ = nullptr;    // the system's folder reader, once reading began
+  NativeFolder native_ = kNoFolder;
+  void* listing_ = nullptr;  // the system's folder reader, once reading began
   FileIdentity identity_;
 };
-
-// How many processors this process may run on.
-unsigned usableProcessors();
 
 }  // namespace qm::platform

@@ -1,6 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
+
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -8,11 +8,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
+#include "base/unique_fd.h"
 #include "platform/folder_handle.h"
 
 namespace qm::platform {
@@ -24,13 +25,11 @@ FileIdentity identityOf(const struct stat& status) {
 
 FolderHandle::OpenOutcome outcomeOf(int error) {
   switch (error) {
-    case ENOENT:
-      return FolderHandle::OpenOutcome::Missing;
+    case ENOENT: return FolderHandle::OpenOutcome::Missing;
     case ENOTDIR:
     case ELOOP:  // a symbolic link where the folder was
       return FolderHandle::OpenOutcome::Replaced;
-    default:
-      return FolderHandle::OpenOutcome::Unreadable;
+    default: return FolderHandle::OpenOutcome::Unreadable;
   }
 }
 
@@ -50,21 +49,22 @@ bool isListedFile(const struct stat& status, const ListedFile& listed) {
 }
 
 // A name in the folder that nothing else uses: the entry being removed
-// waits there while it is checked.
+// waits there while it is checked. One random start per process, counted up
+// from there: no system call for each file, and no two names of a process
+// alike (a name taken anyway fails the rename, which replaces nothing).
 std::string privateName() {
-  unsigned char random[8] = {};
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    static std::atomic<std::uint32_t> counter{0};
-    const std::uint32_t taken[2] = {static_cast<std::uint32_t>(getpid()), counter++};
-    std::memcpy(random, taken, sizeof random);
-  }
-  std::string name = ".quillmark-removing-";
-  char hex[3];
-  for (unsigned char byte : random) {
-    std::snprintf(hex, sizeof hex, "%02x", byte);
-    name += hex;
-  }
-  return name;
+  static const std::uint64_t start = [] {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      random = static_cast<std::uint64_t>(getpid()) << 32;
+    }
+    return random;
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[40];
+  std::snprintf(text, sizeof text, ".quillmark-removing-%016llx",
+                static_cast<unsigned long long>(start + counter++));
+  return text;
 }
 
 bool isDotEntry(const char* name) {
@@ -75,63 +75,49 @@ bool isDotEntry(const char* name) {
 
 std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutcome& outcome,
                                                std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    outcome = outcomeOf(error);
-    why = std::system_category().message(error);
-    return std::nullopt;
-  }
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &status) != 0) {
     const int error = errno;
     outcome = outcomeOf(error);
     why = std::system_category().message(error);
-    ::close(fd);
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(fd, identityOf(status));
+  return FolderHandle(fd.release(), identityOf(status));
 }
 
 FolderHandle::~FolderHandle() {
   // The folder reader owns the descriptor once reading began.
   if (listing_ != nullptr) {
     closedir(static_cast<DIR*>(listing_));
-  } else if (native_ >= 0) {
-    ::close(static_cast<int>(native_));
+  } else if (native_ != kNoFolder) {
+    ::close(native_);
   }
 }
 
 std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
-                                                        const FileIdentity& listed,
-                                                        bool forListing,
+                                                        const FileIdentity& listed, bool forListing,
                                                         OpenOutcome& outcome) const {
   const std::string nameText(name);
   // O_PATH: reaching what lies in a folder needs search permission only.
   const int flags = (forListing ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = openat(static_cast<int>(native_), nameText.c_str(), flags);
-  if (fd < 0) {
-    outcome = outcomeOf(errno);
-    return std::nullopt;
-  }
-  FolderHandle folder(fd, {});
+  UniqueFd fd(openat(native_, nameText.c_str(), flags));
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &status) != 0) {
     outcome = outcomeOf(errno);
     return std::nullopt;
   }
-  folder.identity_ = identityOf(status);
-  if (folder.identity_ != listed) {
+  if (identityOf(status) != listed) {
     outcome = OpenOutcome::Replaced;
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return folder;
+  return FolderHandle(fd.release(), identityOf(status));
 }
 
 bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
-  DIR* listing = fdopendir(static_cast<int>(native_));
+  DIR* listing = fdopendir(native_);
   if (listing == nullptr) return false;
   listing_ = listing;
   const int fd = dirfd(listing);
@@ -154,7 +140,7 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
 bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
   const std::string nameText(name);
   struct stat status;
-  return fstatat(static_cast<int>(native_), nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return fstatat(native_, nameText.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
          isListedFile(status, listed);
 }
 
@@ -162,12 +148,13 @@ DeleteResult FolderHandle::withListedFileAside(
     std::string_view name, const ListedFile& listed, const std::function<void()>& afterChecking,
     const std::function<DeleteResult(const std::string& aside)>& act) const {
   const std::string nameText(name);
-  const int fd = static_cast<int>(native_);
+  const int fd = native_;
   // Whatever is at the name now is moved aside first, so that what is
   // checked is what is taken: a file renamed over the name meanwhile stays
   // where it is.
   const std::string aside = privateName();
-  if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0) return failure(errno);
+  if (renameat2(fd, nameText.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) != 0)
+    return failure(errno);
   DeleteResult left;
   struct stat status;
   if (fstatat(fd, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -182,33 +169,27 @@ DeleteResult FolderHandle::withListedFileAside(
   // Gone: nothing waits under the private name.
   if (left.outcome == DeleteOutcome::Gone) return left;
   if (renameat2(fd, aside.c_str(), fd, nameText.c_str(), RENAME_NOREPLACE) != 0) {
-    return {DeleteOutcome::Failed, "it is left as \"" + aside + "\": " +
-                                       std::system_category().message(errno)};
+    return {DeleteOutcome::Failed,
+            "it is left as \"" + aside + "\": " + std::system_category().message(errno)};
   }
   return left;
 }
 
 DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
                                       const std::function<void()>& afterChecking) const {
-  const int fd = static_cast<int>(native_);
-  return withListedFileAside(name, listed, afterChecking, [fd](const std::string& aside) -> DeleteResult {
-    if (unlinkat(fd, aside.c_str(), 0) == 0) return {DeleteOutcome::Done, {}};
-    return failure(errno);
-  });
+  const int fd = native_;
+  return withListedFileAside(name, listed, afterChecking,
+                             [fd](const std::string& aside) -> DeleteResult {
+                               if (unlinkat(fd, aside.c_str(), 0) == 0)
+                                 return {DeleteOutcome::Done, {}};
+                               return failure(errno);
+                             });
 }
 
 bool FolderHandle::isAt(const std::string& path) const {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
          identityOf(status) == identity_;
-}
-
-unsigned usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace qm::platform

@@ -28,8 +28,9 @@ FileIdentity identityAt(const std::string& path) {
 ListedFile listedAt(const std::string& path) {
   struct stat status;
   EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-  return {identityAt(path), static_cast<std::int64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+  return {
+      identityAt(path), static_cast<std::int64_t>(status.st_size),
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 FolderHandle openOrFail(const std::string& path) {
@@ -154,7 +155,8 @@ TEST(FolderHandle, RemovesAFileOnlyWhileItIsTheOneListedUnchanged) {
          fs::rename(r / "b.new", r / "b.dat");
        },
        DeleteOutcome::Changed},
-      {"written to", [](const TempFolder& r) { std::ofstream(r / "b.dat", std::ios::app) << "more"; },
+      {"written to",
+       [](const TempFolder& r) { std::ofstream(r / "b.dat", std::ios::app) << "more"; },
        DeleteOutcome::Changed},
       {"given another modification time",
        [](const TempFolder& r) {
@@ -181,7 +183,8 @@ TEST(FolderHandle, RemovesAFileOnlyWhileItIsTheOneListedUnchanged) {
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.errorText, "");
     const bool left = c.outcome != DeleteOutcome::Done && c.outcome != DeleteOutcome::Gone;
-    EXPECT_EQ(namesIn(root.path()), left ? std::vector<std::string>{"b.dat"} : std::vector<std::string>{})
+    EXPECT_EQ(namesIn(root.path()),
+              left ? std::vector<std::string>{"b.dat"} : std::vector<std::string>{})
         << "what is not the listed file is left under its own name";
   }
 }
@@ -192,9 +195,8 @@ TEST(FolderHandle, AFileRenamedOverTheListedNameAfterTheCheckIsNotRemoved) {
   root.file("unlisted", 20);
   const ListedFile listed = listedAt(root / "old.~(1).dat");
   FolderHandle folder = openOrFail(root.path());
-  const DeleteResult result = folder.removeFile("old.~(1).dat", listed, [&] {
-    fs::rename(root / "unlisted", root / "old.~(1).dat");
-  });
+  const DeleteResult result = folder.removeFile(
+      "old.~(1).dat", listed, [&] { fs::rename(root / "unlisted", root / "old.~(1).dat"); });
   EXPECT_EQ(result.outcome, DeleteOutcome::Done);
   EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{"old.~(1).dat"});
   EXPECT_EQ(fs::file_size(root / "old.~(1).dat"), 20u) << "the unlisted file's data is still there";

@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <bit>
 #include <utility>
 
 #include "platform/folder_handle.h"
@@ -14,16 +13,12 @@ namespace {
 FolderHandle::OpenOutcome outcomeOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FolderHandle::OpenOutcome::Missing;
+    case ERROR_PATH_NOT_FOUND: return FolderHandle::OpenOutcome::Missing;
     case ERROR_DIRECTORY:  // a file where the folder was
       return FolderHandle::OpenOutcome::Replaced;
-    default:
-      return FolderHandle::OpenOutcome::Unreadable;
+    default: return FolderHandle::OpenOutcome::Unreadable;
   }
 }
-
-HANDLE nativeOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
 bool isDotEntry(std::wstring_view name) { return name == L"." || name == L".."; }
 
@@ -34,8 +29,9 @@ bool describeListed(HANDLE file, ListedFile& found, DWORD& attributes) {
   const auto wide = [](DWORD high, DWORD low) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
   };
-  found.identity = {information.dwVolumeSerialNumber,
-                    static_cast<std::uint64_t>(wide(information.nFileIndexHigh, information.nFileIndexLow))};
+  found.identity = {
+      information.dwVolumeSerialNumber,
+      static_cast<std::uint64_t>(wide(information.nFileIndexHigh, information.nFileIndexLow))};
   found.size = wide(information.nFileSizeHigh, information.nFileSizeLow);
   found.modified =
       wide(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
@@ -57,9 +53,9 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   // Held with delete sharing, as on Linux: while a run holds it, others may
   // still rename or move the folder (a stick can be ejected); a deletion
   // asks isAt() first and finds out.
-  UniqueHandle folder = openFollowing(
-      path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  UniqueHandle folder =
+      openFollowing(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) {
     const DWORD error = ::GetLastError();
     outcome = outcomeOf(error);
@@ -80,20 +76,19 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(reinterpret_cast<std::intptr_t>(folder.release()), identity);
+  return FolderHandle(folder.release(), identity);
 }
 
 FolderHandle::~FolderHandle() {
-  if (native_ != -1) ::CloseHandle(nativeOf(native_));
+  if (native_ != kNoFolder) ::CloseHandle(native_);
 }
 
 std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
-                                                        const FileIdentity& listed,
-                                                        bool forListing,
+                                                        const FileIdentity& listed, bool forListing,
                                                         OpenOutcome& outcome) const {
   DWORD error = ERROR_SUCCESS;
   UniqueHandle folder = openInFolder(
-      nativeOf(native_), name, (forListing ? FILE_LIST_DIRECTORY : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
+      native_, name, (forListing ? FILE_LIST_DIRECTORY : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!folder.valid()) {
     outcome = outcomeOf(error);
@@ -111,7 +106,7 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
     return std::nullopt;
   }
   outcome = OpenOutcome::Opened;
-  return FolderHandle(reinterpret_cast<std::intptr_t>(folder.release()), identity);
+  return FolderHandle(folder.release(), identity);
 }
 
 bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
@@ -120,7 +115,7 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
   std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
   const DWORD bufferBytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
   while (true) {
-    if (!::GetFileInformationByHandleEx(nativeOf(native_), FileIdBothDirectoryInfo, buffer.data(),
+    if (!::GetFileInformationByHandleEx(native_, FileIdBothDirectoryInfo, buffer.data(),
                                         bufferBytes)) {
       return ::GetLastError() == ERROR_NO_MORE_FILES;
     }
@@ -132,11 +127,11 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
       if (!isDotEntry(name)) {
         // A reparse point's entry holds its tag where extended attributes'
         // size would be.
-        entries.push_back({fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
-                           FileIdentity{identity_.device,
-                                        static_cast<std::uint64_t>(entry->FileId.QuadPart)},
-                           static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
-                           static_cast<std::int64_t>(entry->LastWriteTime.QuadPart)});
+        entries.push_back(
+            {fileNameFromWide(name), isRealFolder(entry->FileAttributes, entry->EaSize),
+             FileIdentity{identity_.device, static_cast<std::uint64_t>(entry->FileId.QuadPart)},
+             static_cast<std::int64_t>(entry->EndOfFile.QuadPart),
+             static_cast<std::int64_t>(entry->LastWriteTime.QuadPart)});
       }
       if (entry->NextEntryOffset == 0) break;
       offset += entry->NextEntryOffset;
@@ -146,7 +141,7 @@ bool FolderHandle::readEntries(std::vector<FolderEntry>& entries) {
 
 bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& listed) const {
   DWORD error = ERROR_SUCCESS;
-  UniqueHandle file = openInFolder(nativeOf(native_), name, FILE_READ_ATTRIBUTES,
+  UniqueHandle file = openInFolder(native_, name, FILE_READ_ATTRIBUTES,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   ListedFile found;
   DWORD attributes = 0;
@@ -159,7 +154,7 @@ bool FolderHandle::holdsListedFile(std::string_view name, const ListedFile& list
 DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& listed,
                                       const std::function<void()>& afterChecking) const {
   DWORD error = ERROR_SUCCESS;
-  UniqueHandle file = openInFolder(nativeOf(native_), name, DELETE | FILE_READ_ATTRIBUTES,
+  UniqueHandle file = openInFolder(native_, name, DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!file.valid()) return deleteFailure(error);
   ListedFile found;
@@ -176,21 +171,13 @@ DeleteResult FolderHandle::removeFile(std::string_view name, const ListedFile& l
 }
 
 bool FolderHandle::isAt(const std::string& path) const {
-  UniqueHandle folder =
-      openFollowing(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  UniqueHandle folder = openFollowing(path, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!folder.valid()) return false;
   FileIdentity identity;
   DWORD attributes = 0;
   return describeOpen(folder.get(), identity, attributes) &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && identity == identity_;
-}
-
-unsigned usableProcessors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
-  const int count = std::popcount(static_cast<std::uint64_t>(process));
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace qm::platform

@@ -14,7 +14,7 @@
 #include "platform/folder_handle.h"
 #include "platform/testing/child_process_win32.h"
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform {
@@ -36,8 +36,9 @@ FileIdentity identityAt(const std::string& path) {
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION information{};
   EXPECT_TRUE(file.valid() && ::GetFileInformationByHandle(file.get(), &information)) << path;
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 FolderHandle openOrFail(const std::string& path) {
@@ -181,8 +182,8 @@ TEST(FolderHandleWin32, AHeldFolderMayBeMovedByAnotherProgramAndKnowsIt) {
   std::optional<FolderHandle> history = openOrFail(root / "History");
   EXPECT_TRUE(history->isAt(root / "History"));
   EXPECT_FALSE(history->isAt(root / "Other"));
-  const auto moved = testing::runToEnd(
-      {QM_RENAME_PROGRAM, root / "History", root / "Moved"}, root / "move.txt");
+  const auto moved =
+      testing::runToEnd({QM_RENAME_PROGRAM, root / "History", root / "Moved"}, root / "move.txt");
   EXPECT_EQ(moved.status, 0u) << moved.output;
   EXPECT_TRUE(fs::exists(pathOf(root / "Moved/sub")));
   EXPECT_FALSE(history->isAt(root / "History"));
@@ -200,15 +201,18 @@ bool makeReparsePoint(const std::string& path, DWORD tag, bool folder) {
     makeFile(path, 5);
   }
   UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
   if (!file.valid()) return false;
   REPARSE_GUID_DATA_BUFFER reparse{};
   reparse.ReparseTag = tag;
   reparse.ReparseDataLength = 0;
-  reparse.ReparseGuid = {0x6d1b8a0e, 0x5c8f, 0x4a51, {0x9e, 0x2b, 0x31, 0x7a, 0x4c, 0x08, 0x52, 0x11}};
+  reparse.ReparseGuid = {
+      0x6d1b8a0e, 0x5c8f, 0x4a51, {0x9e, 0x2b, 0x31, 0x7a, 0x4c, 0x08, 0x52, 0x11}};
   DWORD returned = 0;
   return ::DeviceIoControl(file.get(), FSCTL_SET_REPARSE_POINT, &reparse,
-                           REPARSE_GUID_DATA_BUFFER_HEADER_SIZE, nullptr, 0, &returned, nullptr) != 0;
+                           REPARSE_GUID_DATA_BUFFER_HEADER_SIZE, nullptr, 0, &returned,
+                           nullptr) != 0;
 }
 
 // Only reparse points that stand for another name (links, junctions, mount
@@ -247,8 +251,6 @@ TEST(FolderHandleWin32, OnlyNameSurrogateReparsePointsAreRefused) {
   EXPECT_EQ(link.outcome, DeleteOutcome::Failed);
   EXPECT_EQ(link.errorText, "it is a symbolic link or junction");
 }
-
-TEST(FolderHandleWin32, CountsTheUsableProcessors) { EXPECT_GE(usableProcessors(), 1u); }
 
 }  // namespace
 }  // namespace qm::platform

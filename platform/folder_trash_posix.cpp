@@ -9,12 +9,14 @@ DeleteResult FolderHandle::moveFileToTrash(std::string_view name, const ListedFi
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
     return {DeleteOutcome::Failed, "it is not a plain file name"};
   }
-  const int fd = static_cast<int>(native_);
-  return withListedFileAside(name, listed, afterChecking, [&](const std::string& aside) -> DeleteResult {
-    const Result<TrashOutcome> moved = moveAsideToTrash(fd, aside, name, places);
-    if (!moved) return {DeleteOutcome::Failed, moved.error().message};
-    return {moved.value() == TrashOutcome::Moved ? DeleteOutcome::Done : DeleteOutcome::Gone, {}};
-  });
+  const int fd = native_;
+  return withListedFileAside(
+      name, listed, afterChecking, [&](const std::string& aside) -> DeleteResult {
+        const Result<TrashOutcome> moved = moveAsideToTrash(fd, aside, name, places);
+        if (!moved) return {DeleteOutcome::Failed, moved.error().message};
+        return {moved.value() == TrashOutcome::Moved ? DeleteOutcome::Done : DeleteOutcome::Gone,
+                {}};
+      });
 }
 
 }  // namespace qm::platform

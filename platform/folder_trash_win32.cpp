@@ -9,11 +9,12 @@ namespace qm::platform {
 DeleteResult FolderHandle::moveFileToTrash(std::string_view name, const ListedFile& listed,
                                            const TrashPlaces& places,
                                            const std::function<void()>& afterChecking) const {
-  const auto folder = reinterpret_cast<HANDLE>(native_);
+  const HANDLE folder = native_;
   {
     DWORD error = ERROR_SUCCESS;
     const UniqueHandle file =
-        openInFolder(folder, name, FILE_READ_ATTRIBUTES, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+        openInFolder(folder, name, FILE_READ_ATTRIBUTES,
+                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (!file.valid()) return deleteFailure(error);
   }
   if (!holdsListedFile(name, listed)) return {DeleteOutcome::Changed, {}};

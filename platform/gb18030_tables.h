@@ -30,16 +30,18 @@
 #include <cstdint>
 #include <span>
 
+#include "base/gb18030.h"
+
 namespace qm::platform::gb18030 {
 
 inline constexpr int kLeadCount = 126;
 inline constexpr int kTrailCount = 190;
 inline constexpr int kCellCount = kLeadCount * kTrailCount;
 
-inline constexpr bool isLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-inline constexpr bool isTrail(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
-}
+using qm::gb18030::isFourByteDigit;
+using qm::gb18030::isLead;
+using qm::gb18030::isTrail;
+
 // REQUIRES: isLead(lead) && isTrail(trail).
 inline constexpr int cellOf(unsigned char lead, unsigned char trail) {
   return (lead - 0x81) * kTrailCount + trail - (trail < 0x7F ? 0x40 : 0x41);
@@ -51,7 +53,6 @@ inline constexpr std::uint16_t cellCode(int cell) {
                                     (trail + (trail < 0x3F ? 0x40 : 0x41)));
 }
 
-inline constexpr bool isFourByteDigit(unsigned char byte) { return byte >= 0x30 && byte <= 0x39; }
 inline constexpr std::uint32_t kFourByteBmpCount = 39420;
 inline constexpr std::uint32_t kFourByteSupplementaryFirst = 189000;
 inline constexpr std::uint32_t kFirstSupplementary = 0x10000;

@@ -38,10 +38,10 @@ UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK acce
   attributes.Attributes = OBJ_CASE_INSENSITIVE;
   IO_STATUS_BLOCK status{};
   HANDLE opened = nullptr;
-  const NTSTATUS result =
-      ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &status, nullptr, 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                     options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
+  const NTSTATUS result = ::NtCreateFile(
+      &opened, access | SYNCHRONIZE, &attributes, &status, nullptr, 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+      options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
   if (result < 0) {
     error = ::RtlNtStatusToDosError(result);
     return UniqueHandle();
@@ -53,9 +53,9 @@ UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK acce
 bool describeOpen(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(handle, &information)) return false;
-  identity = {information.dwVolumeSerialNumber,
-              (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                  information.nFileIndexLow};
+  identity = {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   attributes = information.dwFileAttributes;
   return true;
 }

@@ -8,7 +8,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace qm::platform {
 
@@ -16,8 +16,8 @@ namespace qm::platform {
 // its root), never through a symbolic link or junction: with
 // FILE_OPEN_REPARSE_POINT in `options` the link itself is opened. `name` is
 // one plain name, or "." for the folder itself: one with a separator or a
-// ':' (a stream of a file) is refused. On failure the handle is invalid and `error` is a Win32 error
-// code.
+// ':' (a stream of a file) is refused. On failure the handle is invalid and `error` is a Win32
+// error code.
 UniqueHandle openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK access,
                           unsigned long options, DWORD& error);
 

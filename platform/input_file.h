@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
-namespace qm {
+namespace qm::platform {
 
 class InputFile {
  public:
@@ -38,7 +38,8 @@ class MemoryInputFile final : public InputFile {
 
   bool readAt(std::uint64_t offset, std::span<std::byte> destination) override {
     if (offset > bytes_.size() || destination.size() > bytes_.size() - offset) return false;
-    if (!destination.empty()) std::memcpy(destination.data(), bytes_.data() + offset, destination.size());
+    if (!destination.empty())
+      std::memcpy(destination.data(), bytes_.data() + offset, destination.size());
     return true;
   }
 
@@ -46,4 +47,4 @@ class MemoryInputFile final : public InputFile {
   std::span<const std::byte> bytes_;
 };
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 class PosixInputFile final : public InputFile {
@@ -52,4 +52,4 @@ Result<std::unique_ptr<InputFile>> openInputFile(const std::string& path) {
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(std::move(fd)));
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -8,7 +8,7 @@
 
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::string messageOf(const Result<std::unique_ptr<InputFile>>& result) {
@@ -31,7 +31,8 @@ TEST(InputFile, OpensRegularFilesOnlyAndNeverWaitsOnAFifo) {
       {"folder", "not a regular file"},
       {"missing", "No such file or directory"},
   };
-  for (const auto& c : cases) EXPECT_EQ(messageOf(openInputFile(scratch / c.name)), c.message) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(messageOf(openInputFile(scratch / c.name)), c.message) << c.name;
   EXPECT_EQ(messageOf(openInputFile("/dev/null")), "not a regular file");
 }
 
@@ -39,13 +40,9 @@ TEST(InputFile, ReadsAtOffsetsOfASparseFileBeyondFourGigabytes) {
   platform::testing::TempFolder scratch;
   const std::string path = scratch / "sparse";
   constexpr std::uint64_t kLength = std::uint64_t{5} << 30;
-  {
-    std::ofstream(path) << "";
-  }
+  { std::ofstream(path) << ""; }
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kLength - 4)), 0);
-  {
-    std::ofstream(path, std::ios::app | std::ios::binary) << "tail";
-  }
+  { std::ofstream(path, std::ios::app | std::ios::binary) << "tail"; }
   auto file = openInputFile(path);
   ASSERT_TRUE(file.ok()) << messageOf(file);
   EXPECT_EQ((*file)->length(), kLength);
@@ -56,4 +53,4 @@ TEST(InputFile, ReadsAtOffsetsOfASparseFileBeyondFourGigabytes) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 class Win32InputFile final : public InputFile {
@@ -58,4 +58,4 @@ Result<std::unique_ptr<InputFile>> openInputFile(const std::string& path) {
   return std::unique_ptr<InputFile>(std::make_unique<Win32InputFile>(std::move(file)));
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -8,7 +8,7 @@
 #include "platform/self_path.h"
 #include "platform/testing/temp_folder_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 TEST(InputFileWin32, ReadsAtOffsetsAndRefusesWhatIsNotARegularFile) {
@@ -44,4 +44,4 @@ TEST(InputFileWin32, OpensItsOwnExecutableByThePathTheSystemGives) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

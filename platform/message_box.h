@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 
 // What decides whether and how a dialog is shown; fromProcess() reads the
 // real environment.
@@ -41,4 +41,4 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
 // start waits until the user closes it.
 void showWarningMessage(const std::string& message, const DialogEnvironment& environment);
 
-}  // namespace qm
+}  // namespace qm::platform

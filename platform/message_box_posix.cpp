@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr const char* kTitle = "Error";
@@ -49,15 +49,15 @@ std::optional<std::vector<std::string>> errorDialogCommand(const std::string& me
                                                            const DialogEnvironment& environment) {
   if (!environment.displayAvailable) return std::nullopt;
   if (auto zenity = findExecutable("zenity", environment.searchPath)) {
-    return std::vector<std::string>{*zenity, "--error", "--no-markup", "--title", kTitle,
-                                    "--text", message};
+    return std::vector<std::string>{*zenity, "--error", "--no-markup", "--title",
+                                    kTitle,  "--text",  message};
   }
   if (auto kdialog = findExecutable("kdialog", environment.searchPath)) {
     return std::vector<std::string>{*kdialog, "--title", kTitle, "--error", message};
   }
   if (auto xmessage = findExecutable("xmessage", environment.searchPath)) {
-    return std::vector<std::string>{*xmessage, "-center", "-title", kTitle, "-buttons", "OK",
-                                    message};
+    return std::vector<std::string>{*xmessage,  "-center", "-title", kTitle,
+                                    "-buttons", "OK",      message};
   }
   return std::nullopt;
 }
@@ -73,7 +73,8 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   const auto command = errorDialogCommand(message, environment);
   if (!command) return;
   std::vector<char*> arguments;
-  for (const std::string& argument : *command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : *command)
+    arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   pid_t child = 0;
   if (::posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return;
@@ -82,4 +83,4 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   }
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -8,7 +8,7 @@
 
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 class MessageBoxTest : public ::testing::Test {
@@ -71,4 +71,4 @@ TEST_F(MessageBoxTest, OnlyTheErrorLineWithoutADisplay) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

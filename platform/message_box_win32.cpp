@@ -6,7 +6,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 
 // A Windows session always has a desktop to show a message box on; there is
 // no dialog tool to find.
@@ -21,14 +21,16 @@ void showErrorMessage(const std::string& message, const DialogEnvironment& envir
   std::fprintf(stderr, "Error: %s\n", message.c_str());
   std::fflush(stderr);
   if (!environment.displayAvailable) return;
-  ::MessageBoxW(nullptr, toWide(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  ::MessageBoxW(nullptr, toWide(message).c_str(), L"Error",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 void showWarningMessage(const std::string& message, const DialogEnvironment& environment) {
   std::fprintf(stderr, "Warning: %s\n", message.c_str());
   std::fflush(stderr);
   if (!environment.displayAvailable) return;
-  ::MessageBoxW(nullptr, toWide(message).c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  ::MessageBoxW(nullptr, toWide(message).c_str(), L"Warning",
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr std::string_view kScratchPrefix = ".qm-unpack-";
@@ -25,4 +25,4 @@ std::optional<std::uint64_t> scratchFileOwner(std::string_view name) {
   return process;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

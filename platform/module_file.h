@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/private_temp_dir.h"
-#include "platform/result.h"
+#include "base/result.h"
 
-namespace qm {
+namespace qm::platform {
 
 // Puts `content` into the file `name` of `directory`.
 //
@@ -75,4 +75,4 @@ std::string scratchFileName(std::uint64_t process, unsigned serial);
 // The process ID in a scratch file's name; nothing for any other name.
 std::optional<std::uint64_t> scratchFileOwner(std::string_view name);
 
-}  // namespace qm
+}  // namespace qm::platform

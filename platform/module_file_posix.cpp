@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 bool holdsExactly(int directoryFd, const std::string& name, std::span<const std::byte> content) {
@@ -34,7 +34,8 @@ bool holdsExactly(int directoryFd, const std::string& name, std::span<const std:
     const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0 || static_cast<std::size_t>(count) > content.size() - compared) return false;
-    if (std::memcmp(chunk.data(), content.data() + compared, static_cast<std::size_t>(count)) != 0) {
+    if (std::memcmp(chunk.data(), content.data() + compared, static_cast<std::size_t>(count)) !=
+        0) {
       return false;
     }
     compared += static_cast<std::size_t>(count);
@@ -107,7 +108,8 @@ bool OpenModuleFile::readAll(const std::function<void(std::span<const std::byte>
   std::vector<std::byte> piece(64 * 1024);
   std::uint64_t done = 0;
   for (;;) {
-    const ssize_t count = ::pread(file_.get(), piece.data(), piece.size(), static_cast<off_t>(done));
+    const ssize_t count =
+        ::pread(file_.get(), piece.data(), piece.size(), static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
     if (count == 0) return done == size_;
@@ -136,4 +138,4 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   for (const std::string& name : stale) ::unlinkat(directory.descriptor(), name.c_str(), 0);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -12,7 +12,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/temp_folder.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -33,7 +33,8 @@ ino_t inodeOf(const std::string& path) {
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = PrivateDirectory::open(scratch.path(), ::geteuid(), {"unavailable", "not private"});
+    auto opened =
+        PrivateDirectory::open(scratch.path(), ::geteuid(), {"unavailable", "not private"});
     ASSERT_TRUE(opened.ok());
     directory.emplace(std::move(*opened));
   }
@@ -73,7 +74,8 @@ TEST_F(ModuleFileTest, ReplacesByRenamingNeverInPlace) {
   ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("new")));
   EXPECT_NE(inodeOf(scratch / "krnln.fnr"), before);
   EXPECT_EQ(contentOf(scratch / "krnln.fnr"), "new");
-  const std::string stillOld{std::istreambuf_iterator<char>(held), std::istreambuf_iterator<char>()};
+  const std::string stillOld{std::istreambuf_iterator<char>(held),
+                             std::istreambuf_iterator<char>()};
   EXPECT_EQ(stillOld, "old module, longer");
   EXPECT_EQ(entryCount(), 1u);
 }
@@ -84,14 +86,16 @@ TEST_F(ModuleFileTest, ReplacesASymbolicLinkItselfNotWhatItPointsAt) {
   ASSERT_EQ(::symlink(outside.c_str(), (scratch / "krnln.fnr").c_str()), 0);
   ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("module")));
   EXPECT_EQ(contentOf(outside), "untouched");
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
 }
 
 // Opening a FIFO for reading waits for a writer; the comparison must not.
 TEST_F(ModuleFileTest, AFifoUnderTheNameIsReplacedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((scratch / "krnln.fnr").c_str(), 0600), 0);
   ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("module")));
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch / "krnln.fnr")));
   EXPECT_EQ(contentOf(scratch / "krnln.fnr"), "module");
 }
 
@@ -164,7 +168,8 @@ TEST_F(ModuleFileTest, RemovesTheScratchFilesOfProcessesThatAreGone) {
   }();
   const std::string mine = ".qm-unpack-" + std::to_string(::getpid()) + "-3";
   const std::string stale = ".qm-unpack-" + std::to_string(gone) + "-0";
-  for (const std::string& name : {mine, stale, std::string(".qm-unpack-x-1"), std::string("krnln.fnr")}) {
+  for (const std::string& name :
+       {mine, stale, std::string(".qm-unpack-x-1"), std::string("krnln.fnr")}) {
     std::ofstream(scratch / name) << "x";
   }
   removeStaleScratchFiles(*directory);
@@ -175,4 +180,4 @@ TEST_F(ModuleFileTest, RemovesTheScratchFilesOfProcessesThatAreGone) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

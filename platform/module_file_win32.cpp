@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::wstring pathIn(const PrivateDirectory& directory, const std::string& name) {
@@ -24,8 +24,10 @@ bool holdsExactly(const std::wstring& path, std::span<const std::byte> content) 
   if (!file.valid()) return false;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(file.get(), &information) ||
-      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-      ((std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow) != content.size()) {
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+          0 ||
+      ((std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow) !=
+          content.size()) {
     return false;
   }
   std::vector<std::byte> chunk(64 * 1024);
@@ -112,7 +114,8 @@ std::optional<OpenModuleFile> OpenModuleFile::open(const PrivateDirectory& direc
   if (!file.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(file.get(), &information) ||
-      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+          0) {
     return std::nullopt;
   }
   const std::uint64_t size =
@@ -154,4 +157,4 @@ void removeStaleScratchFiles(const PrivateDirectory& directory) {
   for (const std::string& name : stale) ::DeleteFileW(pathIn(directory, name).c_str());
 }
 
-}  // namespace qm
+}  // namespace qm::platform

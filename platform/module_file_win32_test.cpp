@@ -10,10 +10,10 @@
 #include <iterator>
 
 #include "platform/testing/temp_folder_win32.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -39,8 +39,8 @@ std::vector<std::string> namesIn(const std::string& folder) {
 class ModuleFileWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto base = openPrivateTemporaryBase({scratch.path()}, currentUser(), {"unavailable", "not private"},
-                                         [](const std::string&) {});
+    auto base = openPrivateTemporaryBase({scratch.path()}, currentUser(),
+                                         {"unavailable", "not private"}, [](const std::string&) {});
     ASSERT_TRUE(base.ok()) << base.error().message;
     auto opened = base->createChild("modules", currentUser(), {"unavailable", "not private"});
     ASSERT_TRUE(opened.ok()) << opened.error().message;
@@ -64,8 +64,8 @@ TEST_F(ModuleFileWin32Test, WritesReplacesAndLeavesNoScratchFile) {
 // loader holds a loaded DLL.
 TEST_F(ModuleFileWin32Test, AModuleInUseIsKeptWhenIdenticalAndOtherwiseNamedAsInUse) {
   ASSERT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("running")).ok());
-  UniqueHandle inUse(::CreateFileW(toWide(pathOf("krnln.fnr")).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                   nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle inUse(::CreateFileW(toWide(pathOf("krnln.fnr")).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(inUse.valid());
   EXPECT_TRUE(installModuleFile(*directory, "krnln.fnr", bytesOf("running")).ok());
   const Status replaced = installModuleFile(*directory, "krnln.fnr", bytesOf("another version"));
@@ -88,7 +88,8 @@ TEST_F(ModuleFileWin32Test, AnOpenModuleFileCannotBeWrittenOrReplaced) {
                                           nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_FALSE(writer.valid());
   EXPECT_FALSE(installModuleFile(*directory, "krnln.fnr", bytesOf("another")).ok());
-  EXPECT_FALSE(::MoveFileExW(toWide(pathOf("krnln.fnr")).c_str(), toWide(pathOf("moved")).c_str(), 0));
+  EXPECT_FALSE(
+      ::MoveFileExW(toWide(pathOf("krnln.fnr")).c_str(), toWide(pathOf("moved")).c_str(), 0));
   EXPECT_TRUE(OpenModuleFile::open(*directory, "krnln.fnr")) << "others may read it";
   std::string read;
   EXPECT_TRUE(opened->readAll([&](std::span<const std::byte> piece) {
@@ -109,4 +110,4 @@ TEST_F(ModuleFileWin32Test, RemovesOnlyTheScratchFilesOfEndedProcesses) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -12,8 +12,9 @@ const bool pinned = pinThisModule();
 
 bool pinThisModule() {
   HMODULE self = nullptr;
-  return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                              reinterpret_cast<LPCWSTR>(&pinned), &self) != 0;
+  return ::GetModuleHandleExW(
+             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+             reinterpret_cast<LPCWSTR>(&pinned), &self) != 0;
 }
 
 }  // namespace

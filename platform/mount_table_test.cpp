@@ -26,10 +26,7 @@ TEST(MountTable, FindsAMountByItsId) {
     std::uint64_t id;
     std::optional<std::string> mountPoint;
   } cases[] = {
-      {21, "/"},
-      {40, "/mnt/data"},
-      {52, "/media/ann/USB STICK"},
-      {70, "/media/ann/USB"},
+      {21, "/"},          {40, "/mnt/data"}, {52, "/media/ann/USB STICK"}, {70, "/media/ann/USB"},
       {99, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -54,7 +51,8 @@ TEST(MountTable, WithoutAnIdTakesTheDeepestMountOfTheDeviceThatHoldsThePath) {
       {9, 9, "/home/ann", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(mountPointOf(kTable, {c.major, c.minor, std::nullopt}, c.path), c.mountPoint) << c.path;
+    EXPECT_EQ(mountPointOf(kTable, {c.major, c.minor, std::nullopt}, c.path), c.mountPoint)
+        << c.path;
   }
 }
 
@@ -62,7 +60,8 @@ TEST(MountTable, OneMountIsOneDeviceAndOneId) {
   EXPECT_TRUE(onSameMount({254, 0, 21}, {254, 0, 21}));
   EXPECT_FALSE(onSameMount({254, 0, 21}, {254, 0, 40})) << "one file system, bound twice";
   EXPECT_FALSE(onSameMount({254, 0, 21}, {254, 1, 21}));
-  EXPECT_TRUE(onSameMount({254, 0, std::nullopt}, {254, 0, 21})) << "the device alone, without an ID";
+  EXPECT_TRUE(onSameMount({254, 0, std::nullopt}, {254, 0, 21}))
+      << "the device alone, without an ID";
   EXPECT_FALSE(onSameMount({8, 17, std::nullopt}, {254, 0, std::nullopt}));
 }
 

@@ -3,18 +3,19 @@
 // headers differ between POSIX and Windows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #ifdef _WIN32
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #else
 #include <sys/types.h>
 
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 #endif
 
-namespace qm {
+namespace qm::platform {
 
 #ifdef _WIN32
 
@@ -22,6 +23,9 @@ namespace qm {
 using UserId = std::string;
 // An open folder: a handle opened with backup semantics.
 using NativeFolder = void*;
+// What a NativeFolder holds when no folder is open (INVALID_HANDLE_VALUE).
+inline const NativeFolder kNoFolder =
+    reinterpret_cast<NativeFolder>(static_cast<std::intptr_t>(-1));
 using OwnedFolder = UniqueHandle;
 using OwnedFile = UniqueHandle;
 // Between a folder and a name in the paths the program shows; every
@@ -41,6 +45,7 @@ struct TemporaryEnvironment {
 
 using UserId = uid_t;
 using NativeFolder = int;
+inline constexpr NativeFolder kNoFolder = -1;
 using OwnedFolder = UniqueFd;
 using OwnedFile = UniqueFd;
 inline constexpr char kFolderSeparator[] = "/";
@@ -60,4 +65,4 @@ struct TemporaryEnvironment {
 // The user this process runs as (its effective user).
 UserId currentUser();
 
-}  // namespace qm
+}  // namespace qm::platform

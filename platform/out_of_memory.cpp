@@ -7,7 +7,7 @@
 #include "platform/process_end.h"
 #include "platform/standard_error.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const char* programName = "";
@@ -44,4 +44,4 @@ void endUncaughtOutOfMemoryWithMessage(const char* program) {
   if (previous != endProcess) previousHandler = previous;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

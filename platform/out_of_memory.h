@@ -1,7 +1,7 @@
 // How a program of ours ends when memory runs out where nobody handles it.
 #pragma once
 
-namespace qm {
+namespace qm::platform {
 
 // From now on, a std::bad_alloc that no one catches, on any thread, ends the
 // process with "<program>: Insufficient memory!" on stderr and exit status 1
@@ -9,4 +9,4 @@ namespace qm {
 // REQUIRES: `program` lives for the rest of the process.
 void endUncaughtOutOfMemoryWithMessage(const char* program);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 [[noreturn]] void runOutOfMemory() { throw std::bad_alloc(); }
@@ -44,4 +44,4 @@ TEST(OutOfMemoryDeathTest, OtherUncaughtExceptionsStillAbort) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-namespace qm {
+#include "base/ascii.h"
+
+namespace qm::platform {
 namespace {
 
 bool isForbiddenByte(char c) {
@@ -11,11 +13,10 @@ bool isForbiddenByte(char c) {
   return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
 }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return asciiUpper(x) == asciiUpper(y);
+         });
 }
 
 bool isReservedDeviceName(std::string_view name) {
@@ -48,4 +49,4 @@ bool keepsWindowsFileNameRules(std::string_view name) {
   return !isReservedDeviceName(name);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qm {
+namespace qm::platform {
 
 // The longest name a folder entry can have on the systems we run on.
 inline constexpr std::size_t kMaximumFileNameLength = 255;
@@ -24,4 +24,4 @@ bool hasPlainFileNameForm(std::string_view name);
 // name would reach another file).
 bool keepsWindowsFileNameRules(std::string_view name);
 
-}  // namespace qm
+}  // namespace qm::platform

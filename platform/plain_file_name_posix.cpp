@@ -1,7 +1,7 @@
 #include "platform/plain_file_name.h"
 
-namespace qm {
+namespace qm::platform {
 
 bool isPlainFileName(std::string_view name) { return hasPlainFileNameForm(name); }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 TEST(PlainFileName, AcceptsOneNameAndNothingThatLeavesTheFolder) {
@@ -39,31 +39,19 @@ TEST(PlainFileName, KeepsWhatWindowsAddsToTheRules) {
     std::string name;
     bool kept;
   } cases[] = {
-      {"krnln.fnr", true},
-      {"\xB2\xE2\xCA\xD4.qml", true},
+      {"krnln.fnr", true},    {"\xB2\xE2\xCA\xD4.qml", true},
       {"console.qml", true},  // a device name only as the whole stem
-      {"COM0", true},
-      {"COM10", true},
-      {".hidden", true},
-      {"krnln.fnr:stream", false},
-      {"C:krnln.fnr", false},
-      {"a<b", false},
-      {"a>b", false},
-      {"a\"b", false},
-      {"a|b", false},
-      {"a?b", false},
-      {"a*b", false},
-      {"krnln.fnr.", false},  // Windows drops the dot: another file's name
-      {"krnln.fnr ", false},
-      {"...", false},
-      {"CON", false},
-      {"con", false},
-      {"Nul.qml", false},
-      {"aux.tar.gz", false},
-      {"PRN ", false},
-      {"prn .txt", false},
-      {"COM1", false},
-      {"lpt9.dll", false},
+      {"COM0", true},         {"COM10", true},
+      {".hidden", true},      {"krnln.fnr:stream", false},
+      {"C:krnln.fnr", false}, {"a<b", false},
+      {"a>b", false},         {"a\"b", false},
+      {"a|b", false},         {"a?b", false},
+      {"a*b", false},         {"krnln.fnr.", false},  // Windows drops the dot: another file's name
+      {"krnln.fnr ", false},  {"...", false},
+      {"CON", false},         {"con", false},
+      {"Nul.qml", false},     {"aux.tar.gz", false},
+      {"PRN ", false},        {"prn .txt", false},
+      {"COM1", false},        {"lpt9.dll", false},
   };
   for (const auto& c : cases) EXPECT_EQ(keepsWindowsFileNameRules(c.name), c.kept) << c.name;
 }
@@ -81,4 +69,4 @@ TEST(PlainFileName, ThisSystemsRuleAddsWindowsRulesOnlyOnWindows) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -1,9 +1,9 @@
 #include "platform/plain_file_name.h"
 
-namespace qm {
+namespace qm::platform {
 
 bool isPlainFileName(std::string_view name) {
   return hasPlainFileNameForm(name) && keepsWindowsFileNameRules(name);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

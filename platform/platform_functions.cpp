@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/message_queue.h"
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-namespace qm {
+namespace qm::platform {
 
 Error PrivateDirectory::Refusal::toError(const DirectoryMessages& messages) const {
   return Error{(notPrivate ? messages.notPrivate : messages.unavailable) + " (" + path + ": " +
@@ -26,4 +26,4 @@ Result<PrivateDirectory> PrivateDirectory::openChild(const std::string& name, co
   return toResult(openIn(fd_.get(), name, pathOf(name), owner), messages);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -43,9 +43,9 @@
 #include <variant>
 
 #include "platform/native_types.h"
-#include "platform/result.h"
+#include "base/result.h"
 
-namespace qm {
+namespace qm::platform {
 
 // The messages a caller wants for the two ways a directory can be refused.
 struct DirectoryMessages {
@@ -83,8 +83,8 @@ class PrivateDirectory {
   NativeFolder keepOpen() && { return fd_.release(); }
 
  private:
-  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&, const UserId&,
-                                                           const DirectoryMessages&,
+  friend Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment&,
+                                                           const UserId&, const DirectoryMessages&,
                                                            const FolderWarning&);
 
   // Why a folder was not accepted.
@@ -100,11 +100,12 @@ class PrivateDirectory {
   static Checked openChecked(const std::string& path, const UserId& owner);
   // Creates `name` in the directory `parentFd` (at `parentPath`) unless it
   // exists, then opens and checks it.
-  static Checked createIn(NativeFolder parentFd, const std::string& parentPath, const std::string& name,
-                          const UserId& owner);
+  static Checked createIn(NativeFolder parentFd, const std::string& parentPath,
+                          const std::string& name, const UserId& owner);
   // Opens `name` in `parentFd` (the whole path when `parentFd` is AT_FDCWD)
   // and checks it.
-  static Checked openIn(NativeFolder parentFd, const std::string& name, std::string path, const UserId& owner);
+  static Checked openIn(NativeFolder parentFd, const std::string& name, std::string path,
+                        const UserId& owner);
   static Result<PrivateDirectory> toResult(Checked checked, const DirectoryMessages& messages);
   // The folder beside the squatted name `perUser` in `sharedFd` (at
   // `shared`): one that an earlier start made, or a new one.
@@ -119,7 +120,8 @@ class PrivateDirectory {
 // Opens (creating it under the temporary folder when needed) the user's
 // private base folder; `warn` hears of every folder passed over.
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  const UserId& owner, const DirectoryMessages& messages,
+                                                  const UserId& owner,
+                                                  const DirectoryMessages& messages,
                                                   const FolderWarning& warn);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -70,7 +70,8 @@ std::vector<std::string> namesIn(int folderFd) {
 
 // mkdtemp's names for `perUser`: "<perUser>-" and six letters or digits.
 bool isFolderBeside(std::string_view name, std::string_view perUser) {
-  if (name.size() != perUser.size() + 7 || !name.starts_with(perUser) || name[perUser.size()] != '-') {
+  if (name.size() != perUser.size() + 7 || !name.starts_with(perUser) ||
+      name[perUser.size()] != '-') {
     return false;
   }
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(perUser.size()) + 1, name.end(),
@@ -132,7 +133,8 @@ PrivateDirectory::Checked PrivateDirectory::openIn(int parentFd, const std::stri
   return PrivateDirectory(std::move(path), std::move(fd));
 }
 
-PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path, const UserId& owner) {
+PrivateDirectory::Checked PrivateDirectory::openChecked(const std::string& path,
+                                                        const UserId& owner) {
   return openIn(AT_FDCWD, path, path, owner);
 }
 
@@ -162,7 +164,8 @@ TemporaryEnvironment TemporaryEnvironment::fromProcess() {
 }
 
 Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& environment,
-                                                  const UserId& owner, const DirectoryMessages& messages,
+                                                  const UserId& owner,
+                                                  const DirectoryMessages& messages,
                                                   const FolderWarning& warn) {
   using Checked = PrivateDirectory::Checked;
   using Refusal = PrivateDirectory::Refusal;
@@ -244,4 +247,4 @@ Result<PrivateDirectory> PrivateDirectory::folderBeside(int sharedFd, const std:
   }
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -13,9 +13,9 @@
 
 #include "platform/testing/child_outcome.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const DirectoryMessages kMessages{"unavailable", "not private"};
@@ -32,8 +32,9 @@ mode_t modeOf(const std::string& path) {
 class PrivateTempDirTest : public ::testing::Test {
  protected:
   Result<PrivateDirectory> base(const TemporaryEnvironment& environment, uid_t owner) {
-    return openPrivateTemporaryBase(environment, owner, kMessages,
-                                    [this](const std::string& warning) { warnings.push_back(warning); });
+    return openPrivateTemporaryBase(
+        environment, owner, kMessages,
+        [this](const std::string& warning) { warnings.push_back(warning); });
   }
   Result<PrivateDirectory> base(const TemporaryEnvironment& environment) {
     return base(environment, me);
@@ -77,7 +78,8 @@ TEST_F(PrivateTempDirTest, PassesOverARuntimeDirectoryThatIsNotTheUsersOwn) {
     uid_t runOwner;
     const char* warning;
   } cases[] = {
-      {"relative", "relative/run", me, "The runtime directory relative/run is passed over (not an absolute path)."},
+      {"relative", "relative/run", me,
+       "The runtime directory relative/run is passed over (not an absolute path)."},
       {"another user's", run, me + 1, "is passed over (owned by user "},
       {"missing", scratch / "missing", me, "/missing is passed over (No such file or directory)."},
   };
@@ -123,14 +125,18 @@ TEST_F(PrivateTempDirTest, RefusesUnsafeFoldersAndNamesThem) {
       {"private", target, me, "(accepted)"},
       {"symbolic link", link, me, "not private (" + link + ": a symbolic link)"},
       {"mode 0777", open, me, "not private (" + open + ": open to other users, mode 0777)"},
-      {"mode 0750", groupReadable, me, "not private (" + groupReadable + ": open to other users, mode 0750)"},
-      {"mode 0701", othersEnter, me, "not private (" + othersEnter + ": open to other users, mode 0701)"},
-      {"mode 0705", othersRead, me, "not private (" + othersRead + ": open to other users, mode 0705)"},
+      {"mode 0750", groupReadable, me,
+       "not private (" + groupReadable + ": open to other users, mode 0750)"},
+      {"mode 0701", othersEnter, me,
+       "not private (" + othersEnter + ": open to other users, mode 0701)"},
+      {"mode 0705", othersRead, me,
+       "not private (" + othersRead + ": open to other users, mode 0705)"},
       // The owner check: the folder is ours, the launch runs as somebody else.
       {"someone else's", target, me + 1,
        "not private (" + target + ": owned by user " + std::to_string(me) + ")"},
       {"a file", file, me, "not private (" + file + ": not a directory)"},
-      {"missing", scratch / "missing", me, "unavailable (" + scratch / "missing" + ": No such file or directory)"},
+      {"missing", scratch / "missing", me,
+       "unavailable (" + scratch / "missing" + ": No such file or directory)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(messageOf(PrivateDirectory::open(c.path, c.owner, kMessages)), c.message) << c.what;
@@ -150,10 +156,15 @@ TEST_F(PrivateTempDirTest, APlantedPerUserFolderIsPassedOverForAFreshOne) {
     uid_t owner;
     std::string reason;
   } cases[] = {
-      {"a link", [&](const std::string& p) { ASSERT_EQ(::symlink(elsewhere.c_str(), p.c_str()), 0); }, me,
+      {"a link",
+       [&](const std::string& p) { ASSERT_EQ(::symlink(elsewhere.c_str(), p.c_str()), 0); }, me,
        "a symbolic link"},
-      {"open to all", [](const std::string& p) { ::mkdir(p.c_str(), 0700); ::chmod(p.c_str(), 0777); }, me,
-       "open to other users, mode 0777"},
+      {"open to all",
+       [](const std::string& p) {
+         ::mkdir(p.c_str(), 0700);
+         ::chmod(p.c_str(), 0777);
+       },
+       me, "open to other users, mode 0777"},
       {"a file", [&](const std::string& p) { std::ofstream(p) << "x"; }, me, "not a directory"},
       // Made by "another user": the run's user is someone other than its owner.
       {"another user's", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, me + 1,
@@ -173,7 +184,8 @@ TEST_F(PrivateTempDirTest, APlantedPerUserFolderIsPassedOverForAFreshOne) {
       // The fresh folder is made as the real user, so it is refused in turn
       // for the pretended one, naming it.
       ASSERT_FALSE(opened.ok()) << c.what;
-      EXPECT_EQ(messageOf(opened).rfind("not private (" + planted + "-", 0), 0u) << messageOf(opened);
+      EXPECT_EQ(messageOf(opened).rfind("not private (" + planted + "-", 0), 0u)
+          << messageOf(opened);
     }
     ASSERT_EQ(warnings.size(), 1u) << c.what;
     EXPECT_EQ(warnings[0], "The per-user folder " + planted + " is passed over (" + c.reason +
@@ -194,7 +206,8 @@ TEST_F(PrivateTempDirTest, AnotherUsersOwnPrivateFolderUnderTheNameIsPassedOver)
   const std::string planted = scratch / ("quillmark-" + std::to_string(kNobody));
   ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
   const auto childOutcome = platform::testing::outcomeInChild([&] {
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
       return std::string("(could not become nobody)");
     }
     const auto opened = base({std::nullopt, scratch.path()}, kNobody);
@@ -207,7 +220,8 @@ TEST_F(PrivateTempDirTest, AnotherUsersOwnPrivateFolderUnderTheNameIsPassedOver)
   EXPECT_EQ(openedPath.rfind(planted + "-", 0), 0u) << outcome;
   EXPECT_EQ(outcome.substr(outcome.find('\n') + 1),
             "The per-user folder " + planted +
-                " is passed over (owned by user 0); this start uses a private folder of its own beside it.");
+                " is passed over (owned by user 0); this start uses a private folder of its own "
+                "beside it.");
 }
 
 // The folders beside a squatted per-user name, "quillmark-<uid>-XXXXXX".
@@ -263,9 +277,9 @@ TEST_F(SquattedTempDirTest, FoldersOfOursThatNobodyUsesAreRemoved) {
   const auto opened = base({std::nullopt, scratch.path()});
   ASSERT_TRUE(opened.ok()) << messageOf(opened);
   EXPECT_EQ(opened->path(), beside("AAAAAA"));
-  EXPECT_EQ(entriesBeside(), (std::vector<std::string>{beside("AAAAAA"), beside("BBBBBB"),
-                                                        beside("DDDDDD"), beside("EEEEEE"),
-                                                        beside("FFFFFFF")}));
+  EXPECT_EQ(entriesBeside(),
+            (std::vector<std::string>{beside("AAAAAA"), beside("BBBBBB"), beside("DDDDDD"),
+                                      beside("EEEEEE"), beside("FFFFFFF")}));
   EXPECT_TRUE(std::filesystem::exists(beside("AAAAAA") + "/E_NFF/krnln.fnr"));
   EXPECT_TRUE(std::filesystem::exists(kept));
 
@@ -307,4 +321,4 @@ TEST_F(PrivateTempDirTest, ChildFolders) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

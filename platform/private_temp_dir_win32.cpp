@@ -10,7 +10,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 // Besides the owner, a private folder may let in the system's own account
@@ -52,7 +52,8 @@ std::optional<std::string> usableBase(const std::optional<std::string>& value) {
   const bool unc = path.starts_with("\\\\");
   if (!drive && !unc) return std::nullopt;
   std::string trimmed = path;
-  while (trimmed.size() > 3 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  while (trimmed.size() > 3 && (trimmed.back() == '\\' || trimmed.back() == '/'))
+    trimmed.pop_back();
   return trimmed;
 }
 
@@ -75,8 +76,9 @@ std::optional<std::string> privacyFault(HANDLE folder, const UserId& owner) {
   PSID folderOwner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                        &folderOwner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (::GetSecurityInfo(folder, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &folderOwner,
+                        nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
     return "its security cannot be read";
   }
   const LocalPointer<void> owned(descriptor);
@@ -88,7 +90,8 @@ std::optional<std::string> privacyFault(HANDLE folder, const UserId& owner) {
     if (!::GetAce(dacl, index, &entry)) return "its access list cannot be read";
     const auto* header = static_cast<const ACE_HEADER*>(entry);
     if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return "open to other users, an unusual access entry";
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+      return "open to other users, an unusual access entry";
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
     const std::string grantee = sidText(reinterpret_cast<PSID>(&allowed->SidStart));
     if (grantee != owner && grantee != kLocalSystem && grantee != kAdministrators) {
@@ -105,11 +108,11 @@ std::optional<std::string> privacyFault(HANDLE folder, const UserId& owner) {
 PrivateDirectory::Checked PrivateDirectory::openIn(NativeFolder, const std::string&,
                                                    std::string path, const UserId& owner) {
   // No delete sharing: while we hold the folder nobody renames or removes it.
-  UniqueHandle folder(::CreateFileW(toWide(path).c_str(), READ_CONTROL | FILE_LIST_DIRECTORY |
-                                        FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+  UniqueHandle folder(
+      ::CreateFileW(toWide(path).c_str(),
+                    READ_CONTROL | FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.valid()) {
     const DWORD error = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(toWide(path).c_str());
@@ -158,8 +161,7 @@ std::string PrivateDirectory::pathOf(const std::string& name) const {
   return joinPath(path_, name);
 }
 
-Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name,
-                                                       const UserId& owner,
+Result<PrivateDirectory> PrivateDirectory::createChild(const std::string& name, const UserId& owner,
                                                        const DirectoryMessages& messages) const {
   return toResult(createIn(fd_.get(), path_, name, owner), messages);
 }
@@ -210,9 +212,9 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   // A fresh name nobody had: CreateDirectoryW fails on any existing one.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = std::string(kBaseName) + "-" + std::to_string(::GetCurrentProcessId()) +
-                             "-" + std::to_string(::GetTickCount64()) + "-" +
-                             std::to_string(counter++);
+    const std::string name = std::string(kBaseName) + "-" +
+                             std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(::GetTickCount64()) + "-" + std::to_string(counter++);
     const std::string fresh = joinPath(*shared, name);
     const auto descriptor = ownerOnlyDescriptor(owner);
     if (!descriptor) return Refusal{fresh, false, lastErrorText()}.toError(messages);
@@ -228,4 +230,4 @@ Result<PrivateDirectory> openPrivateTemporaryBase(const TemporaryEnvironment& en
   return Refusal{joinPath(*shared, kBaseName), false, "no fresh name is free"}.toError(messages);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -12,7 +12,7 @@
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 namespace {
 
 const DirectoryMessages kMessages{"unavailable", "not private"};
@@ -71,8 +71,9 @@ void makeFolder(const std::string& path, const std::wstring& sddl) {
 class PrivateTempDirWin32Test : public ::testing::Test {
  protected:
   Result<PrivateDirectory> base(const TemporaryEnvironment& environment) {
-    return openPrivateTemporaryBase(environment, me, kMessages,
-                                    [this](const std::string& warning) { warnings.push_back(warning); });
+    return openPrivateTemporaryBase(environment, me, kMessages, [this](const std::string& warning) {
+      warnings.push_back(warning);
+    });
   }
   std::string perUser() const { return scratch / "Quillmark"; }
 
@@ -153,12 +154,12 @@ TEST_F(PrivateTempDirWin32Test, RefusesFoldersOfOthersAndUnusableBases) {
   ASSERT_TRUE(base({scratch.path()}).ok());
   EXPECT_EQ(messageOf(PrivateDirectory::open(perUser(), "S-1-5-21-1-2-3-1001", kMessages)),
             "not private (" + perUser() + ": owned by user " + me + ")");
-  EXPECT_EQ(messageOf(base({std::nullopt})),
-            "unavailable (%LOCALAPPDATA%: not an absolute path)");
+  EXPECT_EQ(messageOf(base({std::nullopt})), "unavailable (%LOCALAPPDATA%: not an absolute path)");
   EXPECT_EQ(messageOf(base({"relative\\folder"})),
             "unavailable (relative\\folder: not an absolute path)");
-  EXPECT_TRUE(messageOf(base({scratch / "missing"})).starts_with("unavailable (" + scratch / "missing" + ": "));
+  EXPECT_TRUE(messageOf(base({scratch / "missing"}))
+                  .starts_with("unavailable (" + scratch / "missing" + ": "));
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::platform

@@ -1,7 +1,7 @@
 // Ending the process at once, with a status, from any thread.
 #pragma once
 
-namespace qm {
+namespace qm::platform {
 
 // Flushes the C streams and ends the process with `status`, running no exit
 // handler and no destructor of static objects. On Windows it also runs no
@@ -11,4 +11,4 @@ namespace qm {
 // ever.
 [[noreturn]] void endProcessNow(int status);
 
-}  // namespace qm
+}  // namespace qm::platform

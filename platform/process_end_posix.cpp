@@ -3,11 +3,11 @@
 
 #include "platform/process_end.h"
 
-namespace qm {
+namespace qm::platform {
 
 void endProcessNow(int status) {
   std::fflush(nullptr);
   std::_Exit(status);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

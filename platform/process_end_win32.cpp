@@ -4,7 +4,7 @@
 
 #include "platform/process_end.h"
 
-namespace qm {
+namespace qm::platform {
 
 void endProcessNow(int status) {
   std::fflush(nullptr);
@@ -15,4 +15,4 @@ void endProcessNow(int status) {
   for (;;) ::Sleep(INFINITE);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

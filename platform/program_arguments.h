@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 
 // The arguments after the program's name.
 std::vector<std::string> programArguments(int argc, char** argv);
@@ -16,4 +16,4 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // loaded): from the process (/proc/self/cmdline, the wide command line).
 std::vector<std::string> ownArguments();
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace qm {
+namespace qm::platform {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
   if (argc < 1) return {};
@@ -23,4 +23,4 @@ std::vector<std::string> ownArguments() {
   return arguments;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

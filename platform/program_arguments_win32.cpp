@@ -5,7 +5,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 
 std::vector<std::string> programArguments(int, char**) {
   int count = 0;
@@ -19,4 +19,4 @@ std::vector<std::string> programArguments(int, char**) {
 
 std::vector<std::string> ownArguments() { return programArguments(0, nullptr); }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-namespace qm {
+namespace qm::platform {
 
 // The full path of the executable file this process runs, however long; nothing
 // when the system does not tell it.
 std::optional<std::string> selfExecutablePath();
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace qm {
+namespace qm::platform {
 
 std::optional<std::string> selfExecutablePath() {
   // readlink does not say whether it truncated: grow until the link fits.
@@ -19,4 +19,4 @@ std::optional<std::string> selfExecutablePath() {
   return std::nullopt;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

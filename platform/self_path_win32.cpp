@@ -4,7 +4,7 @@
 
 #include "platform/wide_text_win32.h"
 
-namespace qm {
+namespace qm::platform {
 
 std::optional<std::string> selfExecutablePath() {
   // GetModuleFileNameW truncates silently to the buffer: grow until it fits.
@@ -17,4 +17,4 @@ std::optional<std::string> selfExecutablePath() {
   return std::nullopt;
 }
 
-}  // namespace qm
+}  // namespace qm::platform

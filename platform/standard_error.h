@@ -2,9 +2,9 @@
 // memory has run out, as no buffer is allocated.
 #pragma once
 
-namespace qm {
+namespace qm::platform {
 
 // Writes the NUL-terminated `text`; gives up quietly if stderr is gone.
 void writeToStandardError(const char* text);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace qm {
+namespace qm::platform {
 
 void writeToStandardError(const char* text) {
   std::size_t left = std::strlen(text);
@@ -16,4 +16,4 @@ void writeToStandardError(const char* text) {
   }
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace qm {
+namespace qm::platform {
 
 void writeToStandardError(const char* text) {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
@@ -18,4 +18,4 @@ void writeToStandardError(const char* text) {
   }
 }
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -23,7 +23,8 @@ SetThreadDescriptionFunction setThreadDescription() {
 }  // namespace
 
 void nameThisThread(const char* name) {
-  if (const auto describe = setThreadDescription()) describe(::GetCurrentThread(), toWide(name).c_str());
+  if (const auto describe = setThreadDescription())
+    describe(::GetCurrentThread(), toWide(name).c_str());
 }
 
 }  // namespace qm::platform

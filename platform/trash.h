@@ -28,7 +28,7 @@
 
 #include "platform/folder_handle.h"
 #include "platform/native_types.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::platform {
 
@@ -53,8 +53,8 @@ enum class TrashOutcome {
 // refused. `folder` needs to be open only to reach its files (O_PATH will
 // do). The error's message is the cause, in the words of the messages a
 // deletion gives ("it is no longer the file that was listed").
-Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
-                                 const TrashPlaces& places);
+Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name,
+                                 const FileIdentity& listed, const TrashPlaces& places);
 
 #ifndef _WIN32
 // Moves the entry `aside` of the open folder `folder` to the trash as the
@@ -62,8 +62,8 @@ Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, con
 // takes `name` in the trash. For a caller that moved the file aside to a
 // private name and checked it there (FolderHandle::moveFileToTrash): nothing
 // else is checked here.
-Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside, std::string_view name,
-                                      const TrashPlaces& places);
+Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside,
+                                      std::string_view name, const TrashPlaces& places);
 #endif
 
 }  // namespace qm::platform

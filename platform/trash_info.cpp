@@ -6,7 +6,8 @@ namespace qm::platform {
 namespace {
 
 bool keptAsItIs(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') ||
          (byte != '\0' && std::strchr("-_.!~*'()/", byte) != nullptr);
 }
 
@@ -38,8 +39,8 @@ std::string deletionDateText(std::time_t when) {
 }
 
 std::string trashInfoText(std::string_view path, std::time_t when) {
-  return "[Trash Info]\nPath=" + percentEncodedPath(path) + "\nDeletionDate=" + deletionDateText(when) +
-         "\n";
+  return "[Trash Info]\nPath=" + percentEncodedPath(path) +
+         "\nDeletionDate=" + deletionDateText(when) + "\n";
 }
 
 }  // namespace qm::platform

@@ -55,7 +55,8 @@ TEST_F(TrashInfoDate, IsTheLocalTimeOfTheMove) {
   EXPECT_EQ(deletionDateText(when), "2026-12-27T09:00:00");
   useZone("CST-8");
   EXPECT_EQ(deletionDateText(when), "2026-12-27T17:00:00");
-  EXPECT_EQ(trashInfoText("/h/a b", when), "[Trash Info]\nPath=/h/a%20b\nDeletionDate=2026-12-27T17:00:00\n");
+  EXPECT_EQ(trashInfoText("/h/a b", when),
+            "[Trash Info]\nPath=/h/a%20b\nDeletionDate=2026-12-27T17:00:00\n");
 }
 
 }  // namespace

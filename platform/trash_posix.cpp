@@ -17,7 +17,7 @@
 #include "platform/mount_table.h"
 #include "platform/trash.h"
 #include "platform/trash_info.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace qm::platform {
 namespace {
@@ -57,8 +57,8 @@ std::optional<std::string> accountHome() {
   passwd entry{};
   passwd* found = nullptr;
   std::string buffer(16 * 1024, '\0');
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      entry.pw_dir == nullptr || entry.pw_dir[0] != '/') {
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || entry.pw_dir == nullptr || entry.pw_dir[0] != '/') {
     return std::nullopt;
   }
   return std::string(entry.pw_dir);
@@ -128,9 +128,11 @@ struct TrashFolder {
 Result<TrashFolder> openTrashIn(UniqueFd trash, std::string path, std::string top) {
   TrashFolder folder{std::move(path), {}, {}, std::move(top)};
   folder.files = openOrMakeFolder(trash.get(), "files");
-  if (!folder.files.valid()) return failure("cannot make the trash folder " + folder.path + "/files", errno);
+  if (!folder.files.valid())
+    return failure("cannot make the trash folder " + folder.path + "/files", errno);
   folder.info = openOrMakeFolder(trash.get(), "info");
-  if (!folder.info.valid()) return failure("cannot make the trash folder " + folder.path + "/info", errno);
+  if (!folder.info.valid())
+    return failure("cannot make the trash folder " + folder.path + "/info", errno);
   return folder;
 }
 
@@ -166,7 +168,8 @@ bool isUsersOwnFolder(int fd, uid_t user) {
 UniqueFd openSharedTrash(int top, const std::string& userName, uid_t user) {
   const UniqueFd shared(openat(top, ".Trash", kFolderFlags));
   struct stat status {};
-  if (!shared.valid() || fstat(shared.get(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return {};
+  if (!shared.valid() || fstat(shared.get(), &status) != 0 || (status.st_mode & S_ISVTX) == 0)
+    return {};
   UniqueFd own = openOrMakeFolder(shared.get(), userName);
   if (!own.valid() || !isUsersOwnFolder(own.get(), user)) return {};
   return own;
@@ -174,10 +177,12 @@ UniqueFd openSharedTrash(int top, const std::string& userName, uid_t user) {
 
 Result<TrashFolder> openTopTrash(const std::string& top, const MountPlace& place) {
   UniqueFd topFolder(open(top.c_str(), kReachFlags));
-  if (!topFolder.valid()) return failure("cannot open the top folder " + top + " of its file system", errno);
+  if (!topFolder.valid())
+    return failure("cannot open the top folder " + top + " of its file system", errno);
   const std::optional<MountPlace> topPlace = placeOfOpen(topFolder.get());
   if (!topPlace || !onSameMount(*topPlace, place)) {
-    return Error{"the top folder " + top + " of its file system is not where that file system is mounted"};
+    return Error{"the top folder " + top +
+                 " of its file system is not where that file system is mounted"};
   }
   const uid_t user = geteuid();
   const std::string userName = std::to_string(user);
@@ -212,7 +217,8 @@ Result<TrashFolder> trashFor(const MountPlace& place, const std::string& folderP
 std::string trashedName(std::string_view name, unsigned attempt) {
   std::size_t length = std::min(name.size(), kLongestBase);
   // Not in the middle of a UTF-8 character.
-  while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+  while (length > 0 && length < name.size() &&
+         (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
     --length;
   }
   std::string trashed(name.substr(0, length));
@@ -263,7 +269,8 @@ Result<TrashOutcome> moveInto(const TrashFolder& trash, int folder, const std::s
       unlinkat(trash.info.get(), infoName.c_str(), 0);
       return failure("cannot write in the trash folder " + trash.path + "/info", error);
     }
-    const int error = renameWithoutReplacing(folder, entry.c_str(), trash.files.get(), trashed.c_str());
+    const int error =
+        renameWithoutReplacing(folder, entry.c_str(), trash.files.get(), trashed.c_str());
     if (error == 0) return TrashOutcome::Moved;
     unlinkat(trash.info.get(), infoName.c_str(), 0);
     if (error == EEXIST) continue;
@@ -308,8 +315,8 @@ TrashPlaces TrashPlaces::fromProcess() {
   return {dataHome ? joinPath(*dataHome, "Trash") : std::string()};
 }
 
-Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
-                                 const TrashPlaces& places) {
+Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name,
+                                 const FileIdentity& listed, const TrashPlaces& places) {
   if (!isPlainName(name)) return Error{"it is not a plain file name"};
   const std::string nameText(name);
   struct stat status {};
@@ -318,15 +325,15 @@ Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, con
     return Error{systemText(errno)};
   }
   if (S_ISDIR(status.st_mode)) return Error{systemText(EISDIR)};
-  if (FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} !=
-      listed) {
+  if (FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)} != listed) {
     return Error{"it is no longer the file that was listed"};
   }
   return trashEntry(folder, nameText, name, places);
 }
 
-Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside, std::string_view name,
-                                      const TrashPlaces& places) {
+Result<TrashOutcome> moveAsideToTrash(NativeFolder folder, std::string_view aside,
+                                      std::string_view name, const TrashPlaces& places) {
   if (!isPlainName(name) || !isPlainName(aside)) return Error{"it is not a plain file name"};
   return trashEntry(folder, std::string(aside), name, places);
 }

@@ -22,7 +22,7 @@
 #include "platform/testing/child_outcome.h"
 #include "platform/testing/private_mount.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace qm::platform {
 namespace {
@@ -52,7 +52,8 @@ Result<TrashOutcome> trashListed(const std::string& folder, const std::string& n
 }
 
 // As a deletion would: the file as it is listed now.
-Result<TrashOutcome> trash(const std::string& folder, const std::string& name, const TrashPlaces& places) {
+Result<TrashOutcome> trash(const std::string& folder, const std::string& name,
+                           const TrashPlaces& places) {
   return trashListed(folder, name, identityAt(folder + "/" + name), places);
 }
 
@@ -70,7 +71,8 @@ void write(const std::string& path, const std::string& content) {
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -104,7 +106,8 @@ Record parseRecord(const std::string& text) {
   }
   for (std::size_t i = 0; i < record.storedPath.size(); ++i) {
     const char character = record.storedPath[i];
-    if (static_cast<unsigned char>(character) < 0x21 || static_cast<unsigned char>(character) > 0x7E) {
+    if (static_cast<unsigned char>(character) < 0x21 ||
+        static_cast<unsigned char>(character) > 0x7E) {
       record.path = "(damaged)";
       break;
     }
@@ -264,8 +267,9 @@ TEST_F(TrashTest, TrashesOnlyTheFileThatWasListed) {
   EXPECT_TRUE(fs::is_directory(history() + "/folder"));
   write(scratch / "elsewhere.dat", "elsewhere");
   for (const std::string name : {"../elsewhere.dat", "", ".", ".."}) {
-    EXPECT_EQ(messageOf(trashListed(history(), name, identityAt(scratch / "elsewhere.dat"), places())),
-              "it is not a plain file name")
+    EXPECT_EQ(
+        messageOf(trashListed(history(), name, identityAt(scratch / "elsewhere.dat"), places())),
+        "it is not a plain file name")
         << name;
   }
   EXPECT_TRUE(fs::exists(scratch / "elsewhere.dat"));
@@ -282,7 +286,8 @@ TEST_F(TrashTest, TrashesOnlyTheFileThatWasListed) {
 }
 
 // In the user's own rights (as root: as "nobody", who owns the test's folder).
-std::string asUnprivilegedUser(const std::string& folder, const std::function<std::string()>& body) {
+std::string asUnprivilegedUser(const std::string& folder,
+                               const std::function<std::string()>& body) {
   if (geteuid() == 0) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       lchown(entry.path().c_str(), kNobody, kNobody);
@@ -321,9 +326,11 @@ TEST(Trash, ATrashThatCannotBeWrittenInLeavesTheFileInPlace) {
     write(scratch / "History/kept.dat", "kept");
     fs::permissions(scratch / c.readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string trashFolder = scratch / "data/Trash";
-    const std::string outcome = asUnprivilegedUser(
-        scratch.path(), [&] { return messageOf(trash(scratch / "History", "kept.dat", {trashFolder})); });
-    EXPECT_EQ(outcome, std::regex_replace(c.cause, std::regex("\\{trash\\}"), trashFolder)) << c.readOnly;
+    const std::string outcome = asUnprivilegedUser(scratch.path(), [&] {
+      return messageOf(trash(scratch / "History", "kept.dat", {trashFolder}));
+    });
+    EXPECT_EQ(outcome, std::regex_replace(c.cause, std::regex("\\{trash\\}"), trashFolder))
+        << c.readOnly;
     EXPECT_EQ(contentOf(scratch / "History/kept.dat"), "kept") << c.readOnly;
     EXPECT_TRUE(namesIn(trashFolder + "/info").empty()) << c.readOnly;
   }
@@ -355,8 +362,9 @@ TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToTheTrashAtItsTop) {
       report << name << ": " << messageOf(trash(top + "/History", name, places()));
       for (const std::string& trashFolder : {top + "/.Trash-" + uid, top + "/.Trash/" + uid}) {
         if (fs::exists(trashFolder + "/files/" + name)) {
-          report << " in " << trashFolder.substr(top.size() + 1) << " as " << recordIn(trashFolder, name).path
-                 << " mode " << std::oct << modeOf(trashFolder) << std::dec;
+          report << " in " << trashFolder.substr(top.size() + 1) << " as "
+                 << recordIn(trashFolder, name).path << " mode " << std::oct << modeOf(trashFolder)
+                 << std::dec;
         }
       }
       report << "\n";
@@ -387,11 +395,11 @@ TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToTheTrashAtItsTop) {
   if (!outcome) GTEST_SKIP() << "mounting a file system needs root and mount namespaces";
   const std::string own = ".Trash-" + uid;
   EXPECT_EQ(*outcome, "own.dat: (moved) in " + own + " as History/own.dat mode 700\n" +
-                          "unsticky.dat: (moved) in " + own + " as History/unsticky.dat mode 700\n" +
-                          "linked.dat: (moved) in " + own + " as History/linked.dat mode 700\n" +
-                          "shared.dat: (moved) in .Trash/" + uid + " as History/shared.dat mode 700\n" +
-                          "planted.dat: (moved) in " + own + " as History/planted.dat mode 700\n" +
-                          "home trash: not made\n");
+                          "unsticky.dat: (moved) in " + own +
+                          " as History/unsticky.dat mode 700\n" + "linked.dat: (moved) in " + own +
+                          " as History/linked.dat mode 700\n" + "shared.dat: (moved) in .Trash/" +
+                          uid + " as History/shared.dat mode 700\n" + "planted.dat: (moved) in " +
+                          own + " as History/planted.dat mode 700\n" + "home trash: not made\n");
 }
 
 // A file whose own file system has no trash that can take it stays: it is
@@ -410,7 +418,8 @@ TEST_F(TrashTest, AFileThatNoTrashOnItsFileSystemTakesStays) {
            (fs::exists(homeTrash()) ? "home trash made" : "home trash not made");
   });
   if (!outcome) GTEST_SKIP() << "mounting a file system needs root and mount namespaces";
-  EXPECT_EQ(*outcome, "cannot make the trash folder " + top + "/.Trash-" + std::to_string(geteuid()) +
+  EXPECT_EQ(*outcome, "cannot make the trash folder " + top + "/.Trash-" +
+                          std::to_string(geteuid()) +
                           ": Read-only file system\nkept\nhome trash not made");
 }
 
@@ -427,7 +436,8 @@ TEST_F(TrashTest, ASecondMountOfTheHomeTrashsFileSystemHasATrashOfItsOwn) {
       return std::string("(could not bind)");
     }
     const std::string message = messageOf(trash(bound, "bound.dat", places()));
-    return message + " " + recordIn(bound + "/.Trash-" + std::to_string(geteuid()), "bound.dat").path;
+    return message + " " +
+           recordIn(bound + "/.Trash-" + std::to_string(geteuid()), "bound.dat").path;
   });
   if (!outcome) GTEST_SKIP() << "mounting a file system needs root and mount namespaces";
   EXPECT_EQ(*outcome, "(moved) bound.dat");
@@ -436,8 +446,10 @@ TEST_F(TrashTest, ASecondMountOfTheHomeTrashsFileSystemHasATrashOfItsOwn) {
 TEST(TrashPlaces, TheHomeTrashFollowsTheEnvironment) {
   const char* savedData = std::getenv("XDG_DATA_HOME");
   const char* savedHome = std::getenv("HOME");
-  const std::optional<std::string> data = savedData ? std::optional<std::string>(savedData) : std::nullopt;
-  const std::optional<std::string> home = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+  const std::optional<std::string> data =
+      savedData ? std::optional<std::string>(savedData) : std::nullopt;
+  const std::optional<std::string> home =
+      savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
   const auto set = [](const char* name, const char* value) {
     if (value != nullptr) {
       setenv(name, value, 1);
@@ -459,7 +471,8 @@ TEST(TrashPlaces, TheHomeTrashFollowsTheEnvironment) {
   for (const auto& c : cases) {
     set("XDG_DATA_HOME", c.dataHome);
     set("HOME", c.home);
-    EXPECT_EQ(TrashPlaces::fromProcess().homeTrash, c.homeTrash) << (c.dataHome ? c.dataHome : "(unset)");
+    EXPECT_EQ(TrashPlaces::fromProcess().homeTrash, c.homeTrash)
+        << (c.dataHome ? c.dataHome : "(unset)");
   }
   set("XDG_DATA_HOME", data ? data->c_str() : nullptr);
   set("HOME", home ? home->c_str() : nullptr);

@@ -39,7 +39,8 @@ class ComPointer {
 // multithreaded one (then it cannot hold the operation).
 class Apartment {
  public:
-  Apartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  Apartment()
+      : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
   Apartment(const Apartment&) = delete;
   Apartment& operator=(const Apartment&) = delete;
   ~Apartment() {
@@ -72,7 +73,8 @@ class DeletionReport final : public IFileOperationProgressSink {
   IFACEMETHODIMP_(ULONG) AddRef() override { return 2; }
   IFACEMETHODIMP_(ULONG) Release() override { return 1; }
 
-  IFACEMETHODIMP PostDeleteItem(DWORD, IShellItem*, HRESULT deleted, IShellItem* inRecycleBin) override {
+  IFACEMETHODIMP PostDeleteItem(DWORD, IShellItem*, HRESULT deleted,
+                                IShellItem* inRecycleBin) override {
     reported = true;
     result = deleted;
     recycled = inRecycleBin != nullptr;
@@ -82,18 +84,23 @@ class DeletionReport final : public IFileOperationProgressSink {
   IFACEMETHODIMP StartOperations() override { return S_OK; }
   IFACEMETHODIMP FinishOperations(HRESULT) override { return S_OK; }
   IFACEMETHODIMP PreRenameItem(DWORD, IShellItem*, LPCWSTR) override { return S_OK; }
-  IFACEMETHODIMP PostRenameItem(DWORD, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override { return S_OK; }
+  IFACEMETHODIMP PostRenameItem(DWORD, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
+    return S_OK;
+  }
   IFACEMETHODIMP PreMoveItem(DWORD, IShellItem*, IShellItem*, LPCWSTR) override { return S_OK; }
-  IFACEMETHODIMP PostMoveItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
+  IFACEMETHODIMP PostMoveItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT,
+                              IShellItem*) override {
     return S_OK;
   }
   IFACEMETHODIMP PreCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR) override { return S_OK; }
-  IFACEMETHODIMP PostCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
+  IFACEMETHODIMP PostCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT,
+                              IShellItem*) override {
     return S_OK;
   }
   IFACEMETHODIMP PreDeleteItem(DWORD, IShellItem*) override { return S_OK; }
   IFACEMETHODIMP PreNewItem(DWORD, IShellItem*, LPCWSTR) override { return S_OK; }
-  IFACEMETHODIMP PostNewItem(DWORD, IShellItem*, LPCWSTR, LPCWSTR, DWORD, HRESULT, IShellItem*) override {
+  IFACEMETHODIMP PostNewItem(DWORD, IShellItem*, LPCWSTR, LPCWSTR, DWORD, HRESULT,
+                             IShellItem*) override {
     return S_OK;
   }
   IFACEMETHODIMP UpdateProgress(UINT, UINT) override { return S_OK; }
@@ -103,7 +110,8 @@ class DeletionReport final : public IFileOperationProgressSink {
 };
 
 Error recycleFailure(HRESULT result) {
-  return Error{"the recycle bin cannot take it: " + systemErrorText(static_cast<unsigned long>(result))};
+  return Error{"the recycle bin cannot take it: " +
+               systemErrorText(static_cast<unsigned long>(result))};
 }
 
 // The full path of an open file, in the form the shell parses ("C:\...",
@@ -111,8 +119,8 @@ Error recycleFailure(HRESULT result) {
 std::wstring pathOfOpen(HANDLE file) {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {
-    const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -136,10 +144,12 @@ Result<TrashOutcome> recycle(const std::wstring& path) {
   HRESULT result = ::SHCreateItemFromParsingName(path.c_str(), nullptr, IID_PPV_ARGS(item.put()));
   if (FAILED(result)) return recycleFailure(result);
   ComPointer<IFileOperation> operation;
-  result = ::CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(operation.put()));
+  result =
+      ::CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(operation.put()));
   if (FAILED(result)) return recycleFailure(result);
-  result = operation->SetOperationFlags(FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI |
-                                        FOF_WANTNUKEWARNING | FOFX_EARLYFAILURE | FOFX_RECYCLEONDELETE);
+  result =
+      operation->SetOperationFlags(FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI |
+                                   FOF_WANTNUKEWARNING | FOFX_EARLYFAILURE | FOFX_RECYCLEONDELETE);
   if (FAILED(result)) return recycleFailure(result);
   DeletionReport report;
   result = operation->DeleteItem(item.get(), &report);
@@ -175,21 +185,24 @@ Result<TrashOutcome> recycleInApartment(const std::wstring& path) {
 
 TrashPlaces TrashPlaces::fromProcess() { return {}; }
 
-Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name, const FileIdentity& listed,
-                                 const TrashPlaces&) {
+Result<TrashOutcome> moveToTrash(NativeFolder folder, std::string_view name,
+                                 const FileIdentity& listed, const TrashPlaces&) {
   std::wstring path;
   {
     DWORD error = ERROR_SUCCESS;
-    const UniqueHandle file = openInFolder(folder, name, FILE_READ_ATTRIBUTES,
-                                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    const UniqueHandle file =
+        openInFolder(folder, name, FILE_READ_ATTRIBUTES,
+                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (!file.valid()) {
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TrashOutcome::Gone;
       return Error{systemErrorText(error)};
     }
     FileIdentity identity;
     DWORD attributes = 0;
-    if (!describeOpen(file.get(), identity, attributes)) return Error{systemErrorText(::GetLastError())};
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Error{"it is a symbolic link or junction"};
+    if (!describeOpen(file.get(), identity, attributes))
+      return Error{systemErrorText(::GetLastError())};
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      return Error{"it is a symbolic link or junction"};
     if (identity != listed) return Error{"it is no longer the file that was listed"};
     path = pathOfOpen(file.get());
     if (path.empty()) return Error{systemErrorText(::GetLastError())};

@@ -12,7 +12,7 @@
 
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/trash.h"
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform {
@@ -28,7 +28,8 @@ void makeFile(const std::string& path, const std::string& content) {
 }
 
 UniqueHandle openFolder(const std::string& path) {
-  return UniqueHandle(::CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+  return UniqueHandle(::CreateFileW(toWide(path).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
@@ -39,8 +40,9 @@ FileIdentity identityAt(const std::string& path) {
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION information{};
   EXPECT_TRUE(file.valid() && ::GetFileInformationByHandle(file.get(), &information)) << path;
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 std::string messageOf(const Result<TrashOutcome>& result) {
@@ -48,7 +50,9 @@ std::string messageOf(const Result<TrashOutcome>& result) {
   return result.value() == TrashOutcome::Moved ? "(moved)" : "(gone)";
 }
 
-bool underWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+bool underWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 TEST(TrashWin32, OnlyTheFileThatWasListedReachesTheRecycleBin) {
   Win32TempFolder root;
@@ -90,8 +94,8 @@ void expectRecycledOrKept(const std::string& name, COINIT apartment) {
   }).join();
   if (underWine()) {
     // Past the shell's parsing of the file's path, at the operation Wine lacks.
-    EXPECT_EQ(message,
-              "the recycle bin cannot take it: " + systemErrorText(static_cast<unsigned long>(E_NOTIMPL)));
+    EXPECT_EQ(message, "the recycle bin cannot take it: " +
+                           systemErrorText(static_cast<unsigned long>(E_NOTIMPL)));
     EXPECT_TRUE(fs::exists(pathOf(root / name))) << "never deleted for good instead";
   } else {
     EXPECT_EQ(message, "(moved)");

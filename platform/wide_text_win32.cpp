@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace qm {
+namespace qm::platform {
 
 std::wstring toWide(std::string_view text) {
   if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -77,4 +77,4 @@ std::string systemErrorText(unsigned long error) {
   return fromWide(text);
 }
 
-}  // namespace qm
+}  // namespace qm::platform

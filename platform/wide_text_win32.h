@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qm {
+namespace qm::platform {
 
 // Invalid UTF-8 becomes U+FFFD; so does an unpaired surrogate the other way.
 std::wstring toWide(std::string_view text);
@@ -20,4 +20,4 @@ std::string fileNameFromWide(std::wstring_view name);
 // The system's text for a Win32 error code, without the closing line break.
 std::string systemErrorText(unsigned long error);
 
-}  // namespace qm
+}  // namespace qm::platform

@@ -1,6 +1,6 @@
 #include "platform/wildcard.h"
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace qm::platform {
 namespace {

@@ -101,11 +101,24 @@ enum {
   QM_TYPE_TRANSPARENT_LABEL = 0x00030000u | QM_KIND_TRANSPARENT_LABEL
 };
 
+/* ---- Events (the event number of an event binding) -------------------- */
+
+enum {
+  QM_EVENT_WINDOW_START_UP = 0, /* window: shown with its units; no arguments */
+  QM_EVENT_ACTIVATED = 0,       /* button: pressed; no arguments */
+  QM_EVENT_DROPPED = 3,         /* drop object: something dropped; the first path */
+  QM_EVENT_RIGHT_RELEASE = -5   /* list box: right button released over it, or the
+                                   keyboard's context-menu request; x, y (inside
+                                   the unit) and the modifier state (shift 1,
+                                   control 2, alt 4) */
+};
+
 /* ---- Unit properties (slots 0x10 and 0x14) ----------------------------- */
 
 enum {
   QM_PROP_WINDOW_CAPTION = 1,     /* window: caption text */
   QM_PROP_MENU_DISABLED = 2,      /* menu item: 1 = disabled */
+  QM_PROP_MENU_CHECKED = 3,       /* check item: 1 = checked */
   QM_PROP_DISABLED = 6,           /* button: 1 = disabled */
   QM_PROP_WINDOW_FOLDER_TEXT = 8, /* window: a text the program keeps there; not shown */
   QM_PROP_DROP_SETTING = 11,      /* drop object: a setting, stored and not used */
@@ -128,7 +141,7 @@ enum {
   QM_CMD_REPLACE_TEXT = 0x180,
   QM_CMD_DELETE_FILE = 0x244,
   QM_CMD_FILE_EXISTS = 0x24C,
-  QM_CMD_FILE_SIZE = 0x258,       /* 64-bit byte count in the result word */
+  QM_CMD_FILE_SIZE = 0x258, /* 64-bit byte count in the result word */
   QM_CMD_MESSAGE_BOX = 0x300,
   QM_CMD_ALERT = 0x304,
   QM_CMD_CONTROL_HANDLE = 0x35C, /* unit -> a handle of the kernel's own (unit_of_handle) */
@@ -156,52 +169,61 @@ enum {
 };
 
 /* How QM_SERVICE_DELETE_LISTED takes the file away; without it, for good. */
-enum {
-  QM_DELETE_WAY_FOR_GOOD = 0,
-  QM_DELETE_WAY_TO_TRASH = 1
-};
+enum { QM_DELETE_WAY_FOR_GOOD = 0, QM_DELETE_WAY_TO_TRASH = 1 };
 
 /* ---- Support-library commands (slot 0x08) ------------------------------ */
 
 /* The slot takes the library's index in the image's library table (counted
  * from 0) and the command's offset in that library's command table. */
-enum {
-  QM_EDROP_REGISTER = 0x00,
-  QM_ETHREAD_START = 0x00,
-  QM_ETHREAD_CLOSE_HANDLE = 0x1C
-};
+enum { QM_EDROP_REGISTER = 0x00, QM_ETHREAD_START = 0x00, QM_ETHREAD_CLOSE_HANDLE = 0x1C };
 
 /* ---- Runtime services (slot 0x30) -------------------------------------- */
 
 enum {
-  QM_SERVICE_DIR_SEARCH = 0,        /* pattern text or 0, attribute mask, flag, &handle -> text */
-  QM_SERVICE_DIR_CLOSE = 1,         /* handle */
-  QM_SERVICE_PREPARE_ARRAY = 2,     /* element size, &array variable */
-  QM_SERVICE_REGISTER_EXIT = 3,     /* routine cell address */
+  QM_SERVICE_DIR_SEARCH = 0,         /* pattern text or 0, attribute mask, flag, &handle -> text */
+  QM_SERVICE_DIR_CLOSE = 1,          /* handle */
+  QM_SERVICE_PREPARE_ARRAY = 2,      /* element size, &array variable */
+  QM_SERVICE_REGISTER_EXIT = 3,      /* routine cell address */
   QM_SERVICE_TAKE_SKIPPED_NAMES = 4, /* -> count of names the calling thread's searches
                                        left out (not representable), then reset to 0 */
-  QM_SERVICE_HOLD_RUN_FOLDER = 5,   /* folder text -> new text: empty when held, else the
-                                       system's words for why the folder cannot be (the run held
-                                       before stays held then). The folder stays open until the
-                                       next hold; paths below it are resolved against it
-                                       (searches, sizes, deletions) */
-  QM_SERVICE_LEFT_OUT = 6,          /* what (QM_LEFT_OUT_*) -> count of the held run, once its
-                                       whole tree is read */
-  QM_SERVICE_DELETE_LISTED = 7,     /* file path text, count n, address of n path texts, address
-                                       of a text variable[, QM_DELETE_WAY_*] -> QM_DELETE_*
-                                       outcome. Deletes the held run's listed file (or moves it
-                                       to the desktop's trash) while it and the n listed files
-                                       are unchanged since they were listed; the variable
-                                       receives a new text with the system's words
-                                       (QM_DELETE_FAILED: also a file the trash cannot take,
-                                       which stays) or null */
-  QM_SERVICE_TEXT_CATALOGUE = 8,    /* qm_text_catalogue address -> count of entries taken.
-                                       Handed over before the start window loads; the
-                                       catalogue stays for the whole run */
-  QM_SERVICE_CHOOSE_FOLDER = 9      /* -> 1 when the user chose a folder in the system's
-                                       folder dialog, which is then dropped onto the window
-                                       as a file manager drops it (onto the first unit that
-                                       takes drops); 0 when the dialog was cancelled */
+  QM_SERVICE_HOLD_RUN_FOLDER = 5,    /* folder text -> new text: empty when held, else the
+                                        system's words for why the folder cannot be (the run held
+                                        before stays held then). The folder stays open until the
+                                        next hold; paths below it are resolved against it
+                                        (searches, sizes, deletions) */
+  QM_SERVICE_LEFT_OUT = 6,           /* what (QM_LEFT_OUT_*) -> count of the held run, once its
+                                        whole tree is read */
+  QM_SERVICE_DELETE_LISTED = 7,      /* file path text, count n, address of n path texts, address
+                                        of a text variable[, QM_DELETE_WAY_*] -> QM_DELETE_*
+                                        outcome. Deletes the held run's listed file (or moves it
+                                        to the desktop's trash) while it and the n listed files
+                                        are unchanged since they were listed; the variable
+                                        receives a new text with the system's words
+                                        (QM_DELETE_FAILED: also a file the trash cannot take,
+                                        which stays) or null */
+  QM_SERVICE_TEXT_CATALOGUE = 8,     /* qm_text_catalogue address -> count of entries taken.
+                                        Handed over before the start window loads; the
+                                        catalogue stays for the whole run */
+  QM_SERVICE_CHOOSE_FOLDER = 9       /* -> 1 when the user chose a folder in the system's
+                                        folder dialog, which is then dropped onto the window
+                                        as a file manager drops it (onto the first unit that
+                                        takes drops); 0 when the dialog was cancelled */
+};
+
+/* Settings kept from one run to the next (the user's own: a settings file
+ * on Linux, the registry on Windows; a host's run keeps them for that run
+ * alone). A setting is an integer under a name. */
+enum {
+  QM_SERVICE_READ_SETTING = 20, /* name text, default -> the integer stored under the name, or
+                                   the default when none is */
+  QM_SERVICE_WRITE_SETTING = 21 /* name text, integer -> 0; stores it */
+};
+
+/* For a handler that keeps the window's thread busy for long (a deletion):
+ * the window shows the state the program has written and repaints, taking
+ * no user input meanwhile (it waits until the handler returns). */
+enum {
+  QM_SERVICE_PAINT_PENDING = 22 /* -> 0; on the window's thread only */
 };
 
 /* The program's texts in a further language, handed over with
@@ -228,8 +250,8 @@ typedef struct qm_translation {
 } qm_translation;
 
 typedef struct qm_text_catalogue {
-  const char* source_language;  /* of the program's own texts, e.g. "zh" */
-  const char* language;         /* of the translations, e.g. "en" */
+  const char* source_language; /* of the program's own texts, e.g. "zh" */
+  const char* language;        /* of the translations, e.g. "en" */
   uint32_t count;
   const qm_translation* entries;
 } qm_text_catalogue;
@@ -245,7 +267,8 @@ enum {
   QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS = 3
 };
 
-/* Answers of QM_CMD_MESSAGE_BOX. */
+/* The buttons of QM_CMD_MESSAGE_BOX (its second argument), and its answers. */
+enum { QM_BUTTONS_OK = 0, QM_BUTTONS_OK_CANCEL = 1 };
 enum { QM_ANSWER_OK = 0, QM_ANSWER_CANCEL = 1 };
 
 /* The search handle variable of QM_SERVICE_DIR_SEARCH is pointer-sized
@@ -253,11 +276,7 @@ enum { QM_ANSWER_OK = 0, QM_ANSWER_CANCEL = 1 };
 
 /* ---- Run-time error codes (slot 0x00) ---------------------------------- */
 
-enum {
-  QM_ERROR_INDEX_ABOVE = 1,
-  QM_ERROR_INDEX_BELOW = 4,
-  QM_ERROR_STACK = 6
-};
+enum { QM_ERROR_INDEX_ABOVE = 1, QM_ERROR_INDEX_BELOW = 4, QM_ERROR_STACK = 6 };
 
 /* ---- The thirteen runtime slots ---------------------------------------- */
 
@@ -283,8 +302,9 @@ typedef void (*qm_slot_runtime_error)(uint32_t code, uint32_t routine, uint32_t 
  * routine, position: the calling routine's number and the place of the call
  * in it, which a call with another word count than the function takes
  * reports as run-time error 6. */
-typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count, const uintptr_t* words,
-                                        uint32_t routine, uint32_t position);
+typedef uint64_t (*qm_slot_dll_command)(uint32_t number, uint32_t word_count,
+                                        const uintptr_t* words, uint32_t routine,
+                                        uint32_t position);
 typedef uint64_t (*qm_slot_library_command)(uint32_t library, uint32_t offset, uint32_t count,
                                             const qm_cell* cells);
 typedef uint64_t (*qm_slot_kernel_command)(uint32_t offset, uint32_t count, const qm_cell* cells);
@@ -298,7 +318,8 @@ typedef void (*qm_slot_free)(void* block);
 typedef void (*qm_slot_exit_program)(int32_t code);
 typedef void (*qm_slot_run_message_loop)(void);
 typedef void (*qm_slot_load_start_window)(uint32_t window);
-typedef uint64_t (*qm_slot_runtime_service)(uint32_t service, uint32_t count, const uintptr_t* items);
+typedef uint64_t (*qm_slot_runtime_service)(uint32_t service, uint32_t count,
+                                            const uintptr_t* items);
 
 /* A routine of the application, as the runtime calls it: event handlers get
  * their event's arguments as cells (event -5: three integers; drop event 3: one

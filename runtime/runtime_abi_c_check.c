@@ -5,7 +5,7 @@ QM_EXPORT const qm_support_library* qm_runtime_abi_c_check(void) QM_SUPPORT_LIBR
 
 const qm_support_library* qm_runtime_abi_c_check(void) {
   static const uint32_t kinds[] = {QM_KIND_DROP_OBJECT, 0};
-  static const qm_support_library library = {QM_SUPPORT_LIBRARY_VERSION, "00000000000000000000000000000000", 1, 0, 0, 0, kinds,
-                                             0, 0};
+  static const qm_support_library library = {
+      QM_SUPPORT_LIBRARY_VERSION, "00000000000000000000000000000000", 1, 0, 0, 0, kinds, 0, 0};
   return &library;
 }

@@ -3,7 +3,8 @@
 # parallel disk-usage walker, on a History tree of sparse files.
 #
 #   scripts/bench.sh [--quick] [--tree backup|deep] [--scan | --window |
-#                    --startup | --profile] [--no-cold] [--runs N] [--cache DIR]
+#                    --startup | --profile | --deletion] [--no-cold] [--runs N]
+#                    [--cache DIR]
 #
 # --quick uses 100,000 files instead of 1,000,000. --tree chooses the tree:
 # backup (default), an even grid of folders with names in 1 to 8 versions
@@ -14,7 +15,10 @@
 # figures quickly. --window measures the window alone (start-up and dropped
 # runs), not the scan and deletion.
 # --startup measures only the start-up to the first mapped window and to its
-# first paint (no tree needed), 2 x N pairs. --profile records one
+# first paint (no tree needed), 2 x N pairs. --deletion measures only the
+# window during a deletion from the delete button: the longest stall of its
+# event loop from the confirmation's OK to the end box, on a copy of the tree
+# (N runs). --profile records one
 # quillmark-cli run of the tree on one core with perf (cpu-clock samples, so
 # it works without hardware counters), prints the costliest functions and
 # leaves perf.data in the cache folder. --no-cold leaves out the cold-cache
@@ -40,8 +44,9 @@ startup_only=0
 profile_only=0
 cold=1
 tree_kind=backup
+deletion_only=0
 cache=${QM_BENCH_CACHE:-$(dirname "$repo")/$(basename "$repo")-bench-cache}
-usage="usage: scripts/bench.sh [--quick] [--tree backup|deep] [--scan | --window | --startup | --profile] [--no-cold] [--runs N] [--cache DIR]"
+usage="usage: scripts/bench.sh [--quick] [--tree backup|deep] [--scan | --window | --startup | --profile | --deletion] [--no-cold] [--runs N] [--cache DIR]"
 while (($#)); do
   case $1 in
     --quick) files=100000; runs=3 ;;
@@ -51,6 +56,7 @@ while (($#)); do
     --scan) scan_only=1 ;;
     --window) window_only=1 ;;
     --startup) startup_only=1 ;;
+    --deletion) deletion_only=1 ;;
     --profile) profile_only=1 ;;
     --no-cold) cold=0 ;;
     --runs) runs=$2; shift ;;
@@ -144,6 +150,56 @@ timed() {
   echo "$(awk -v a="$began" -v b="$ended" 'BEGIN {printf "%.3f", b - a}') $(cat "$out.rss")" >"$out"
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
+
+# The window during a deletion: a fresh copy of the tree dropped, the delete
+# button clicked, the confirmation answered with Return, and the window pinged
+# every 10 ms from then until the end box maps.
+if ((deletion_only)); then
+  if [ ! -x "$probe" ] || ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "deletion: cannot measure (needs xvfb-run, xdotool and the probe)" >&2
+    exit 1
+  fi
+  echo "Quillmark deletion bench: $(date -u '+%F %T UTC'), $cores cores ($(uname -r)), commit $(git rev-parse --short HEAD)"
+  cat >"$work/deletion.sh" <<EOF
+set -euo pipefail
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME
+export XDG_RUNTIME_DIR=$work/xdg HOME=$work/home
+mkdir -p -m 700 "\$XDG_RUNTIME_DIR" "\$HOME"
+for ((i = 0; i < $runs; ++i)); do
+  rm -rf "$work/copy"
+  cp -a "$tree" "$work/copy"
+  "$bin/quillmark" >/dev/null 2>&1 &
+  pid=\$!
+  "$bin/window_probe" wait Quillmark 30 >/dev/null
+  read -r _ wx wy _ _ < <("$bin/window_probe" where Quillmark 30)
+  "$probe" drop Quillmark \$pid 160 160 "$work/copy/History" >/dev/null
+  files=\$(find "$work/copy/History" -type f | wc -l)
+  xdotool mousemove \$((wx + 341)) \$((wy + 499)) click 1
+  "$bin/window_probe" where 提示 60 >/dev/null
+  "$probe" watch Quillmark 提示 >"$work/watch" &
+  watcher=\$!
+  sleep 0.5
+  "$bin/window_probe" focus 提示
+  xdotool key Return
+  wait \$watcher
+  left=\$(find "$work/copy/History" -type f | wc -l)
+  echo "deletion files \$((files - left)) \$(cat "$work/watch")"
+  "$bin/window_probe" close Quillmark >/dev/null 2>&1 || true
+  kill \$pid 2>/dev/null || true
+  wait \$pid 2>/dev/null || true
+done
+rm -rf "$work/copy"
+EOF
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/deletion.sh" >"$work/deletion.out" 2>"$work/deletion.err" ||
+    { cat "$work/deletion.err" >&2; exit 1; }
+  # Fields: "deletion files N probes P longest_stall_ms S watched_ms W longest_stall_at_ms A".
+  echo "window during a deletion (Xvfb, $runs runs): the longest answer to a _NET_WM_PING sent every"
+  echo "10 ms from the confirmation's OK to the end box"
+  awk '$1 == "deletion" {printf "  %d files deleted in %.1f s: longest stall %.1f ms (%.1f s in), %d probes\n", $3, $9 / 1000, $7, $11 / 1000, $5}' \
+    "$work/deletion.out"
+  exit 0
+fi
+
 pin=$((cores - 1))
 
 # The files the program lists: regular files, outside ".cache" folders, whose

@@ -23,7 +23,7 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 # The tests that show windows (Wine's windows are X windows) get a virtual
 # display of their own, as QM_TEST_DISPLAY; the others run without one.
-. tools/xvfb/virtual_display.sh
+. tools/desktop_tests/virtual_display.sh
 start_virtual_display
 windows_display=$DISPLAY
 unset DISPLAY
@@ -63,7 +63,7 @@ if [[ -f build/default/app/program_image.c ]]; then
   echo "The Windows image generator wrote the same program_image.c as the Linux one."
 fi
 
-# The shipped quillmark.exe used as a user would (tools/xvfb/
+# The shipped quillmark.exe used as a user would (tools/desktop_tests/
 # windows_session_test.sh), driven by the Linux desktop tests' X11 tools,
 # in Chinese: the zh_CN.UTF-8 locale is generated into the build folder.
 if [[ ! -x build/default/bin/drag_source ]]; then
@@ -72,5 +72,5 @@ if [[ ! -x build/default/bin/drag_source ]]; then
 fi
 export LOCPATH=$PWD/build/windows/locale
 [[ -d $LOCPATH/zh_CN.UTF-8 ]] || { mkdir -p "$LOCPATH" && localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"; }
-tools/xvfb/windows_session_test.sh build/windows/bin/quillmark.exe build/default/bin/window_probe \
-  build/default/bin/drag_source build/default/bin/screen_probe build/windows/tools/xvfb/artifacts
+tools/desktop_tests/windows_session_test.sh build/windows/bin/quillmark.exe build/default/bin/window_probe \
+  build/default/bin/drag_source build/default/bin/screen_probe build/windows/tools/desktop_tests/artifacts

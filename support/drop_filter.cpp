@@ -46,8 +46,7 @@ bool DropFilter::eventFilter(QObject* watched, QEvent* event) {
       onDrop_(window_, unit_, path);
       return true;
     }
-    default:
-      return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
   }
 }
 

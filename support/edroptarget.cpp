@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 #include "platform/path_form.h"
 #include "runtime/runtime_abi.h"
 #include "support/drop_target_view.h"
@@ -16,27 +16,27 @@
 namespace {
 
 enum : uint32_t { kDropObject = QM_KIND_DROP_OBJECT };
-constexpr int32_t kDropEvent = 3;
 
 const qm_kernel_services* kernel = nullptr;
 
 using UnitKey = std::pair<uint32_t, uint32_t>;  // window ID, unit ID
-qm::platform::Mutex registrationsMutex;
+qm::Mutex registrationsMutex;
 std::map<UnitKey, UnitKey> dropObjectOfTarget GUARDED_BY(registrationsMutex);
 
 int deliverDrop(uint32_t window, uint32_t unit, const char* path) {
   UnitKey dropObject;
   {
-    qm::platform::MutexLock lock(registrationsMutex);
+    qm::MutexLock lock(registrationsMutex);
     auto found = dropObjectOfTarget.find({window, unit});
     if (found == dropObjectOfTarget.end()) return 0;
     dropObject = found->second;
   }
   const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
-  const qm_cell argument = path != nullptr ? qm_cell{static_cast<uint32_t>(address),
-                                                     static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
-                                           : qm_cell{0, 0, QM_TAG_OMITTED};
-  kernel->raise_event(dropObject.first, dropObject.second, kDropEvent, 1, &argument);
+  const qm_cell argument = path != nullptr
+                               ? qm_cell{static_cast<uint32_t>(address),
+                                         static_cast<uint32_t>(address >> 32), QM_TAG_TEXT}
+                               : qm_cell{0, 0, QM_TAG_OMITTED};
+  kernel->raise_event(dropObject.first, dropObject.second, QM_EVENT_DROPPED, 1, &argument);
   return 1;
 }
 
@@ -48,7 +48,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
   uint32_t unit = 0;
   if (!kernel->unit_of_handle(handle, &window, &unit)) return 0;
   {
-    qm::platform::MutexLock lock(registrationsMutex);
+    qm::MutexLock lock(registrationsMutex);
     dropObjectOfTarget[{window, unit}] = {cells[0].low, cells[0].high};
   }
   if (void* view = kernel->unit_view(window, unit)) qm::support::watchForDrops(window, unit, view);
@@ -58,7 +58,7 @@ uint64_t registerDropTarget(uint32_t count, const qm_cell* cells) {
 // Each run starts without registrations.
 void attach(const qm_kernel_services* services) {
   kernel = services;
-  qm::platform::MutexLock lock(registrationsMutex);
+  qm::MutexLock lock(registrationsMutex);
   dropObjectOfTarget.clear();
 }
 
@@ -91,7 +91,7 @@ const qm_support_library kLibrary = {
 void qm::support::deliverDroppedPath(uint32_t window, uint32_t unit, std::string_view utf8Path) {
   const std::string path = qm::platform::programPathForm(utf8Path);
   char* text = utf8Path.find('\0') != std::string_view::npos ? nullptr
-                                                              : kernel->text_from_utf8(path.c_str());
+                                                             : kernel->text_from_utf8(path.c_str());
   deliverDrop(window, unit, text);
   if (text != nullptr) kernel->free(text);
 }

@@ -44,7 +44,7 @@ std::optional<std::string> firstDroppedPath(HDROP drop) {
     }
     if (unit >= 0xD800 && unit <= 0xDFFF) return std::nullopt;
   }
-  return fromWide(path);
+  return platform::fromWide(path);
 }
 
 LRESULT CALLBACK dropProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,7 +56,8 @@ LRESULT CALLBACK dropProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     const auto target = reinterpret_cast<uintptr_t>(::GetPropW(window, kTargetProperty));
     // A path that cannot be named in UTF-8 goes on as one holding a NUL
     // byte, which the delivery hands on as a path without a form.
-    deliverDroppedPath(static_cast<uint32_t>(target >> 32), static_cast<uint32_t>(target & 0xFFFFFFFFu),
+    deliverDroppedPath(static_cast<uint32_t>(target >> 32),
+                       static_cast<uint32_t>(target & 0xFFFFFFFFu),
                        path ? std::string_view(*path) : std::string_view("", 1));
     return 0;
   }

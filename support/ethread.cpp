@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 #include "runtime/runtime_abi.h"
 #include "support/library_identities.h"
 
@@ -15,7 +15,7 @@ enum : uint32_t { kStartThread = QM_ETHREAD_START, kCloseHandle = QM_ETHREAD_CLO
 
 const qm_kernel_services* kernel = nullptr;
 std::atomic<int32_t> nextHandle{1};
-qm::platform::Mutex handlesMutex;
+qm::Mutex handlesMutex;
 std::set<int32_t> openHandles GUARDED_BY(handlesMutex);
 
 // Cells: the routine as a subroutine pointer, a value (omitted here) and the
@@ -27,7 +27,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
   if (kernel->start_thread(routine) == 0) return 0;
   int32_t handle = nextHandle.fetch_add(1);
   {
-    qm::platform::MutexLock lock(handlesMutex);
+    qm::MutexLock lock(handlesMutex);
     openHandles.insert(handle);
   }
   if (count >= 3 && qm_cell_address(&cells[2]) != 0)
@@ -37,7 +37,7 @@ uint64_t startThread(uint32_t count, const qm_cell* cells) {
 
 uint64_t closeHandle(uint32_t count, const qm_cell* cells) {
   if (count < 1) return 0;
-  qm::platform::MutexLock lock(handlesMutex);
+  qm::MutexLock lock(handlesMutex);
   return openHandles.erase(static_cast<int32_t>(cells[0].low)) == 1 ? 1 : 0;
 }
 
@@ -45,12 +45,9 @@ void attach(const qm_kernel_services* services) { kernel = services; }
 
 uint64_t command(uint32_t offset, uint32_t count, const qm_cell* cells) {
   switch (offset) {
-    case kStartThread:
-      return startThread(count, cells);
-    case kCloseHandle:
-      return closeHandle(count, cells);
-    default:
-      return 0;
+    case kStartThread: return startThread(count, cells);
+    case kCloseHandle: return closeHandle(count, cells);
+    default: return 0;
   }
 }
 
@@ -61,7 +58,11 @@ const qm_support_library kLibrary = {
     qm::support::kThreadLibrary.identifier,
     qm::support::kThreadLibrary.major,
     qm::support::kThreadLibrary.minor,
-    attach, command, kNoUnitKinds, nullptr, nullptr,
+    attach,
+    command,
+    kNoUnitKinds,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

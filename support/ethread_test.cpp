@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "kernel/support_loader.h"
+#include "kernel/core/support_loader.h"
 #include "kernel/testing/support_folder.h"
 #include "kernel/testing/test_window.h"
 
@@ -31,14 +31,14 @@ class EThreadTest : public ::testing::Test {
     release = false;
     ran = false;
     runtime = std::make_unique<Runtime>(testing::testProgram(code));
-    auto modules =
-        loadSupportLibraries(testing::binFolder(), runtime->program().libraries, Runtime::services());
+    auto modules = loadSupportLibraries(testing::binFolder(), runtime->program().libraries,
+                                        Runtime::services());
     ASSERT_TRUE(modules) << modules.error().message;
     runtime->setSupportModules(std::move(*modules));
   }
   uint64_t library(uint32_t offset, std::vector<qm_cell> cells) {
-    return runtime->libraryCommand(testing::kThreadLibrary, offset, static_cast<uint32_t>(cells.size()),
-                                   cells.data());
+    return runtime->libraryCommand(testing::kThreadLibrary, offset,
+                                   static_cast<uint32_t>(cells.size()), cells.data());
   }
 
   testing::TestCode code;

@@ -24,7 +24,11 @@ const qm_support_library kLibrary = {
     qm::support::kInterfaceLibrary.identifier,
     qm::support::kInterfaceLibrary.major,
     qm::support::kInterfaceLibrary.minor,
-    attach, command, kUnitKinds, createView, nullptr,
+    attach,
+    command,
+    kUnitKinds,
+    createView,
+    nullptr,
 };
 
 }  // namespace

@@ -17,8 +17,9 @@ constexpr int kFontSlot = 0;  // the font WM_SETFONT gave, in the window's extra
 
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
+  ::GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&thisModule), &module);
   return module;
 }
 
@@ -42,21 +43,15 @@ void paint(HWND label) {
 
 LRESULT CALLBACK labelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      paint(label);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(label); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
       ::SetWindowLongPtrW(label, kFontSlot, static_cast<LONG_PTR>(wParam));
       if (LOWORD(lParam)) ::InvalidateRect(label, nullptr, FALSE);
       return 0;
-    case WM_GETFONT:
-      return ::GetWindowLongPtrW(label, kFontSlot);
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    default:
-      return ::DefWindowProcW(label, message, wParam, lParam);
+    case WM_GETFONT: return ::GetWindowLongPtrW(label, kFontSlot);
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    default: return ::DefWindowProcW(label, message, wParam, lParam);
   }
 }
 
@@ -76,10 +71,10 @@ bool registerLabelClass(HINSTANCE instance) {
 void* createTransparentLabel(void* parent, const qm_unit_view_info* info) {
   const HINSTANCE instance = thisModule();
   if (!registerLabelClass(instance)) return nullptr;
-  return ::CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kLabelClass,
-                           toWide(info->text).c_str(), WS_CHILD | (info->shown ? WS_VISIBLE : 0),
-                           info->left, info->top, info->width, info->height, static_cast<HWND>(parent),
-                           nullptr, instance, nullptr);
+  return ::CreateWindowExW(
+      WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kLabelClass, platform::toWide(info->text).c_str(),
+      WS_CHILD | (info->shown ? WS_VISIBLE : 0), info->left, info->top, info->width, info->height,
+      static_cast<HWND>(parent), nullptr, instance, nullptr);
 }
 
 }  // namespace qm::support

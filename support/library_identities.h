@@ -17,9 +17,11 @@ struct LibraryIdentity {
 
 // The kernel itself: library 1 of every image.
 inline constexpr LibraryIdentity kKernelLibrary{"krnln", "d09f2340818511d396f6aaf844c7e325", 5, 7};
-inline constexpr LibraryIdentity kDropTargetLibrary{"edroptarget", "{9DA96BF9CEBD45c5BFCF94CBE61671F5}", 2,
-                                                    0};
-inline constexpr LibraryIdentity kInterfaceLibrary{"iext", "27bb20fdd3e145e4bee3db39ddd6e64c", 2, 0};
-inline constexpr LibraryIdentity kThreadLibrary{"EThread", "5F99C1642A2F4e03850721B4F5D7C3F8", 2, 0};
+inline constexpr LibraryIdentity kDropTargetLibrary{"edroptarget",
+                                                    "{9DA96BF9CEBD45c5BFCF94CBE61671F5}", 2, 0};
+inline constexpr LibraryIdentity kInterfaceLibrary{"iext", "27bb20fdd3e145e4bee3db39ddd6e64c", 2,
+                                                   0};
+inline constexpr LibraryIdentity kThreadLibrary{"EThread", "5F99C1642A2F4e03850721B4F5D7C3F8", 2,
+                                                0};
 
 }  // namespace qm::support

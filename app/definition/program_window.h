@@ -10,19 +10,14 @@ namespace qm {
 
 // Code offsets of the routine cells that the window's events call.
 struct HandlerOffsets {
-  uint32_t windowStartUp = 0;  // the window's event 0
-  uint32_t deletion = 0;       // the delete button's event 0
-  uint32_t contextMenu = 0;    // the source list's event -5
-  uint32_t drop = 0;           // the drop object's event 3
+  uint32_t windowStartUp = 0;  // the window's start-up event
+  uint32_t deletion = 0;       // the delete button's activation
+  uint32_t contextMenu = 0;    // the source list's right release
+  uint32_t drop = 0;           // the drop object's drop event
   uint32_t clear = 0;          // selection of the menu item "清空"
   uint32_t openFolder = 0;     // selection of the menu item "打开文件夹…"
+  uint32_t toggleTrash = 0;    // selection of the check item "删除到回收站"
 };
-
-// Event numbers the window's bindings use.
-inline constexpr int32_t kEventWindowStartUp = 0;
-inline constexpr int32_t kEventButtonActivated = 0;
-inline constexpr int32_t kEventContextMenu = -5;
-inline constexpr int32_t kEventDropped = 3;
 
 WindowDefinition programWindowDefinition(const HandlerOffsets& handlers);
 

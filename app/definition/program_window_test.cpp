@@ -12,7 +12,7 @@ namespace {
 
 using testing::getU32;
 
-constexpr HandlerOffsets kHandlers{0x100, 0x104, 0x108, 0x10C, 0x110};
+constexpr HandlerOffsets kHandlers{0x100, 0x104, 0x108, 0x10C, 0x110, 0x114, 0x118};
 
 std::vector<std::byte> written(const WindowDefinition& definition) {
   auto bytes = writeWindowDefinition(definition);
@@ -25,24 +25,28 @@ std::vector<uint32_t> recordSizes(const std::vector<std::byte>& form) {
   const uint32_t count = getU32(form, 0x1C);
   const uint32_t area = 0x24 + 8 * count;
   std::vector<uint32_t> sizes;
-  for (uint32_t i = 0; i < count; ++i) sizes.push_back(4 + getU32(form, area + getU32(form, 0x24 + 4 * count + 4 * i)));
+  for (uint32_t i = 0; i < count; ++i)
+    sizes.push_back(4 + getU32(form, area + getU32(form, 0x24 + 4 * count + 4 * i)));
   return sizes;
 }
 
 TEST(ProgramWindow, RecordsHaveTheirGoldenSizes) {
   const auto form = written(programWindowDefinition(kHandlers));
-  // The folder item after "清空" is this port's; the rest is the original's.
-  EXPECT_EQ(recordSizes(form), (std::vector<uint32_t>{224, 67, 67, 82, 158, 160, 185, 152, 172, 172, 180, 124}));
-  EXPECT_EQ(form.size(), 0x6F9u + 82 + 8);
-  EXPECT_EQ(getU32(form, 0x20), 0x6F9u + 82 + 8 - 0x24);
+  // The folder item and the trash item after "清空" are this port's; the
+  // rest is the original's.
+  EXPECT_EQ(recordSizes(form),
+            (std::vector<uint32_t>{224, 67, 67, 82, 75, 158, 160, 185, 152, 172, 172, 180, 124}));
+  EXPECT_EQ(form.size(), 0x6F9u + 82 + 75 + 16);
+  EXPECT_EQ(getU32(form, 0x20), 0x6F9u + 82 + 75 + 16 - 0x24);
 }
 
 TEST(ProgramWindow, AFourteenByteCaptionGivesTheLongerSection) {
   WindowDefinition definition = programWindowDefinition(kHandlers);
-  std::get<WindowData>(std::get<Control>(definition.units[0].body).kindData).caption = "QuillmarkQuill";
+  std::get<WindowData>(std::get<Control>(definition.units[0].body).kindData).caption =
+      "QuillmarkQuill";
   const auto form = written(definition);
-  EXPECT_EQ(form.size(), 0x6FEu + 82 + 8);
-  EXPECT_EQ(getU32(form, 0x20), 0x6DAu + 82 + 8);
+  EXPECT_EQ(form.size(), 0x6FEu + 82 + 75 + 16);
+  EXPECT_EQ(getU32(form, 0x20), 0x6DAu + 82 + 75 + 16);
   EXPECT_EQ(recordSizes(form)[0], 229u);
 }
 
@@ -80,9 +84,11 @@ TEST(ProgramWindow, UnitsMatchTheirUtf8Texts) {
       {QM_UNIT_MENU_OPTIONS, QM_TYPE_MENU_ITEM, "", "选项"},
       {QM_UNIT_MENU_CLEAR, QM_TYPE_MENU_ITEM, "", "清空"},
       {QM_UNIT_MENU_OPEN_FOLDER, QM_TYPE_MENU_ITEM, "", "打开文件夹…\tCtrl+O"},
+      {QM_UNIT_MENU_TRASH, QM_TYPE_MENU_ITEM, "", "删除到回收站"},
       {QM_UNIT_LABEL_KEEP, QM_TYPE_TRANSPARENT_LABEL, "透明标签3", "▼保留文件"},
       {QM_UNIT_LABEL_DELETE, QM_TYPE_TRANSPARENT_LABEL, "透明标签2", "▼待删除文件"},
-      {QM_UNIT_LABEL_SOURCE, QM_TYPE_TRANSPARENT_LABEL, "透明标签1", "▼原文件(将 \"History\" 文件夹拖入其中)"},
+      {QM_UNIT_LABEL_SOURCE, QM_TYPE_TRANSPARENT_LABEL, "透明标签1",
+       "▼原文件(将 \"History\" 文件夹拖入其中)"},
       {QM_UNIT_BUTTON_DELETE, QM_TYPE_BUTTON, "按钮1", "删除"},
       {QM_UNIT_LIST_KEEP, QM_TYPE_LIST_BOX, "列表框3", ""},
       {QM_UNIT_LIST_DELETE, QM_TYPE_LIST_BOX, "列表框2", ""},
@@ -156,6 +162,11 @@ TEST(ProgramWindow, EventsCallTheGivenHandlers) {
   EXPECT_EQ(clear.level, 1u);
   EXPECT_FALSE(clear.hidden());
   EXPECT_EQ(clear.selectionHandler, static_cast<int32_t>(kHandlers.clear));
+  EXPECT_FALSE(clear.checkItem());
+  const auto& trash = std::get<MenuItem>(definition.find(QM_UNIT_MENU_TRASH)->body);
+  EXPECT_EQ(trash.level, 1u);
+  EXPECT_TRUE(trash.checkItem());
+  EXPECT_EQ(trash.selectionHandler, static_cast<int32_t>(kHandlers.toggleTrash));
 }
 
 }  // namespace

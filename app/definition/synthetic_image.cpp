@@ -22,7 +22,8 @@ constexpr uint32_t kCaptionFiveLonger = 14;
 // Slot offsets of the slot cells, in code order, from code offset 0x2801.
 constexpr uint32_t kSlotCellsAt = 0x2801;
 constexpr uint32_t kSlotCellStride = 6;
-constexpr uint32_t kSlotOrder[] = {0x24, 0x28, 0x2C, 0x30, 0x20, 0x14, 0x08, 0x0C, 0x10, 0x18, 0x00, 0x04, 0x1C};
+constexpr uint32_t kSlotOrder[] = {0x24, 0x28, 0x2C, 0x30, 0x20, 0x14, 0x08,
+                                   0x0C, 0x10, 0x18, 0x00, 0x04, 0x1C};
 // Where the const, var and code fields and the ID fields lie, 8 bytes apart.
 constexpr uint32_t kConstFieldsAt = 0x0010;
 constexpr uint32_t kVarFieldsAt = 0x0400;
@@ -45,7 +46,10 @@ const std::array<Runs, fmt::kIdGroupCount> kIdRuns = {
          {QM_UNIT_MENU_OPTIONS, 1}},
     Runs{{0, 2}, {1, 1}, {2, 1}, {3, 1}},
     Runs{{QM_LIB_ETHREAD, 5}, {QM_LIB_EDROPTARGET, 1}},
-    Runs{{QM_TYPE_LIST_BOX, 39}, {QM_TYPE_MENU_ITEM, 1}, {QM_TYPE_WINDOW, 1}, {QM_TYPE_DROP_OBJECT, 1}},
+    Runs{{QM_TYPE_LIST_BOX, 39},
+         {QM_TYPE_MENU_ITEM, 1},
+         {QM_TYPE_WINDOW, 1},
+         {QM_TYPE_DROP_OBJECT, 1}},
 };
 
 void put32(std::vector<std::byte>& code, uint32_t at, uint32_t value) {
@@ -66,8 +70,11 @@ ImageContents syntheticImage() {
   WindowDefinition window = programWindowDefinition(kHandlers);
   std::get<WindowData>(std::get<Control>(window.units[0].body).kindData).caption =
       std::string(kCaptionFiveLonger, 'Q');
-  // The original's window has no folder item in its menu.
-  std::erase_if(window.units, [](const UnitRecord& unit) { return unit.id == QM_UNIT_MENU_OPEN_FOLDER; });
+  // The original's window has neither the folder item nor the trash item in
+  // its menu.
+  std::erase_if(window.units, [](const UnitRecord& unit) {
+    return unit.id == QM_UNIT_MENU_OPEN_FOLDER || unit.id == QM_UNIT_MENU_TRASH;
+  });
   auto form = writeWindowDefinition(window);
 
   std::vector<std::byte> code(kSyntheticCodeSize);

@@ -28,14 +28,16 @@ struct SyntheticImage : ::testing::Test {
 
 TEST_F(SyntheticImage, HeaderWordsAndDllTable) {
   const std::pair<uint32_t, uint32_t> words[] = {
-      {0x24, 0x166},  {0x28, 1},      {0x2C, 3},      {0x30, 0},      {0x34, 0x0001012F},
-      {0x38, 4},      {0x3C, 0x3497}, {0x40, 0x166},  {0x44, 0x2CF},  {0x48, 0xA05},
-      {0x4C, 0xA75},  {0x50, 0x351C}, {0x54, 0x166},  {0x58, 0xE8},   {0x5C, 0xF1},
-      {0x60, 0xF1},   {0x64, 0xF1},   {0x68, 0xF8},   {0x6C, 0x102},  {0x70, 0x10F},
+      {0x24, 0x166}, {0x28, 1},      {0x2C, 3},     {0x30, 0},     {0x34, 0x0001012F},
+      {0x38, 4},     {0x3C, 0x3497}, {0x40, 0x166}, {0x44, 0x2CF}, {0x48, 0xA05},
+      {0x4C, 0xA75}, {0x50, 0x351C}, {0x54, 0x166}, {0x58, 0xE8},  {0x5C, 0xF1},
+      {0x60, 0xF1},  {0x64, 0xF1},   {0x68, 0xF8},  {0x6C, 0x102}, {0x70, 0x10F},
       {0x74, 0x120},
   };
-  for (const auto& [offset, value] : words) EXPECT_EQ(getU32(bytes, offset), value) << std::hex << offset;
-  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 0x24, [](std::byte b) { return b == std::byte{0}; }));
+  for (const auto& [offset, value] : words)
+    EXPECT_EQ(getU32(bytes, offset), value) << std::hex << offset;
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 0x24,
+                          [](std::byte b) { return b == std::byte{0}; }));
   EXPECT_EQ(image->entryImageOffset(), 0x3497u);
   EXPECT_EQ(image->contents().entryCodeOffset, 0x27CAu);
 }
@@ -69,7 +71,8 @@ TEST_F(SyntheticImage, FixupsAndIdGroups) {
   // declared end 0x3838; the code holds the drop object's type code there.
   EXPECT_EQ(getU32(bytes, 0x3838), testing::kSyntheticLastIdField);
   EXPECT_EQ(getU32(bytes, 0xCCD + testing::kSyntheticLastIdField), 0x00020001u);
-  EXPECT_TRUE(std::all_of(bytes.begin() + 0x383C, bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + 0x383C, bytes.end(),
+                          [](std::byte b) { return b == std::byte{0}; }));
   EXPECT_EQ(bytes.size(), 0x4000u);
 }
 

@@ -31,7 +31,7 @@ TestProgram& TestProgram::get() {
 }
 
 TestProgram::TestProgram() {
-  auto kernel = cli::KernelModule::load();
+  auto kernel = host::KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "%s\n", kernel.error().message.c_str());
     std::abort();
@@ -59,7 +59,7 @@ int TestProgram::onMessageBox(void* context, const char* title, const char* text
     program.boxes_.wait(wait, [&] { return !program.holding_; });
     wait.release();
   }
-  if (buttons != QM_HOST_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
+  if (buttons != QM_BUTTONS_OK_CANCEL || program.answers_.empty()) return QM_ANSWER_OK;
   const int answer = program.answers_.front();
   program.answers_.pop_front();
   return answer;
@@ -123,7 +123,9 @@ void TestProgram::rightClickSource() {
 
 uint32_t TestProgram::poppedMenu() { return kernel_->host().poppedMenu(host_); }
 
-bool TestProgram::chooseClear() { return kernel_->host().choose(host_, QM_UNIT_MENU_CLEAR) != 0; }
+bool TestProgram::chooseClear() { return choose(QM_UNIT_MENU_CLEAR); }
+
+bool TestProgram::choose(uint32_t item) { return kernel_->host().choose(host_, item) != 0; }
 
 std::string TestProgram::take(char* text) {
   std::string copy = text != nullptr ? text : "";

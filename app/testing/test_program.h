@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
-#include "tools/cli/kernel_module.h"
+#include "kernel/host/kernel_module.h"
 
 namespace qm::app::testing {
 
@@ -46,6 +46,8 @@ class TestProgram {
   void rightClickSource();
   uint32_t poppedMenu();
   bool chooseClear();
+  // Chooses the menu item `item`; false when it is disabled.
+  bool choose(uint32_t item);
 
   std::vector<std::string> texts(uint32_t list);
   std::vector<ListItem> items(uint32_t list);
@@ -62,7 +64,7 @@ class TestProgram {
   static void onAlert(void* context);
   std::string take(char* text);
 
-  std::unique_ptr<cli::KernelModule> kernel_;
+  std::unique_ptr<host::KernelModule> kernel_;
   qm_host* host_ = nullptr;
   std::mutex mutex_;
   std::condition_variable boxes_;

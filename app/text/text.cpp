@@ -81,9 +81,9 @@ int32_t findSubText(const char* text, const char* sought) {
 }
 
 Text replaceText(const char* text, const char* old, const char* replacement) {
-  return Text::adopt(kernelCommand(QM_CMD_REPLACE_TEXT,
-                                   {textArg(text), textArg(old), textArg(replacement), omittedArg(),
-                                    omittedArg(), logicalArg(true)}));
+  return Text::adopt(
+      kernelCommand(QM_CMD_REPLACE_TEXT, {textArg(text), textArg(old), textArg(replacement),
+                                          omittedArg(), omittedArg(), logicalArg(true)}));
 }
 
 }  // namespace qm::app

@@ -28,7 +28,9 @@ class Text {
   bool isNull() const { return data_ == nullptr; }
   // The text's address, null for a null text.
   const char* data() const { return data_; }
-  std::string_view view() const { return data_ != nullptr ? std::string_view(data_) : std::string_view(); }
+  std::string_view view() const {
+    return data_ != nullptr ? std::string_view(data_) : std::string_view();
+  }
   uint32_t length() const { return static_cast<uint32_t>(view().size()); }
 
   // Gives up ownership; the caller releases the value.

@@ -47,7 +47,8 @@ void TextArray::setSize(uint32_t size) {
 
 char* TextArray::slot(uint32_t zeroBasedIndex) const {
   char* element;
-  std::memcpy(&element, static_cast<const char*>(block_) + kHeaderSize + kElementSize * zeroBasedIndex,
+  std::memcpy(&element,
+              static_cast<const char*>(block_) + kHeaderSize + kElementSize * zeroBasedIndex,
               sizeof element);
   return element;
 }

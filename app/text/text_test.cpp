@@ -51,10 +51,17 @@ TEST_F(TextRulesTest, FileSizeKbRoundsUp) {
     std::uintmax_t bytes;
     int64_t kilobytes;
   };
-  const Case cases[] = {{0, 0},       {1, 1},          {1023, 1},          {1024, 1},
-                        {1025, 2},    {1536, 2},       {1048576, 1024},    {1048577, 1025},
+  const Case cases[] = {{0, 0},
+                        {1, 1},
+                        {1023, 1},
+                        {1024, 1},
+                        {1025, 2},
+                        {1536, 2},
+                        {1048576, 1024},
+                        {1048577, 1025},
                         // Files of 2 GiB and more count right.
-                        {2147483648u, 2097152},        {3221225473u, 3145729}};
+                        {2147483648u, 2097152},
+                        {3221225473u, 3145729}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     const std::string path = fileOf(std::string("f").append(std::to_string(c.bytes)), c.bytes);
@@ -69,11 +76,10 @@ TEST_F(TextRulesTest, SizeReadOutLineShowsWholeMebibytes) {
     int64_t kilobytes;
     const char* line;
   };
-  const Case cases[] = {{0, "文件总大小:0M"},         {1023, "文件总大小:0M"},
-                        {1536, "文件总大小:1M"},      {2047, "文件总大小:1M"},
-                        {2048, "文件总大小:2M"},      {10239, "文件总大小:9M"},
-                        {1048576, "文件总大小:1024M"}, {-1, "文件总大小:0M"},
-                        {5368709120, "文件总大小:5242880M"}};
+  const Case cases[] = {
+      {0, "文件总大小:0M"},          {1023, "文件总大小:0M"}, {1536, "文件总大小:1M"},
+      {2047, "文件总大小:1M"},       {2048, "文件总大小:2M"}, {10239, "文件总大小:9M"},
+      {1048576, "文件总大小:1024M"}, {-1, "文件总大小:0M"},   {5368709120, "文件总大小:5242880M"}};
   const std::string label = gbk("文件总大小:");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kilobytes);
@@ -124,8 +130,8 @@ TEST_F(TextRulesTest, TextUpToRightMarkerIsTheRestOfTextBetween) {
     int32_t from;
     const char* result;
   };
-  const Case cases[] = {{"abc(12).zip", 5, "12"}, {"abc(12.zip", 5, ""},  {"a()b", 3, ""},
-                        {"((3))", 2, "(3"},        {"x(7)", 5, ""},        {"版本(3)", 6, "3"}};
+  const Case cases[] = {{"abc(12).zip", 5, "12"}, {"abc(12.zip", 5, ""}, {"a()b", 3, ""},
+                        {"((3))", 2, "(3"},       {"x(7)", 5, ""},       {"版本(3)", 6, "3"}};
   const BetweenMarkers markers("(", ")");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -141,24 +147,35 @@ TEST_F(TextRulesTest, GroupKeyAndVersionMarker) {
     const char* version;  // the version text
   };
   const Case cases[] = {
-      {"plan.~(12).dat", "plan.~().dat", "12"}, {"plan.~(3).dat", "plan.~().dat", "3"},
-      {"plan_~(7).dat", "plan_~().dat", "7"},   {"plan.~(7).csv", "plan.~().csv", "7"},
-      {"plan.~.dat", nullptr, nullptr},         {"readme.txt", nullptr, nullptr},
-      {"x.~(-2).dat", "x.~().dat", "-2"},       {"x.~(3a).dat", "x.~().dat", "3a"},
-      {"x.~().dat", nullptr, nullptr},          {"x.~(abc).dat", nullptr, nullptr},
+      {"plan.~(12).dat", "plan.~().dat", "12"},
+      {"plan.~(3).dat", "plan.~().dat", "3"},
+      {"plan_~(7).dat", "plan_~().dat", "7"},
+      {"plan.~(7).csv", "plan.~().csv", "7"},
+      {"plan.~.dat", nullptr, nullptr},
+      {"readme.txt", nullptr, nullptr},
+      {"x.~(-2).dat", "x.~().dat", "-2"},
+      {"x.~(3a).dat", "x.~().dat", "3a"},
+      {"x.~().dat", nullptr, nullptr},
+      {"x.~(abc).dat", nullptr, nullptr},
       // Nothing before the byte in front of the "~" names no file.
-      {"~(2).dat", nullptr, nullptr},           {"a~(2).dat", nullptr, nullptr},
+      {"~(2).dat", nullptr, nullptr},
+      {"a~(2).dat", nullptr, nullptr},
       {"ab~(2).dat", "ab~().dat", "2"},
       // The marker is the first "~" directly followed by "(": a "(" earlier
       // in the name is no version, and neither is one after a later "~".
-      {"budget(2019).~(3).xlsx", "budget(2019).~().xlsx", "3"}, {"photo(1).jpg", nullptr, nullptr},
-      {"a.~b.~(3).dat", nullptr, nullptr},      {"x~y~(3).dat", nullptr, nullptr},
-      {"a.~ (3).dat", nullptr, nullptr},        {"p.~(1.dat", nullptr, nullptr},
-      {"p.~((2)).dat", "p.~()).dat", "(2"},     {"a\\b.~(2).dat", "a\\b.~().dat", "2"},
+      {"budget(2019).~(3).xlsx", "budget(2019).~().xlsx", "3"},
+      {"photo(1).jpg", nullptr, nullptr},
+      {"a.~b.~(3).dat", nullptr, nullptr},
+      {"x~y~(3).dat", nullptr, nullptr},
+      {"a.~ (3).dat", nullptr, nullptr},
+      {"p.~(1.dat", nullptr, nullptr},
+      {"p.~((2)).dat", "p.~()).dat", "(2"},
+      {"a\\b.~(2).dat", "a\\b.~().dat", "2"},
       {"h.~(99999999999).dat", "h.~().dat", "99999999999"},
       {"v.~(1)(2).dat", "v.~()(2).dat", "1"},
       // 亊 is 0x81 0x7E: its second byte is no "~".
-      {"亊.~(4).dat", "亊.~().dat", "4"},       {"亊(4).dat", nullptr, nullptr},
+      {"亊.~(4).dat", "亊.~().dat", "4"},
+      {"亊(4).dat", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +197,8 @@ TEST(TextValueTest, EqualityAndTruncation) {
     double value;
     int64_t truncated;
   };
-  for (const Case c : {Case{2.5, 2}, {-2.5, -2}, {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {1023.999, 1023}}) {
+  for (const Case c :
+       {Case{2.5, 2}, {-2.5, -2}, {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {1023.999, 1023}}) {
     EXPECT_EQ(truncateToInteger(c.value), c.truncated) << c.value;
   }
 }

@@ -1,5 +1,6 @@
 // The main window's small handlers: start-up, the source list's context
-// menu, clearing the lists and choosing a folder.
+// menu, clearing the lists, choosing a folder and the choice between deleting
+// and the trash.
 #include "app/bound_cells.h"
 #include "app/units.h"
 #include "app/routines.h"
@@ -24,9 +25,10 @@ extern "C" void qm_app_context_menu(uint32_t, const qm_cell*) {
   // using the lists.
   const bool disabled = listCount(Cell::IdListSource) == 0 || runState().active();
   writeProperty(Cell::IdMenuClear, QM_PROP_MENU_DISABLED, disabled ? 1 : 0);
-  kernelCommand(QM_CMD_POP_UP_MENU, {unitArg(Cell::IdWindowUnit, Cell::IdTypeWindow),
-                             unitArg(Cell::IdMenuOptions, Cell::IdTypeMenuItem), omittedArg(),
-                             omittedArg()});
+  writeProperty(Cell::IdMenuTrash, QM_PROP_MENU_CHECKED, deletingToTrash() ? 1 : 0);
+  kernelCommand(QM_CMD_POP_UP_MENU,
+                {unitArg(Cell::IdWindowUnit, Cell::IdTypeWindow),
+                 unitArg(Cell::IdMenuOptions, Cell::IdTypeMenuItem), omittedArg(), omittedArg()});
 }
 
 extern "C" void qm_app_clear_lists(uint32_t, const qm_cell*) {
@@ -41,4 +43,11 @@ extern "C" void qm_app_clear_lists(uint32_t, const qm_cell*) {
 // takes it in with the same checks as a folder a file manager dropped.
 extern "C" void qm_app_open_folder(uint32_t, const qm_cell*) {
   qm::app::runtimeService(QM_SERVICE_CHOOSE_FOLDER, {});
+}
+
+extern "C" void qm_app_toggle_trash(uint32_t, const qm_cell*) {
+  using namespace qm::app;
+  const bool toTrash = !deletingToTrash();
+  setDeletingToTrash(toTrash);
+  writeProperty(Cell::IdMenuTrash, QM_PROP_MENU_CHECKED, toTrash ? 1 : 0);
 }

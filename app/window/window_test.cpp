@@ -25,8 +25,8 @@ constexpr char kDone[] = "[提示] 处理完毕！";
 
 // The confirmation of the deletion of `files` files of `size` in `folder`.
 std::string confirmation(int files, const std::string& size, const std::string& folder) {
-  return "[提示] 此操作不可逆，确认删除？\n将删除 " + std::to_string(files) + " 个文件（共 " + size +
-         "），位于：" + folder;
+  return "[提示] 此操作不可逆，确认删除？\n将删除 " + std::to_string(files) + " 个文件（共 " +
+         size + "），位于：" + folder;
 }
 
 TestProgram& program() { return TestProgram::get(); }
@@ -85,7 +85,9 @@ class WindowTest : public ::testing::Test {
   }
 
   std::string history() const { return (work_.path() / "History").string(); }
-  fs::path inHistory(const std::string& relative) const { return work_.path() / "History" / relative; }
+  fs::path inHistory(const std::string& relative) const {
+    return work_.path() / "History" / relative;
+  }
 
   TempFolder work_{"Work"};
 };
@@ -175,7 +177,8 @@ TEST_F(WindowTest, FilesThatCouldNotBeDeletedAreNamed) {
   fs::create_directory(inHistory("plan.~(1).dat"));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", confirm(), "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（列出后已被改动）"}));
+            (Texts{"alert", confirm(),
+                   "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（列出后已被改动）"}));
   EXPECT_TRUE(allListsEmpty());
 }
 
@@ -212,9 +215,50 @@ TEST_F(WindowTest, TheConfirmationSaysHowManyFilesHowMuchAndWhere) {
       << "1100 + 1024 KB";
 }
 
+bool trashChecked() {
+  program().rightClickSource();
+  return program().integerProperty(QM_UNIT_MENU_TRASH, QM_PROP_MENU_CHECKED) == 1;
+}
+
+TEST_F(WindowTest, WithTheTrashItemCheckedTheOlderVersionsGoToTheTrashOrStay) {
+  ASSERT_FALSE(trashChecked()) << "off by default";
+  ASSERT_TRUE(program().choose(QM_UNIT_MENU_TRASH));
+  ASSERT_TRUE(trashChecked());
+  // The trash of this test's own data folder, never the user's.
+  const fs::path data = work_.path() / "data";
+  ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+  const std::string question =
+      "[提示] 确认将这些文件移到回收站？\n将删除 1 个文件（共 0M），位于：" + history();
+
+  scanPlanVersions();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(program().takeEvents(), (Texts{"alert", question, kDone}));
+  EXPECT_FALSE(fs::exists(inHistory("plan.~(1).dat")));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(2).dat")));
+  EXPECT_TRUE(fs::exists(data / "Trash/files/plan.~(1).dat"));
+  EXPECT_TRUE(fs::exists(data / "Trash/info/plan.~(1).dat.trashinfo"));
+
+  // A trash that cannot take the file: it stays, named with why.
+  fs::remove_all(data / "Trash");
+  work_.file("data/Trash/files");
+  scanPlanVersions();
+  ASSERT_TRUE(program().pressDelete());
+  EXPECT_EQ(
+      program().takeEvents(),
+      (Texts{"alert", question,
+             "[提示] 处理完毕！未能删除 1 个文件：plan.~(1).dat（cannot make the trash folder " +
+                 (data / "Trash/files").string() + ": Not a directory）"}));
+  EXPECT_TRUE(fs::exists(inHistory("plan.~(1).dat")));
+
+  ASSERT_TRUE(program().choose(QM_UNIT_MENU_TRASH));
+  EXPECT_FALSE(trashChecked());
+  unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(WindowTest, OnlyFilesUnchangedSinceTheScanBesideUnchangedNewestVersionsAreDeleted) {
   constexpr char kNewestChanged[] =
-      "[提示] 处理完毕！未能删除 2 个文件：a.~(1).dat（其最新版本已改动）、a.~(2).dat（其最新版本已改动）";
+      "[提示] 处理完毕！未能删除 2 "
+      "个文件：a.~(1).dat（其最新版本已改动）、a.~(2).dat（其最新版本已改动）";
   struct Case {
     const char* what;
     void (*change)(const fs::path& history);
@@ -225,23 +269,29 @@ TEST_F(WindowTest, OnlyFilesUnchangedSinceTheScanBesideUnchangedNewestVersionsAr
       {"nothing changed", [](const fs::path&) {}, kDone, {}},
       {"an older version written to",
        [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "more"; },
-       "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（列出后已被改动）", {"a.~(1).dat"}},
+       "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（列出后已被改动）",
+       {"a.~(1).dat"}},
       {"the newest version still being written",
        [](const fs::path& h) { std::ofstream(h / "a.~(3).dat", std::ios::app) << "more"; },
-       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
+       kNewestChanged,
+       {"a.~(1).dat", "a.~(2).dat"}},
       {"the newest version replaced",
        [](const fs::path& h) {
          std::ofstream(h / "new", std::ios::binary) << std::string(1024, 'x');
          fs::rename(h / "new", h / "a.~(3).dat");
        },
-       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
-      {"the newest version removed", [](const fs::path& h) { fs::remove(h / "a.~(3).dat"); },
-       kNewestChanged, {"a.~(1).dat", "a.~(2).dat"}},
+       kNewestChanged,
+       {"a.~(1).dat", "a.~(2).dat"}},
+      {"the newest version removed",
+       [](const fs::path& h) { fs::remove(h / "a.~(3).dat"); },
+       kNewestChanged,
+       {"a.~(1).dat", "a.~(2).dat"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clearLists();
-    for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat", "b.~(2).dat"}) {
+    for (const char* name :
+         {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat", "b.~(2).dat"}) {
       work_.file(std::string("History/") + name, 1024);
     }
     program().dropAndWait(history());
@@ -276,7 +326,8 @@ TEST_F(WindowTest, AFolderSwappedForALinkCannotRedirectADeletion) {
   fs::create_directory_symlink(outside.path(), inHistory("sub"));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", confirm(), "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat（列出后已被改动）"}));
+            (Texts{"alert", confirm(),
+                   "[提示] 处理完毕！未能删除 1 个文件：sub/a.~(1).dat（列出后已被改动）"}));
   EXPECT_TRUE(fs::exists(bait));
   EXPECT_TRUE(fs::exists(inHistory("sub_moved/a.~(1).dat")));
 }

@@ -145,7 +145,9 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
   const auto nameAt = [&run](uint32_t index) {
     return run.names.element(static_cast<int32_t>(index + 1), kRunFilePlace);
   };
-  const auto keyAt = [&](uint32_t index) { return GroupKeyPieces(nameAt(index), run.spans[index]); };
+  const auto keyAt = [&](uint32_t index) {
+    return GroupKeyPieces(nameAt(index), run.spans[index]);
+  };
   std::vector<bool> kept(run.spans.size(), true);
   std::vector<HashedFile> hashed;
   hashed.reserve(static_cast<std::size_t>(std::count_if(

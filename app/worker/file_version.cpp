@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/gb18030.h"
+
 namespace qm::app {
 
 namespace {
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-// Bytes in the GB18030 character that starts at `at`: a byte 0x81-0xFE leads
-// a two-byte character, or a four-byte one when a digit follows it.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x81 || lead == 0xFF) return 1;
-  const bool fourBytes = at + 1 < text.size() && isDigit(static_cast<unsigned char>(text[at + 1]));
-  return std::min<std::size_t>(fourBytes ? 4 : 2, text.size() - at);
-}
 
 // By value: fewer digits is lower, then byte order (no leading zeros).
 bool isLowerRun(const std::string& a, const std::string& b) {
@@ -34,9 +27,8 @@ bool isLowerRunSequence(const std::vector<std::string>& a, const std::vector<std
 }
 
 bool isAboveZero(const FileVersion& version) {
-  return !version.negative &&
-         std::any_of(version.runs.begin(), version.runs.end(),
-                     [](const std::string& run) { return !run.empty(); });
+  return !version.negative && std::any_of(version.runs.begin(), version.runs.end(),
+                                          [](const std::string& run) { return !run.empty(); });
 }
 
 // The versions above 0 that no other is higher than, in source-list order.
@@ -55,7 +47,8 @@ std::vector<std::size_t> greatestVersions(const std::vector<std::optional<FileVe
     const std::string* top = nullptr;
     for (std::size_t i : alive) {
       const auto& runs = versions[i]->runs;
-      if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth]))) top = &runs[depth];
+      if (runs.size() > depth && (top == nullptr || isLowerRun(*top, runs[depth])))
+        top = &runs[depth];
     }
     // The versions still on the path move to the front, in their order.
     std::size_t onPath = 0;
@@ -80,7 +73,7 @@ std::optional<FileVersion> parseFileVersion(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     if (!isDigit(static_cast<unsigned char>(text[at]))) {
-      at += characterLength(text, at);
+      at += gb18030::characterLength(text, at);
       continue;
     }
     if (version.runs.empty()) version.negative = at > 0 && text[at - 1] == '-';

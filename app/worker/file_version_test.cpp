@@ -54,15 +54,51 @@ TEST(FileVersionTest, OnlyDigitCharactersCount) {
   EXPECT_FALSE(parseFileVersion("-"));
   // A four-byte GB18030 character holds digit bytes that are no digits.
   EXPECT_FALSE(parseFileVersion("\x81\x30\x81\x30"));
-  EXPECT_EQ(versionOf("\x81\x39\xEE\x39" "7").runs, (std::vector<std::string>{"7"}));
+  EXPECT_EQ(versionOf("\x81\x39\xEE\x39"
+                      "7")
+                .runs,
+            (std::vector<std::string>{"7"}));
   // A two-byte character's second byte may be any byte from 0x40 on.
-  EXPECT_EQ(versionOf("\xB0\xA1" "5").runs, (std::vector<std::string>{"5"}));
+  EXPECT_EQ(versionOf("\xB0\xA1"
+                      "5")
+                .runs,
+            (std::vector<std::string>{"5"}));
   // A character cut short by the end of the text ends there.
   EXPECT_FALSE(parseFileVersion("\x81"));
   const FileVersion zeros = versionOf("x-007.000");
   EXPECT_TRUE(zeros.negative);
   EXPECT_EQ(zeros.runs, (std::vector<std::string>{"7", ""}));
   EXPECT_EQ(zeros.text, "x-007.000");
+}
+
+// The keep rule alone, over the versions of one group in source-list order
+// ("" for a file without a version); the end-to-end cases are the worker's.
+TEST(FileVersionTest, KeepsTheGreatestVersionsAndWhatIsNotLowerThanThem) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> versions;
+    std::vector<bool> kept;
+  };
+  const Case cases[] = {
+      {"one file", {"5"}, {true}},
+      {"the newest of three", {"1", "12", "3"}, {false, true, false}},
+      {"dates, run by run", {"2024-12-24", "2024-03-01"}, {true, false}},
+      {"one version written two ways", {"01", "1", "0"}, {true, true, false}},
+      {"a file without a version", {"", "2", "1"}, {true, true, false}},
+      {"neither of two is higher", {"2", "2.1", "1.9"}, {true, true, false}},
+      {"lower than the one kept", {"2.1", "3", "2"}, {false, true, false}},
+      {"negative, below a kept one", {"-3", "4"}, {false, true}},
+      {"none above 0", {"0", "-1"}, {true, true}},
+      {"0 below a kept one", {"0", "2"}, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::optional<FileVersion>> versions;
+    for (const char* text : c.versions) {
+      versions.push_back(*text == '\0' ? std::nullopt : std::optional(versionOf(text)));
+    }
+    EXPECT_EQ(keptFilesOfGroup(versions), c.kept);
+  }
 }
 
 }  // namespace

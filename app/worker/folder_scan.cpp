@@ -32,8 +32,8 @@ constexpr CodePlace kNameTextPlace{kScanRoutine, 0x186};
 Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* handle) {
   const auto patternAddress =
       pattern != nullptr ? reinterpret_cast<uintptr_t>(pattern->data()) : uintptr_t{0};
-  return Text::adopt(runtimeService(QM_SERVICE_DIR_SEARCH,
-                                    {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
+  return Text::adopt(runtimeService(
+      QM_SERVICE_DIR_SEARCH, {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
 }
 
 // The folder text that the per-file handler wrote last in this thread's
@@ -45,9 +45,10 @@ thread_local std::optional<std::string> writtenFolderText;
 void scanFolder(const char* folder, const char* pattern, Cell handler) {
   const std::string_view separator = constText(Cell::ConstSeparator);
   const Text last = rightText(folder, 1);
-  const std::string_view folderText = folder != nullptr ? std::string_view(folder) : std::string_view();
+  const std::string_view folderText =
+      folder != nullptr ? std::string_view(folder) : std::string_view();
   const Text prefix = textEquals(last.view(), separator) ? Text::copyOf(folderText)
-                                                          : joinTexts({folderText, separator});
+                                                         : joinTexts({folderText, separator});
   const auto routineAddress =
       static_cast<uintptr_t>(kernelCommand(QM_CMD_TO_INTEGER, {subroutineArg(handler)}));
   qm_routine routine;

@@ -5,7 +5,7 @@
 namespace qm::app {
 
 bool RunState::requestScan(DroppedPath path) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) {
     waiting_ = std::move(path);
     return false;
@@ -22,39 +22,39 @@ std::optional<DroppedPath> RunState::finish() {
 }
 
 std::optional<DroppedPath> RunState::finishScan() {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return finish();
 }
 
 void RunState::abandonScan() {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   phase_ = Phase::Idle;
 }
 
 bool RunState::beginDeletion() {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   if (phase_ != Phase::Idle) return false;
   phase_ = Phase::Deleting;
   return true;
 }
 
 std::optional<DroppedPath> RunState::finishDeletion() {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return finish();
 }
 
 bool RunState::active() const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return phase_ != Phase::Idle;
 }
 
 void RunState::setListsRoot(std::string_view folder) {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   listsRoot_ = std::string(folder);
 }
 
 std::string RunState::listsRoot() const {
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   return listsRoot_;
 }
 

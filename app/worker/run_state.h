@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::app {
 
@@ -47,7 +47,7 @@ class RunState {
 
   std::optional<DroppedPath> finish() REQUIRES(mutex_);
 
-  mutable platform::Mutex mutex_;
+  mutable Mutex mutex_;
   Phase phase_ GUARDED_BY(mutex_) = Phase::Idle;
   std::optional<DroppedPath> waiting_ GUARDED_BY(mutex_);
   std::string listsRoot_ GUARDED_BY(mutex_);

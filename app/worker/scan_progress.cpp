@@ -34,9 +34,8 @@ void ScanProgress::count(std::string_view folder) {
   if (files_ > 1 && now - shownAt_ < kShowEvery) return;
   shownAt_ = now;
   const Text figure = integerText(files_);
-  const Text caption =
-      joinTexts({plainCaption_.view(), constText(Cell::ConstProgressPrefix), figure.view(),
-                 constText(Cell::ConstProgressSuffix), folder});
+  const Text caption = joinTexts({plainCaption_.view(), constText(Cell::ConstProgressPrefix),
+                                  figure.view(), constText(Cell::ConstProgressSuffix), folder});
   setWindowCaption(caption.data());
 }
 

@@ -23,7 +23,8 @@ int64_t leftOut(uintptr_t what) {
 // "3 个文件、1 个文件夹", leaving out a count of 0.
 std::string countsText(int64_t files, int64_t folders) {
   std::string text;
-  if (files > 0) text += std::string(integerText(files).view()) + constText(Cell::ConstLeftOutFiles);
+  if (files > 0)
+    text += std::string(integerText(files).view()) + constText(Cell::ConstLeftOutFiles);
   if (files > 0 && folders > 0) text += constText(Cell::ConstNameJoiner);
   if (folders > 0) {
     text += std::string(integerText(folders).view()) + constText(Cell::ConstLeftOutFolders);
@@ -46,7 +47,8 @@ void warnOfLeftOut() {
   if (namelessFiles + namelessFolders > 0) {
     addReason(Cell::ConstReasonNameless, countsText(namelessFiles, namelessFolders));
   }
-  if (unreadableFolders > 0) addReason(Cell::ConstReasonUnreadable, countsText(0, unreadableFolders));
+  if (unreadableFolders > 0)
+    addReason(Cell::ConstReasonUnreadable, countsText(0, unreadableFolders));
   if (otherFileSystemFolders > 0) {
     addReason(Cell::ConstReasonOtherFileSystem, countsText(0, otherFileSystemFolders));
   }
@@ -56,13 +58,13 @@ void warnOfLeftOut() {
       joinTexts({constText(Cell::ConstSkippedPrefix), counts, constText(Cell::ConstLeftOutMiddle),
                  reasons, constText(Cell::ConstLeftOutEnd)});
   alertSignal();
-  messageBox(message.data(), 0, constText(Cell::ConstWarningTitle));
+  messageBox(message.data(), QM_BUTTONS_OK, constText(Cell::ConstWarningTitle));
 }
 
 // Nothing is scanned and the lists stay as they are.
 void refuseDrop(const char* message) {
   alertSignal();
-  messageBox(message, 0, constText(Cell::ConstWarningTitle));
+  messageBox(message, QM_BUTTONS_OK, constText(Cell::ConstWarningTitle));
   endOfRunSteps();
 }
 
@@ -90,10 +92,9 @@ void runWorker() {
   const Text whyNot = Text::adopt(
       runtimeService(QM_SERVICE_HOLD_RUN_FOLDER, {reinterpret_cast<uintptr_t>(droppedPathData())}));
   if (!whyNot.view().empty()) {
-    const Text message =
-        joinTexts({constText(Cell::ConstOpenFailedPrefix), droppedPath(),
-                   constText(Cell::ConstOpenFailedMiddle), whyNot.view(),
-                   constText(Cell::ConstOpenFailedEnd)});
+    const Text message = joinTexts({constText(Cell::ConstOpenFailedPrefix), droppedPath(),
+                                    constText(Cell::ConstOpenFailedMiddle), whyNot.view(),
+                                    constText(Cell::ConstOpenFailedEnd)});
     refuseDrop(message.data());
     return;
   }

@@ -106,8 +106,8 @@ TEST_F(WorkerTest, AFolderThatCannotBeOpenedIsRefusedAndTheListsStay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     program().dropAndWait(c.path);
-    EXPECT_EQ(program().takeEvents(),
-              (Texts{"alert", "[警告] 无法打开文件夹“" + c.path + "”（" + c.why + "），禁止拖入！"}));
+    EXPECT_EQ(program().takeEvents(), (Texts{"alert", "[警告] 无法打开文件夹“" + c.path + "”（" +
+                                                          c.why + "），禁止拖入！"}));
     EXPECT_EQ(source(), before) << "nothing listed";
     EXPECT_TRUE(deleteEnabled()) << "the delete list still holds a file of the run before";
   }
@@ -224,8 +224,11 @@ TEST_F(WorkerTest, NamesThatCannotBeShownAreLeftOutWithOneWarning) {
   work.file("History/\xff\xfe.~(1).dat");
   work.file("History/sub/\xff.~(2).dat");
   program().dropAndWait((work.path() / "History").string());
-  EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[警告] 有 2 个文件未能列出，已略过，其中的文件不会被删除（名称无法识别：2 个文件）。"}));
+  EXPECT_EQ(
+      program().takeEvents(),
+      (Texts{
+          "alert",
+          "[警告] 有 2 个文件未能列出，已略过，其中的文件不会被删除（名称无法识别：2 个文件）。"}));
   EXPECT_EQ(source().size(), 3u);
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "待删除大小:0M"}));
 }
@@ -252,10 +255,11 @@ TEST_F(WorkerTest, TheWarningCountsTheFilesAndFoldersLeftOutAndWhy) {
 
   program().dropAndWait((work.path() / "History").string());
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[警告] 有 3 个文件、2 个文件夹未能列出，已略过，其中的文件不会被删除"
-                            "（名称无法识别：3 个文件、2 个文件夹）。"}));
-  EXPECT_EQ(source(), (Texts{"a.~(1).dat", "a.~(2).dat", "v.~(1).dat", "v.~(2).dat",
-                             "文件总大小:0M"}));
+            (Texts{"alert",
+                   "[警告] 有 3 个文件、2 个文件夹未能列出，已略过，其中的文件不会被删除"
+                   "（名称无法识别：3 个文件、2 个文件夹）。"}));
+  EXPECT_EQ(source(),
+            (Texts{"a.~(1).dat", "a.~(2).dat", "v.~(1).dat", "v.~(2).dat", "文件总大小:0M"}));
   EXPECT_EQ(deletions(), (Texts{"a.~(1).dat", "v.~(1).dat", "待删除大小:0M"}));
   ASSERT_TRUE(program().pressDelete());
   EXPECT_EQ(program().takeEvents(),
@@ -279,8 +283,9 @@ TEST_F(WorkerTest, TheWarningCountsAFolderThatCannotBeRead) {
   program().dropAndWait((work.path() / "History").string());
   fs::permissions(work.path() / "History/locked", fs::perms::owner_all);
   EXPECT_EQ(program().takeEvents(),
-            (Texts{"alert", "[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除"
-                            "（无法读取：1 个文件夹）。"}));
+            (Texts{"alert",
+                   "[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除"
+                   "（无法读取：1 个文件夹）。"}));
   EXPECT_EQ(source(), (Texts{"a.txt", "文件总大小:0M"}));
 }
 
@@ -302,7 +307,8 @@ TEST_F(WorkerTest, VersionsOfOneFileAreGroupedWhateverOrderTheFolderHoldsThemIn)
   TempFolder work("V");
   for (int version = 40; version >= 1; --version) {
     work.file("History/plan.~(" + std::to_string(version) + ").dat");
-    work.file("History/note" + std::to_string(version % 3) + ".~(" + std::to_string(version) + ").txt");
+    work.file("History/note" + std::to_string(version % 3) + ".~(" + std::to_string(version) +
+              ").txt");
   }
   program().dropAndWait((work.path() / "History").string());
   EXPECT_EQ(keep(), (Texts{"note0.~(39).txt", "note1.~(40).txt", "note2.~(38).txt",
@@ -423,49 +429,84 @@ TEST_F(ClassificationTest, KeepRules) {
     Texts deleted;
   };
   const Case cases[] = {
-      {"versions compare as numbers", {"a.~(12).d", "a.~(3).d", "a.~(9).d"}, {"a.~(12).d"},
+      {"versions compare as numbers",
+       {"a.~(12).d", "a.~(3).d", "a.~(9).d"},
+       {"a.~(12).d"},
        {"a.~(3).d", "a.~(9).d"}},
       {"lone file without version", {"plan.~.dat"}, {"plan.~.dat"}, {}},
       // The versions of one file: the same name once the version text is out.
-      {"another ending is another file", {"budget.~(5).xlsx", "budget.~(7).csv", "budget.~(8).xlsx"},
-       {"budget.~(7).csv", "budget.~(8).xlsx"}, {"budget.~(5).xlsx"}},
-      {"the same version of two files", {"report.~(3).doc", "report.~(3).pdf"},
-       {"report.~(3).doc", "report.~(3).pdf"}, {}},
-      {"another text before the marker", {"plan.~(12).dat", "plan_~(7).dat"},
-       {"plan.~(12).dat", "plan_~(7).dat"}, {}},
-      {"groups wherever they stand", {"a.~(1).txt", "a.~(1).zip", "a.~(2).txt"},
-       {"a.~(1).zip", "a.~(2).txt"}, {"a.~(1).txt"}},
-      {"versions apart in folder order", {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"},
-       {"note.~(1).dat", "plan.~(2).dat"}, {"plan.~(1).dat"}},
-      {"negative versions never win", {"x.~(-2).dat", "x.~(1).dat"}, {"x.~(1).dat"}, {"x.~(-2).dat"}},
-      {"no version above 0 keeps the whole group", {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"},
-       {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"}, {}},
+      {"another ending is another file",
+       {"budget.~(5).xlsx", "budget.~(7).csv", "budget.~(8).xlsx"},
+       {"budget.~(7).csv", "budget.~(8).xlsx"},
+       {"budget.~(5).xlsx"}},
+      {"the same version of two files",
+       {"report.~(3).doc", "report.~(3).pdf"},
+       {"report.~(3).doc", "report.~(3).pdf"},
+       {}},
+      {"another text before the marker",
+       {"plan.~(12).dat", "plan_~(7).dat"},
+       {"plan.~(12).dat", "plan_~(7).dat"},
+       {}},
+      {"groups wherever they stand",
+       {"a.~(1).txt", "a.~(1).zip", "a.~(2).txt"},
+       {"a.~(1).zip", "a.~(2).txt"},
+       {"a.~(1).txt"}},
+      {"versions apart in folder order",
+       {"plan.~(1).dat", "note.~(1).dat", "plan.~(2).dat"},
+       {"note.~(1).dat", "plan.~(2).dat"},
+       {"plan.~(1).dat"}},
+      {"negative versions never win",
+       {"x.~(-2).dat", "x.~(1).dat"},
+       {"x.~(1).dat"},
+       {"x.~(-2).dat"}},
+      {"no version above 0 keeps the whole group",
+       {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"},
+       {"x.~(-2).dat", "x.~(-1).dat", "x.~(0).dat"},
+       {}},
       {"all singletons", {"a.~(1).dat", "b.~(1).dat"}, {"a.~(1).dat", "b.~(1).dat"}, {}},
       // The version comes from the marker after the "~", not from an earlier "(".
       {"parentheses before the marker",
        {"budget(2019).~(1).xlsx", "budget(2019).~(2).xlsx", "budget(2019).~(3).xlsx"},
-       {"budget(2019).~(3).xlsx"}, {"budget(2019).~(1).xlsx", "budget(2019).~(2).xlsx"}},
+       {"budget(2019).~(3).xlsx"},
+       {"budget(2019).~(1).xlsx", "budget(2019).~(2).xlsx"}},
       {"dates as versions",
        {"report.~(2024-01-05).doc", "report.~(2024-12-24).doc", "report.~(2024-03-01).doc"},
-       {"report.~(2024-12-24).doc"}, {"report.~(2024-01-05).doc", "report.~(2024-03-01).doc"}},
-      {"past 2^31", {"x.~(2147483647).dat", "x.~(2147483648).dat"}, {"x.~(2147483648).dat"},
+       {"report.~(2024-12-24).doc"},
+       {"report.~(2024-01-05).doc", "report.~(2024-03-01).doc"}},
+      {"past 2^31",
+       {"x.~(2147483647).dat", "x.~(2147483648).dat"},
+       {"x.~(2147483648).dat"},
        {"x.~(2147483647).dat"}},
-      {"past 2^64", {"y.~(18446744073709551616).dat", "y.~(18446744073709551615).dat"},
-       {"y.~(18446744073709551616).dat"}, {"y.~(18446744073709551615).dat"}},
-      {"equal values written apart are all kept", {"a.~(01).dat", "a.~(1).dat", "a.~(0).dat"},
-       {"a.~(01).dat", "a.~(1).dat"}, {"a.~(0).dat"}},
-      {"neither of 2 and 2.1 is lower", {"v.~(2).d", "v.~(2.1).d", "v.~(1).d"},
-       {"v.~(2).d", "v.~(2.1).d"}, {"v.~(1).d"}},
+      {"past 2^64",
+       {"y.~(18446744073709551616).dat", "y.~(18446744073709551615).dat"},
+       {"y.~(18446744073709551616).dat"},
+       {"y.~(18446744073709551615).dat"}},
+      {"equal values written apart are all kept",
+       {"a.~(01).dat", "a.~(1).dat", "a.~(0).dat"},
+       {"a.~(01).dat", "a.~(1).dat"},
+       {"a.~(0).dat"}},
+      {"neither of 2 and 2.1 is lower",
+       {"v.~(2).d", "v.~(2.1).d", "v.~(1).d"},
+       {"v.~(2).d", "v.~(2.1).d"},
+       {"v.~(1).d"}},
       // Files without a version marker are never deleted.
       {"names without ~ are kept", {"a(1).txt", "b(2).txt"}, {"a(1).txt", "b(2).txt"}, {}},
-      {"unversioned names with parentheses", {"photo(1).jpg", "readme.txt", "zz.txt"},
-       {"photo(1).jpg", "readme.txt", "zz.txt"}, {}},
-      {"names without a version beside versions", {"plan.~(3).dat", "plan.~.dat", "plan.~(5).dat"},
-       {"plan.~.dat", "plan.~(5).dat"}, {"plan.~(3).dat"}},
-      {"an empty key names no file", {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"},
-       {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"}, {}},
-      {"a version text without a digit", {"n.~(new).txt", "n.~(1).txt", "n.~(2).txt"},
-       {"n.~(new).txt", "n.~(2).txt"}, {"n.~(1).txt"}},
+      {"unversioned names with parentheses",
+       {"photo(1).jpg", "readme.txt", "zz.txt"},
+       {"photo(1).jpg", "readme.txt", "zz.txt"},
+       {}},
+      {"names without a version beside versions",
+       {"plan.~(3).dat", "plan.~.dat", "plan.~(5).dat"},
+       {"plan.~.dat", "plan.~(5).dat"},
+       {"plan.~(3).dat"}},
+      {"an empty key names no file",
+       {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"},
+       {"~(2).dat", "~(9).dat", "a~(1).b", "a~(9).b"},
+       {}},
+      {"a version text without a digit",
+       {"n.~(new).txt", "n.~(1).txt", "n.~(2).txt"},
+       {"n.~(new).txt", "n.~(2).txt"},
+       {"n.~(1).txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -495,13 +536,11 @@ TEST_F(ClassificationTest, FilesAreMatchedAndMeasuredByFolderAndName) {
                  {"B", "x.~(1).dat", 1024 * 1024},
                  {"B", "x.~(2).dat", 1024}});
   EXPECT_EQ(program().items(QM_UNIT_LIST_DELETE),
-            (std::vector<ListItem>{{"x.~(1).dat", prefix("A")},
-                                   {"x.~(1).dat", prefix("B")},
-                                   {"待删除大小:3M", ""}}));
-  EXPECT_EQ(program().items(QM_UNIT_LIST_KEEP),
-            (std::vector<ListItem>{{"x.~(2).dat", prefix("A")},
-                                   {"x.~(2).dat", prefix("B")},
-                                   {"保留文件大小:0M", ""}}));
+            (std::vector<ListItem>{
+                {"x.~(1).dat", prefix("A")}, {"x.~(1).dat", prefix("B")}, {"待删除大小:3M", ""}}));
+  EXPECT_EQ(program().items(QM_UNIT_LIST_KEEP), (std::vector<ListItem>{{"x.~(2).dat", prefix("A")},
+                                                                       {"x.~(2).dat", prefix("B")},
+                                                                       {"保留文件大小:0M", ""}}));
 }
 
 TEST_F(ClassificationTest, AMissingFileCountsMinusOneKilobyte) {

@@ -19,12 +19,13 @@ WindowDefinition sampleWindowDefinition() {
   window.width = 300;
   window.height = 200;
   window.pointerData = cursorPointerData(form_format::kCursorDefault);
-  window.events = {{0, 0x20}};
+  window.events = {{QM_EVENT_WINDOW_START_UP, 0x20}};
   window.kindData = WindowData{{6, 2, 1}, "Sample"};
   definition.units.push_back({kSampleWindowUnit, QM_TYPE_WINDOW, "", "", window});
+  definition.units.push_back({kSampleMenu, QM_TYPE_MENU_ITEM, "", "",
+                              MenuItem{0, form_format::kMenuStateHidden, "Menu", -1}});
   definition.units.push_back(
-      {kSampleMenu, QM_TYPE_MENU_ITEM, "", "", MenuItem{0, form_format::kMenuStateHidden, "Menu", -1}});
-  definition.units.push_back({kSampleMenuItem, QM_TYPE_MENU_ITEM, "", "", MenuItem{1, 0, "Clear", 0x28}});
+      {kSampleMenuItem, QM_TYPE_MENU_ITEM, "", "", MenuItem{1, 0, "Clear", 0x28}});
 
   Control list;
   list.left = 8;
@@ -32,7 +33,7 @@ WindowDefinition sampleWindowDefinition() {
   list.width = 100;
   list.height = 80;
   list.pointerData = cursorPointerData(form_format::kCursorHand);
-  list.events = {{-5, 0x30}};
+  list.events = {{QM_EVENT_RIGHT_RELEASE, 0x30}};
   list.kindData = ListBoxData{{3, 5, 0, 0, 3, 0x00FF0000, 0x00ECECEC, 0, 0xFFFFFFFF}};
   definition.units.push_back({kSampleList, QM_TYPE_LIST_BOX, "List1", "", list});
   return definition;
@@ -68,16 +69,23 @@ ImageContents sampleContents(FieldWidth width) {
   putU32(codeBytes, 4 * w + 8, 1);
   putU32(codeBytes, 4 * w + 12, QM_TYPE_LIST_BOX);
 
-  contents.sections.push_back({fmt::kConstName, fmt::kFlagsData, static_cast<uint32_t>(constData.size()),
-                               constData.bytes(), {}});
+  contents.sections.push_back({fmt::kConstName,
+                               fmt::kFlagsData,
+                               static_cast<uint32_t>(constData.size()),
+                               constData.bytes(),
+                               {}});
   contents.sections.push_back(
       {fmt::kFormName, fmt::kFlagsData, static_cast<uint32_t>(form->size()), *form, {}});
-  contents.sections.push_back({fmt::kHelpName, fmt::kFlagsData, 0x38, std::vector<std::byte>(0x38), {}});
-  contents.sections.push_back({fmt::kCodeName, fmt::kFlagsCode, static_cast<uint32_t>(codeBytes.size()), codeBytes,
-                               {fmt::fixupWord(fmt::FixupKind::kVar, 3 * w),
-                                fmt::fixupWord(fmt::FixupKind::kSlot, 0),
-                                fmt::fixupWord(fmt::FixupKind::kCode, 2 * w),
-                                fmt::fixupWord(fmt::FixupKind::kConst, 1 * w)}});
+  contents.sections.push_back(
+      {fmt::kHelpName, fmt::kFlagsData, 0x38, std::vector<std::byte>(0x38), {}});
+  contents.sections.push_back(
+      {fmt::kCodeName,
+       fmt::kFlagsCode,
+       static_cast<uint32_t>(codeBytes.size()),
+       codeBytes,
+       {fmt::fixupWord(fmt::FixupKind::kVar, 3 * w), fmt::fixupWord(fmt::FixupKind::kSlot, 0),
+        fmt::fixupWord(fmt::FixupKind::kCode, 2 * w),
+        fmt::fixupWord(fmt::FixupKind::kConst, 1 * w)}});
   contents.sections.push_back({fmt::kVarName, fmt::kFlagsProvided, 0x20, std::nullopt, {}});
   contents.idGroups.fields = {std::vector<uint32_t>{4 * w}, {4 * w + 4}, {4 * w + 8}, {4 * w + 12}};
   contents.blockSize = 0x1000;
@@ -94,12 +102,14 @@ void putU32(std::vector<std::byte>& bytes, uint64_t offset, uint32_t value) {
 
 uint64_t getField(const std::vector<std::byte>& bytes, uint64_t offset, FieldWidth width) {
   uint64_t value = 0;
-  for (uint32_t i = bytesOf(width); i-- > 0;) value = (value << 8) | std::to_integer<uint64_t>(bytes.at(offset + i));
+  for (uint32_t i = bytesOf(width); i-- > 0;)
+    value = (value << 8) | std::to_integer<uint64_t>(bytes.at(offset + i));
   return value;
 }
 
 void putField(std::vector<std::byte>& bytes, uint64_t offset, uint64_t value, FieldWidth width) {
-  for (uint32_t i = 0; i < bytesOf(width); ++i) bytes.at(offset + i) = std::byte{static_cast<uint8_t>(value >> (8 * i))};
+  for (uint32_t i = 0; i < bytesOf(width); ++i)
+    bytes.at(offset + i) = std::byte{static_cast<uint8_t>(value >> (8 * i))};
 }
 
 }  // namespace qm::testing

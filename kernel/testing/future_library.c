@@ -5,6 +5,7 @@
 QM_EXPORT const qm_support_library* qm_future_library(void) QM_SUPPORT_LIBRARY_EXPORT;
 
 const qm_support_library* qm_future_library(void) {
-  static const qm_support_library library = {QM_SUPPORT_LIBRARY_VERSION + 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  static const qm_support_library library = {
+      QM_SUPPORT_LIBRARY_VERSION + 1, 0, 0, 0, 0, 0, 0, 0, 0};
   return &library;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kernel/view.h"
+#include "kernel/view/view.h"
 
 namespace qm::kernel::testing {
 
@@ -33,6 +33,7 @@ class ObservedView : public View {
   }
   void popUpMenu(uint32_t menu) override { inner_->popUpMenu(menu); }
   void stateChanged() override { inner_->stateChanged(); }
+  void paintPending() override { inner_->paintPending(); }
   void* unitWidget(uint32_t unit) override { return inner_->unitWidget(unit); }
   void showFatal(const std::string& text) override { inner_->showFatal(text); }
   bool hosted() const override { return inner_->hosted(); }

@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "kernel/image_binding.h"
-#include "kernel/support_loader.h"
+#include "kernel/core/image_binding.h"
+#include "kernel/core/support_loader.h"
 #include "kernel/testing/observed_view.h"
 
 namespace qm::kernel::testing {
@@ -44,6 +44,8 @@ Result<int32_t> runWithQtView(uintptr_t imageAddress, const WindowScript& script
   return runtime.exitCode();
 }
 
-int alertsGiven(Runtime& runtime) { return dynamic_cast<ObservedView&>(runtime.view()).alertCount(); }
+int alertsGiven(Runtime& runtime) {
+  return dynamic_cast<ObservedView&>(runtime.view()).alertCount();
+}
 
 }  // namespace qm::kernel::testing

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qt_view.h"
-#include "kernel/runtime.h"
-#include "platform/result.h"
+#include "kernel/view/qt/qt_view.h"
+#include "kernel/core/runtime.h"
+#include "base/result.h"
 
 namespace qm::kernel::testing {
 

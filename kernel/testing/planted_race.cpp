@@ -9,7 +9,7 @@
 #include <QThread>
 #include <thread>
 
-#include "kernel/qt_view.h"
+#include "kernel/view/qt/qt_view.h"
 #include "kernel/testing/test_window.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/cells.h"
-#include "kernel/runtime.h"
+#include "kernel/core/cells.h"
+#include "kernel/core/runtime.h"
 #include "kernel/testing/test_window.h"
 
 namespace qm::kernel::testing {

@@ -10,8 +10,8 @@
 namespace qm::kernel::testing {
 
 inline std::string binFolder() {
-  const std::string self = selfExecutablePath().value_or("");
-  const std::size_t separator = self.find_last_of(kPathSeparators);
+  const std::string self = platform::selfExecutablePath().value_or("");
+  const std::size_t separator = self.find_last_of(platform::kPathSeparators);
   return separator == std::string::npos ? "." : self.substr(0, separator);
 }
 

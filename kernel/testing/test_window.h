@@ -10,8 +10,8 @@
 
 #include "image/program_image.h"
 #include "image/window_definition.h"
-#include "kernel/program.h"
-#include "kernel/window_description.h"
+#include "kernel/core/program.h"
+#include "kernel/core/window_description.h"
 #include "runtime/runtime_abi.h"
 
 namespace qm::kernel::testing {
@@ -28,7 +28,7 @@ enum : uint32_t {
   kButton = 0x16000730u,
   kBottomList = 0x16000740u,
   kRightList = 0x16000741u,
-  kLeftList = 0x16000742u,  // its event -5 is bound
+  kLeftList = 0x16000742u,  // its right-release event is bound
   kDropObject = 0x16000750u,
 };
 
@@ -39,7 +39,7 @@ enum : uint32_t { kDropLibrary = 1, kInterfaceLibrary = 2, kThreadLibrary = 3 };
 struct TestHandlers {
   uint32_t startUp = 0;      // the window's event 0
   uint32_t button = 0;       // the button's event 0
-  uint32_t contextMenu = 0;  // the left list's event -5
+  uint32_t contextMenu = 0;  // the left list's right release
   uint32_t drop = 0;         // the drop object's event 3
   uint32_t menuItem = 0;     // selection of the menu item
 };

@@ -24,14 +24,16 @@ inline std::vector<std::byte> bytesOf(std::string_view text) {
 
 inline std::vector<std::byte> readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> chars((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
   const auto* data = reinterpret_cast<const std::byte*>(chars.data());
   return {data, data + chars.size()};
 }
 
 inline void writeFileBytes(const std::string& path, std::span<const std::byte> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void putU32(std::vector<std::byte>& bytes, std::size_t offset, std::uint32_t value) {

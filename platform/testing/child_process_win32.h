@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_handle.h"
+#include "base/unique_handle.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::platform::testing {
@@ -27,7 +27,8 @@ inline constexpr DWORD kChildTimeoutMs = 20'000;
 // REQUIRES: `outputPath` may be created. Arguments are quoted as given
 // (none may hold a double quote). The status is ~0 when the program could
 // not be started or had to be ended.
-inline Finished runToEnd(const std::vector<std::string>& commandLine, const std::string& outputPath) {
+inline Finished runToEnd(const std::vector<std::string>& commandLine,
+                         const std::string& outputPath) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   UniqueHandle output(::CreateFileW(toWide(outputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                     &inherited, CREATE_ALWAYS, 0, nullptr));

@@ -25,7 +25,8 @@ inline std::optional<std::string> withPrivateFileSystem(const std::string& folde
   if (::geteuid() != 0) return std::nullopt;
   const auto outcome = outcomeInChild([&] {
     // A leading NUL tells the parent that nothing was mounted.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("quillmark-test", folder.c_str(), "tmpfs", flags, options.c_str()) != 0) {
       return std::string(1, '\0');
     }

@@ -4,4 +4,6 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-int qm_sample_value(void) { return QM_SAMPLE_VALUE; }
+    int qm_sample_value(void) {
+  return QM_SAMPLE_VALUE;
+}

@@ -21,6 +21,11 @@
  *       longest_stall_at_ms A drop_to_finished_ms F" (A: when that longest
  *       answer was asked, from the drop; F: from the drop to the window's
  *       XdndFinished, the drop's own handling).
+ *
+ *   gui_probe watch TITLE UNTIL
+ *       pings the window titled TITLE every 10 ms in the same way, from now
+ *       until a window titled UNTIL is mapped (a deletion's end box), and
+ *       prints "probes N longest_stall_ms S watched_ms W longest_stall_at_ms A".
  */
 #define _DEFAULT_SOURCE
 #include <X11/Xatom.h>
@@ -68,7 +73,8 @@ static Window find_window(Display* display, Window window, const char* title) {
   unsigned int count = 0;
   Window found = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+    for (unsigned int i = 0; i < count && !found; ++i)
+      found = find_window(display, children[i], title);
     if (children) XFree(children);
   }
   return found;
@@ -120,7 +126,8 @@ static int startup(Display* display, const char* title, char** program) {
     XNextEvent(display, &event);
     if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
       XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
-    } else if (event.type == MapNotify && !window && title_matches(display, event.xmap.window, title)) {
+    } else if (event.type == MapNotify && !window &&
+               title_matches(display, event.xmap.window, title)) {
       window = event.xmap.window;
       mapped = now_ms();
     } else if (event.type == damage_event + XDamageNotify && window &&
@@ -304,8 +311,8 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     Atom seen = serve_drag(&drag);
     double at = now_ms();
     if (seen == drag.status && !dropped) {
-      send_client_message(source_display, target, drop_atom, (long)drag.source, 0,
-                          (long)drag.stamp, 0, 0);
+      send_client_message(source_display, target, drop_atom, (long)drag.source, 0, (long)drag.stamp,
+                          0, 0);
       XFlush(source_display);
       dropped = 1;
       dropped_at = at;
@@ -364,17 +371,80 @@ static int drop(Display* display, const char* title, int pid, int x, int y, cons
     if (run_end != 0 && !waiting && at - (last_damage > run_end ? last_damage : run_end) > 2000)
       break;
     /* Every millisecond at least, to see the run's thread end. */
-    wait_for_events(display, source_display, dropped && !waiting && next_ask < at + 1 ? next_ask : at + 1);
+    wait_for_events(display, source_display,
+                    dropped && !waiting && next_ask < at + 1 ? next_ask : at + 1);
   }
   XCloseDisplay(source_display);
   if (run_end == 0) {
     fprintf(stderr, "gui_probe: the run did not end\n");
     return 1;
   }
-  printf("probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
-         " longest_stall_at_ms %.1f drop_to_finished_ms %.1f\n",
-         asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
-         longest_at - dropped_at, finished_at > 0 ? finished_at - dropped_at : -1.0);
+  printf(
+      "probes %ld longest_stall_ms %.1f run_ms %.1f run_end_to_last_damage_ms %.1f"
+      " longest_stall_at_ms %.1f drop_to_finished_ms %.1f\n",
+      asked, longest, run_end - dropped_at, last_damage > run_end ? last_damage - run_end : 0.0,
+      longest_at - dropped_at, finished_at > 0 ? finished_at - dropped_at : -1.0);
+  return 0;
+}
+
+/* Pings the window titled TITLE every 10 ms, as drop() does, until a window
+ * titled UNTIL is mapped; the longest answer is the event loop's longest
+ * stall meanwhile. */
+static int watch(Display* display, const char* title, const char* until) {
+  Window root = DefaultRootWindow(display);
+  Window target = find_window(display, root, title);
+  if (!target) {
+    fprintf(stderr, "gui_probe: no window titled %s\n", title);
+    return 1;
+  }
+  XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  XSync(display, False);
+  double started = now_ms(), ended = 0;
+  double longest = 0, longest_at = 0, asked_at = 0, next_ask = started;
+  long asked = 0;
+  int waiting = 0;
+  double deadline = started + 1800000;
+  while (ended == 0 && now_ms() < deadline) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      double at = now_ms();
+      if (event.type == MapNotify && title_matches(display, event.xmap.window, until)) {
+        ended = at;
+      } else if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                 (Atom)event.xclient.data.l[0] == ping && event.xclient.data.l[1] == asked &&
+                 waiting) {
+        if (at - asked_at > longest) {
+          longest = at - asked_at;
+          longest_at = asked_at;
+        }
+        waiting = 0;
+        next_ask = asked_at + 10;
+      }
+    }
+    double at = now_ms();
+    if (!waiting && at >= next_ask) {
+      ++asked;
+      send_client_message(display, target, protocols, (long)ping, asked, (long)target, 0, 0);
+      XFlush(display);
+      asked_at = at;
+      waiting = 1;
+    }
+    if (waiting && at - asked_at > longest) {
+      longest = at - asked_at;
+      longest_at = asked_at;
+    }
+    struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+    if (!XPending(display)) poll(&fd, 1, 1);
+  }
+  if (ended == 0) {
+    fprintf(stderr, "gui_probe: no window titled %s was mapped\n", until);
+    return 1;
+  }
+  printf("probes %ld longest_stall_ms %.1f watched_ms %.1f longest_stall_at_ms %.1f\n", asked,
+         longest, ended - started, longest_at - started);
   return 0;
 }
 
@@ -387,7 +457,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "startup") == 0) return startup(display, argv[2], argv + 3);
   if (argc == 7 && strcmp(argv[1], "drop") == 0)
     return drop(display, argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+  if (argc == 4 && strcmp(argv[1], "watch") == 0) return watch(display, argv[2], argv[3]);
   fprintf(stderr,
-          "usage: gui_probe startup TITLE PROGRAM [ARGS...] | drop TITLE PID X Y PATH\n");
+          "usage: gui_probe startup TITLE PROGRAM [ARGS...] | drop TITLE PID X Y PATH |"
+          " watch TITLE UNTIL\n");
   return 2;
 }

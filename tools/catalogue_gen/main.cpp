@@ -39,8 +39,9 @@ std::string cSource(const std::string& sourceLanguage, const qm::MessageCatalogu
       "static const qm_translation entries[] = {\n";
   for (const auto& [source, translation] : catalogue.messages)
     out += "  {" + cLiteral(source) + ", " + cLiteral(translation) + "},\n";
-  out += "};\n\nconst qm_text_catalogue qm_program_catalogue = {" + cLiteral(sourceLanguage) + ", " +
-         cLiteral(catalogue.language) + ", " + std::to_string(catalogue.messages.size()) + ", entries};\n";
+  out += "};\n\nconst qm_text_catalogue qm_program_catalogue = {" + cLiteral(sourceLanguage) +
+         ", " + cLiteral(catalogue.language) + ", " + std::to_string(catalogue.messages.size()) +
+         ", entries};\n";
   return out;
 }
 
@@ -52,14 +53,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   if (!in.eof() && !in) {
     std::fprintf(stderr, "quillmark-catalogue-gen: cannot read %s\n", argv[2]);
     return 1;
   }
   auto catalogue = qm::readMessageCatalogue(std::as_bytes(std::span(bytes)));
   if (!catalogue) {
-    std::fprintf(stderr, "quillmark-catalogue-gen: %s: %s\n", argv[2], catalogue.error().message.c_str());
+    std::fprintf(stderr, "quillmark-catalogue-gen: %s: %s\n", argv[2],
+                 catalogue.error().message.c_str());
     return 1;
   }
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);

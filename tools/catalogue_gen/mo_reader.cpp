@@ -10,13 +10,15 @@ namespace {
 
 constexpr std::string_view kLanguageField = "Language:";
 
-Result<std::string> stringAt(const ByteReader& file, uint32_t table, uint32_t index, std::string_view what) {
+Result<std::string> stringAt(const ByteReader& file, uint32_t table, uint32_t index,
+                             std::string_view what) {
   const uint64_t place = table + uint64_t{index} * sizeof(mo_format::StringDescriptor);
   auto descriptor = file.read<mo_format::StringDescriptor>(place, what);
   if (!descriptor) return descriptor.error();
   auto bytes = file.bytes(descriptor->offset, uint64_t{descriptor->length} + 1, what);
   if (!bytes) return bytes.error();
-  if (bytes->back() != std::byte{0}) return file.at(what, descriptor->offset, "does not end with a NUL");
+  if (bytes->back() != std::byte{0})
+    return file.at(what, descriptor->offset, "does not end with a NUL");
   return std::string(reinterpret_cast<const char*>(bytes->data()), descriptor->length);
 }
 
@@ -41,7 +43,8 @@ Result<MessageCatalogue> readMessageCatalogue(std::span<const std::byte> bytes) 
   const ByteReader file(bytes, "the catalogue");
   auto header = file.read<mo_format::Header>(0, "header");
   if (!header) return header.error();
-  if (header->magic != mo_format::kMagic) return file.at("magic", 0, "is not a little-endian .mo file's");
+  if (header->magic != mo_format::kMagic)
+    return file.at("magic", 0, "is not a little-endian .mo file's");
   if ((header->revision >> 16) > mo_format::kLastMajorRevision)
     return file.at("revision", 4, "is of a later .mo format");
   for (const uint32_t table : {header->originalsOffset, header->translationsOffset})

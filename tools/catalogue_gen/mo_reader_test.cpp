@@ -62,8 +62,10 @@ TEST(ReadMessageCatalogue, RefusesADamagedFile) {
   };
   const Case cases[] = {
       {"cut short", [](auto& f) { f.resize(20); }, "header at 0x0 runs past the catalogue (0x14)"},
-      {"big-endian", [](auto& f) { putU32(f, 0, 0xDE120495); }, "magic at 0x0 is not a little-endian .mo file's"},
-      {"later revision", [](auto& f) { putU32(f, 4, 0x20000); }, "revision at 0x4 is of a later .mo format"},
+      {"big-endian", [](auto& f) { putU32(f, 0, 0xDE120495); },
+       "magic at 0x0 is not a little-endian .mo file's"},
+      {"later revision", [](auto& f) { putU32(f, 4, 0x20000); },
+       "revision at 0x4 is of a later .mo format"},
       {"table past the end", [](auto& f) { putU32(f, 8, 0x1000); },
        "string table at 0x1c runs past the catalogue (0xad)"},
       {"string past the end", [](auto& f) { putU32(f, 28 + 8 + 4, 0x400); },

@@ -35,7 +35,8 @@ struct Outcome {
 // assignments) may set another.
 Outcome runCli(const std::string& args, const std::string& streams = "2>/dev/null",
                const std::string& environment = "") {
-  const std::string command = environment + " " + std::string(QM_CLI_PATH) + " " + args + " " + streams;
+  const std::string command =
+      environment + " " + std::string(QM_CLI_PATH) + " " + args + " " + streams;
   FILE* pipe = popen(command.c_str(), "r");
   Outcome outcome;
   if (pipe == nullptr) return outcome;
@@ -70,9 +71,10 @@ class CliTest : public ::testing::Test {
   fs::path history_;
 };
 
-const std::vector<std::string> kListsAfterScan = {
-    "== source ==", "a.~(1).dat", "a.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat",
-    "保留文件大小:0M", "== delete ==", "a.~(1).dat", "待删除大小:0M"};
+const std::vector<std::string> kListsAfterScan = {"== source ==",    "a.~(1).dat",   "a.~(2).dat",
+                                                  "文件总大小:0M",   "== keep ==",   "a.~(2).dat",
+                                                  "保留文件大小:0M", "== delete ==", "a.~(1).dat",
+                                                  "待删除大小:0M"};
 const std::vector<std::string> kEmptyLists = {"== source ==", "== keep ==", "== delete =="};
 
 // The confirmation's lines for the deletion of `files` files in `folder`.
@@ -100,13 +102,25 @@ TEST_F(CliTest, DeleteDeletesExactlyTheDeleteList) {
 }
 
 TEST_F(CliTest, SpeaksTheDesktopsLanguage) {
-  const Outcome outcome = runCli("--delete " + quoted(history_), "2>/dev/null", "LANGUAGE= LC_ALL=en_US.UTF-8");
+  const Outcome outcome =
+      runCli("--delete " + quoted(history_), "2>/dev/null", "LANGUAGE= LC_ALL=en_US.UTF-8");
   const std::vector<std::string> expected = {
-      "== source ==", "a.~(1).dat", "a.~(2).dat", "Total size: 0M", "== keep ==", "a.~(2).dat",
-      "Size kept: 0M", "== delete ==", "a.~(1).dat", "Size to delete: 0M",
+      "== source ==",
+      "a.~(1).dat",
+      "a.~(2).dat",
+      "Total size: 0M",
+      "== keep ==",
+      "a.~(2).dat",
+      "Size kept: 0M",
+      "== delete ==",
+      "a.~(1).dat",
+      "Size to delete: 0M",
       "[Notice] This cannot be undone. Delete the files?",
-      "[Notice] 1 file (0M) will be deleted, in: " + history_.string(), "[Notice] Done!",
-      "== source ==", "== keep ==", "== delete =="};
+      "[Notice] 1 file (0M) will be deleted, in: " + history_.string(),
+      "[Notice] Done!",
+      "== source ==",
+      "== keep ==",
+      "== delete =="};
   EXPECT_EQ(outcome.lines, expected);
 }
 
@@ -145,10 +159,11 @@ TEST_F(CliTest, ARefusedPathShowsTheWarningAndEndsWithStatus1) {
   };
   const Case cases[] = {
       {root_ / "Work", "文件名不匹配，禁止拖入！"},
-      {root_ / "None" / "History",
-       "无法打开文件夹“" + (root_ / "None" / "History").string() + "”（No such file or directory），禁止拖入！"},
-      {root_ / "Work" / "FileHistory",
-       "无法打开文件夹“" + (root_ / "Work" / "FileHistory").string() + "”（Not a directory），禁止拖入！"},
+      {root_ / "None" / "History", "无法打开文件夹“" + (root_ / "None" / "History").string() +
+                                       "”（No such file or directory），禁止拖入！"},
+      {root_ / "Work" / "FileHistory", "无法打开文件夹“" +
+                                           (root_ / "Work" / "FileHistory").string() +
+                                           "”（Not a directory），禁止拖入！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -158,8 +173,8 @@ TEST_F(CliTest, ARefusedPathShowsTheWarningAndEndsWithStatus1) {
     expected.insert(expected.end(), kEmptyLists.begin(), kEmptyLists.end());
     EXPECT_EQ(outcome.lines, expected);
     const Outcome errors = runCli(quoted(c.path), "2>&1 >/dev/null");
-    EXPECT_EQ(errors.lines,
-              std::vector<std::string>{"quillmark-cli: " + c.path.string() + " was not taken: " + c.warning});
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"quillmark-cli: " + c.path.string() +
+                                                     " was not taken: " + c.warning});
   }
 }
 
@@ -170,27 +185,30 @@ TEST_F(CliTest, OutputThatCannotBeWrittenEndsWithStatus1) {
     EXPECT_EQ(outcome.status, 1);
     const Outcome errors = runCli(args, "2>&1 >/dev/full");
     EXPECT_EQ(errors.lines,
-              std::vector<std::string>{"quillmark-cli: the output could not be written: No space left on device"});
+              std::vector<std::string>{
+                  "quillmark-cli: the output could not be written: No space left on device"});
   }
 }
 
 TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
   const fs::path mounted = root_ / "Mounted";
   fs::create_directories(mounted);
-  const auto result = qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
-    fs::create_directories(mounted / "History");
-    for (const char* name : {"a.~(1).dat", "a.~(2).dat"}) std::ofstream(mounted / "History" / name) << "x";
-    if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-      return std::string(1, '\0');
-    }
-    std::string text;
-    for (const char* args : {"--delete ", "--delete --keep 1 "}) {
-      const Outcome outcome = runCli(args + quoted(mounted / "History"), "2>&1");
-      text += std::to_string(outcome.status) + "\n";
-      for (const std::string& line : outcome.lines) text += line + "\n";
-    }
-    return text;
-  });
+  const auto result =
+      qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
+        fs::create_directories(mounted / "History");
+        for (const char* name : {"a.~(1).dat", "a.~(2).dat"})
+          std::ofstream(mounted / "History" / name) << "x";
+        if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+          return std::string(1, '\0');
+        }
+        std::string text;
+        for (const char* args : {"--delete ", "--delete --keep 1 "}) {
+          const Outcome outcome = runCli(args + quoted(mounted / "History"), "2>&1");
+          text += std::to_string(outcome.status) + "\n";
+          for (const std::string& line : outcome.lines) text += line + "\n";
+        }
+        return text;
+      });
   if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
   const std::string folder = (mounted / "History").string();
   std::string expected = "3\n";
@@ -199,8 +217,9 @@ TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
   expected += "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（Read-only file system）\n";
   for (const std::string& line : kEmptyLists) expected += line + "\n";
   expected += "quillmark-cli: not deleted: " + folder + "/a.~(1).dat: Read-only file system\n";
-  expected += "3\n== source ==\na.~(1).dat\na.~(2).dat\n文件总大小:0M\n== keep ==\na.~(2).dat\n"
-              "== delete ==\na.~(1).dat\n";
+  expected +=
+      "3\n== source ==\na.~(1).dat\na.~(2).dat\n文件总大小:0M\n== keep ==\na.~(2).dat\n"
+      "== delete ==\na.~(1).dat\n";
   expected += "quillmark-cli: not deleted: " + folder + "/a.~(1).dat: Read-only file system\n";
   EXPECT_EQ(*result, expected);
 }
@@ -208,15 +227,18 @@ TEST_F(CliTest, ADeletionThatLeavesFilesNamesThemAndEndsWithStatus3) {
 TEST_F(CliTest, AFolderOnAnotherFileSystemIsNotEnteredAndIsCountedInTheWarning) {
   const fs::path mounted = history_ / "mounted";
   fs::create_directories(mounted);
-  const auto result = qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
-    for (const char* name : {"a.~(1).dat", "a.~(3).dat"}) std::ofstream(mounted / name) << "x";
-    const Outcome outcome = runCli("--delete " + quoted(history_), "2>&1");
-    std::string text = std::to_string(outcome.status) + "\n";
-    for (const std::string& line : outcome.lines) text += line + "\n";
-    return text + (fs::exists(mounted / "a.~(1).dat") ? "kept in the mount\n" : "");
-  });
+  const auto result =
+      qm::platform::testing::withPrivateFileSystem(mounted.string(), "size=64k", [&] {
+        for (const char* name : {"a.~(1).dat", "a.~(3).dat"}) std::ofstream(mounted / name) << "x";
+        const Outcome outcome = runCli("--delete " + quoted(history_), "2>&1");
+        std::string text = std::to_string(outcome.status) + "\n";
+        for (const std::string& line : outcome.lines) text += line + "\n";
+        return text + (fs::exists(mounted / "a.~(1).dat") ? "kept in the mount\n" : "");
+      });
   if (!result) GTEST_SKIP() << "no private mount here (needs root and mount namespaces)";
-  std::string expected = "0\n[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除（位于其他文件系统：1 个文件夹）。\n";
+  std::string expected =
+      "0\n[警告] 有 1 个文件夹未能列出，已略过，其中的文件不会被删除（位于其他文件系统：1 "
+      "个文件夹）。\n";
   for (const std::string& line : kListsAfterScan) expected += line + "\n";
   for (const std::string& line : confirmation(1, history_)) expected += line + "\n";
   expected += "[提示] 处理完毕！\n";
@@ -248,10 +270,10 @@ TEST_F(CliTest, WrongCommandLineGivesUsageAndStatus2) {
     SCOPED_TRACE(args);
     const Outcome outcome = runCli(args, "2>&1 >/dev/null");
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.lines,
-              (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
-                                       "                     [--paths | --null | --json]",
-                                       "                     [--keep N] [--keep-within DURATION] PATH"}));
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{
+                                 "usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
+                                 "                     [--paths | --null | --json]",
+                                 "                     [--keep N] [--keep-within DURATION] PATH"}));
   }
 }
 
@@ -261,9 +283,10 @@ TEST_F(CliTest, NamesWithControlBytesAndBackslashesPrintEscapedOnOneLine) {
   const Outcome outcome = runCli(quoted(history_));
   EXPECT_EQ(outcome.status, 0);
   const std::vector<std::string> expected = {
-      "== source ==", "a.~(1).dat", "a.~(2).dat", "b.~(1)\\n\\\\\\tx.dat", "b.~(2)\\n\\\\\\tx.dat",
-      "文件总大小:0M", "== keep ==", "a.~(2).dat", "b.~(2)\\n\\\\\\tx.dat", "保留文件大小:0M",
-      "== delete ==", "a.~(1).dat", "b.~(1)\\n\\\\\\tx.dat", "待删除大小:0M"};
+      "== source ==",          "a.~(1).dat",      "a.~(2).dat",   "b.~(1)\\n\\\\\\tx.dat",
+      "b.~(2)\\n\\\\\\tx.dat", "文件总大小:0M",   "== keep ==",   "a.~(2).dat",
+      "b.~(2)\\n\\\\\\tx.dat", "保留文件大小:0M", "== delete ==", "a.~(1).dat",
+      "b.~(1)\\n\\\\\\tx.dat", "待删除大小:0M"};
   EXPECT_EQ(outcome.lines, expected);
 }
 
@@ -273,10 +296,9 @@ TEST_F(CliTest, KeepRulesDeleteOnlyWhatNoRuleKeeps) {
     const char* name;
     int ageHours;
   };
-  const std::vector<Version> versions = {{"p.~(1).dat", 24 * 40}, {"p.~(2).dat", 24 * 20},
-                                         {"p.~(3).dat", 24 * 5},  {"p.~(4).dat", 1},
-                                         {"q.~(1).dat", 24 * 40}, {"q.~(2).dat", -24},
-                                         {"plain.dat", 24 * 90}};
+  const std::vector<Version> versions = {
+      {"p.~(1).dat", 24 * 40}, {"p.~(2).dat", 24 * 20}, {"p.~(3).dat", 24 * 5}, {"p.~(4).dat", 1},
+      {"q.~(1).dat", 24 * 40}, {"q.~(2).dat", -24},     {"plain.dat", 24 * 90}};
   struct Case {
     const char* args;
     std::vector<const char*> left;
@@ -441,20 +463,25 @@ TEST_F(CliTest, JsonOfARefusedPathSaysWhy) {
 
 // The trash is one of the test's own, through $XDG_DATA_HOME.
 TEST_F(CliTest, TrashMovesTheDeletedFilesIntoTheTrashWithTheirRecords) {
-  for (const char* name : {"a.~(3).dat", "b.~(1).dat", "b.~(2).dat"}) std::ofstream(history_ / name) << "x";
+  for (const char* name : {"a.~(3).dat", "b.~(1).dat", "b.~(2).dat"})
+    std::ofstream(history_ / name) << "x";
   const fs::path data = root_ / "data";
   const std::string environment = "XDG_DATA_HOME=" + quoted(data);
-  const Outcome outcome = runCli("--delete --trash --keep 2 " + quoted(history_), "2>&1", environment);
+  const Outcome outcome =
+      runCli("--delete --trash --keep 2 " + quoted(history_), "2>&1", environment);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{"== source ==", "a.~(1).dat", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat",
-                                      "b.~(2).dat", "文件总大小:0M", "== keep ==", "a.~(2).dat", "a.~(3).dat",
-                                      "b.~(1).dat", "b.~(2).dat", "== delete ==", "a.~(1).dat"}));
+            (std::vector<std::string>{"== source ==", "a.~(1).dat", "a.~(2).dat", "a.~(3).dat",
+                                      "b.~(1).dat", "b.~(2).dat", "文件总大小:0M",
+                                      "== keep ==", "a.~(2).dat", "a.~(3).dat", "b.~(1).dat",
+                                      "b.~(2).dat", "== delete ==", "a.~(1).dat"}));
   EXPECT_FALSE(fs::exists(history_ / "a.~(1).dat"));
   EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "a.~(1).dat"));
   std::ifstream record(data / "Trash" / "info" / "a.~(1).dat.trashinfo");
-  const std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=" + (history_ / "a.~(1).dat").string() + "\n")) << text;
+  const std::string text((std::istreambuf_iterator<char>(record)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=" + (history_ / "a.~(1).dat").string() + "\n"))
+      << text;
   EXPECT_NE(text.find("\nDeletionDate="), std::string::npos) << text;
   std::vector<std::string> trashed;
   for (const auto& entry : fs::directory_iterator(data / "Trash" / "files")) {
@@ -465,7 +492,8 @@ TEST_F(CliTest, TrashMovesTheDeletedFilesIntoTheTrashWithTheirRecords) {
   // The JSON says where each went; a file the trash cannot take stays.
   fs::remove_all(data / "Trash" / "files");
   std::ofstream(data / "Trash" / "files") << "not a folder";
-  const Outcome refused = runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
+  const Outcome refused =
+      runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
   EXPECT_EQ(refused.status, 3);
   const auto outcomes = nlohmann::json::parse(refused.text)["deletion"];
   ASSERT_EQ(outcomes.size(), 2u);
@@ -476,7 +504,8 @@ TEST_F(CliTest, TrashMovesTheDeletedFilesIntoTheTrashWithTheirRecords) {
   EXPECT_TRUE(fs::exists(history_ / "a.~(2).dat"));
   EXPECT_TRUE(fs::exists(history_ / "b.~(1).dat"));
   fs::remove(data / "Trash" / "files");
-  const Outcome moved = runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
+  const Outcome moved =
+      runCli("--delete --trash --json " + quoted(history_), "2>/dev/null", environment);
   EXPECT_EQ(moved.status, 0);
   const auto movedOutcomes = nlohmann::json::parse(moved.text)["deletion"];
   ASSERT_EQ(movedOutcomes.size(), 2u);
@@ -494,13 +523,14 @@ TEST_F(CliTest, ProgressShowsOnStderrWhenItIsATerminalOnly) {
   for (const char* args : {"--delete", "--delete --keep 1"}) {
     SCOPED_TRACE(args);
     std::ofstream(history_ / "a.~(1).dat") << "x";
-    const std::string command = std::string(QM_CLI_PATH) + " " + args + " " + quoted(history_) +
-                                " >" + quoted(output);
+    const std::string command =
+        std::string(QM_CLI_PATH) + " " + args + " " + quoted(history_) + " >" + quoted(output);
     FILE* pipe = popen(("/usr/bin/script -qec \"" + command + "\" /dev/null").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string shown;
     char buffer[4096];
-    while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) shown.append(buffer, read);
+    while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe))
+      shown.append(buffer, read);
     EXPECT_EQ(pclose(pipe), 0);
     // Each line ends with its last state; the terminal turns "\n" into "\r\n".
     EXPECT_NE(shown.find("\rquillmark-cli: 2 files found\r\n"), std::string::npos) << shown;
@@ -517,12 +547,12 @@ TEST_F(CliTest, HelpDescribesTheOutputAndExitsZero) {
   const Outcome outcome = runCli("--help");
   EXPECT_EQ(outcome.status, 0);
   ASSERT_FALSE(outcome.lines.empty());
-  EXPECT_EQ(outcome.lines.front(),
-            "usage: quillmark-cli [--delete | --delete-cancel] [--trash]");
+  EXPECT_EQ(outcome.lines.front(), "usage: quillmark-cli [--delete | --delete-cancel] [--trash]");
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
-  for (const char* part : {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d",
-                           "xargs -0", "--json", "--trash", "--delete-cancel ~", "30 3 * * *", "systemd"}) {
+  for (const char* part :
+       {"== keep ==", "\\n", "\\xNN", "Exit status", "--keep 3", "--keep-within 30d", "xargs -0",
+        "--json", "--trash", "--delete-cancel ~", "30 3 * * *", "systemd"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }
@@ -545,7 +575,8 @@ TEST_F(CliTest, AMemoryLimitEndsWithInsufficientMemory) {
   ASSERT_NE(pipe, nullptr);
   std::string errors;
   char buffer[256];
-  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) errors.append(buffer, read);
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe))
+    errors.append(buffer, read);
   const int status = pclose(pipe);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(errors, "quillmark-cli: Insufficient memory!\n");

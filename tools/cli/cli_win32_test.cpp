@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qm::toWide;
+using qm::platform::toWide;
 using qm::platform::testing::Win32TempFolder;
 
 struct Outcome {
@@ -44,8 +44,8 @@ class CliWin32Test : public ::testing::Test {
     arguments.insert(arguments.begin(), QM_CLI_PATH);
     // A file per run: the last run's file may still be held open a moment
     // after its program has been seen to end.
-    const auto finished =
-        qm::platform::testing::runToEnd(arguments, work_ / ("output-" + std::to_string(runs_++) + ".txt"));
+    const auto finished = qm::platform::testing::runToEnd(
+        arguments, work_ / ("output-" + std::to_string(runs_++) + ".txt"));
     Outcome outcome;
     outcome.status = finished.status;
     std::istringstream lines(finished.output);
@@ -68,12 +68,20 @@ class CliWin32Test : public ::testing::Test {
 // The read-outs and boxes print in the desktop's language: Chinese where the
 // user's display language is, English elsewhere (Wine's in a C locale).
 const bool kChineseDesktop = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
-std::string shown(const char* chinese, const char* english) { return kChineseDesktop ? chinese : english; }
+std::string shown(const char* chinese, const char* english) {
+  return kChineseDesktop ? chinese : english;
+}
 
-const std::vector<std::string> kListsAfterScan = {
-    "== source ==", "a.~(1).dat", "a.~(2).dat", shown("文件总大小:0M", "Total size: 0M"), "== keep ==",
-    "a.~(2).dat", shown("保留文件大小:0M", "Size kept: 0M"), "== delete ==", "a.~(1).dat",
-    shown("待删除大小:0M", "Size to delete: 0M")};
+const std::vector<std::string> kListsAfterScan = {"== source ==",
+                                                  "a.~(1).dat",
+                                                  "a.~(2).dat",
+                                                  shown("文件总大小:0M", "Total size: 0M"),
+                                                  "== keep ==",
+                                                  "a.~(2).dat",
+                                                  shown("保留文件大小:0M", "Size kept: 0M"),
+                                                  "== delete ==",
+                                                  "a.~(1).dat",
+                                                  shown("待删除大小:0M", "Size to delete: 0M")};
 
 TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   const Outcome listed = run({history_});
@@ -90,10 +98,13 @@ TEST_F(CliWin32Test, PrintsTheListsAndDeletesExactlyTheDeleteList) {
   std::string slashed = history_;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<std::string> expected = kListsAfterScan;
-  expected.insert(expected.end(),
-                  {shown("[提示] 此操作不可逆，确认删除？", "[Notice] This cannot be undone. Delete the files?"),
-                   shown("[提示] 将删除 1 个文件（共 0M），位于：", "[Notice] 1 file (0M) will be deleted, in: ") + slashed,
-                   shown("[提示] 处理完毕！", "[Notice] Done!"), "== source ==", "== keep ==", "== delete =="});
+  expected.insert(expected.end(), {shown("[提示] 此操作不可逆，确认删除？",
+                                         "[Notice] This cannot be undone. Delete the files?"),
+                                   shown("[提示] 将删除 1 个文件（共 0M），位于：",
+                                         "[Notice] 1 file (0M) will be deleted, in: ") +
+                                       slashed,
+                                   shown("[提示] 处理完毕！", "[Notice] Done!"),
+                                   "== source ==", "== keep ==", "== delete =="});
   EXPECT_EQ(deleted.lines, expected);
   EXPECT_FALSE(exists("a.~(1).dat"));
   EXPECT_TRUE(exists("a.~(2).dat"));
@@ -105,13 +116,15 @@ TEST_F(CliWin32Test, AReadOnlyFileIsNamedAsLeft) {
   for (const char* name : {"b.~(1).dat", "b.~(2).dat"}) {
     std::ofstream(fs::path(toWide(history_ + "\\" + name))) << "x";
   }
-  ASSERT_TRUE(::SetFileAttributesW(toWide(history_ + "\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(toWide(history_ + "\\a.~(1).dat").c_str(), FILE_ATTRIBUTE_READONLY));
   const Outcome deleted = run({"--delete", history_});
   EXPECT_EQ(deleted.status, 3u) << "files were left";
-  const std::string reason = qm::systemErrorText(ERROR_ACCESS_DENIED);
+  const std::string reason = qm::platform::systemErrorText(ERROR_ACCESS_DENIED);
   EXPECT_NE(std::find(deleted.lines.begin(), deleted.lines.end(),
-                      kChineseDesktop ? "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"
-                                      : "[Notice] Done! Could not delete 1 file: a.~(1).dat (" + reason + ")"),
+                      kChineseDesktop
+                          ? "[提示] 处理完毕！未能删除 1 个文件：a.~(1).dat（" + reason + "）"
+                          : "[Notice] Done! Could not delete 1 file: a.~(1).dat (" + reason + ")"),
             deleted.lines.end());
   EXPECT_TRUE(exists("a.~(1).dat"));
   EXPECT_FALSE(exists("b.~(1).dat"));
@@ -152,10 +165,10 @@ TEST_F(CliWin32Test, KeepRulesDeleteAndJsonDescribesTheFiles) {
 TEST_F(CliWin32Test, WrongCommandLineGivesUsageAndStatus2) {
   const Outcome outcome = run({"--bogus", history_});
   EXPECT_EQ(outcome.status, 2u);
-  EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{"usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
-                                      "                     [--paths | --null | --json]",
-                                      "                     [--keep N] [--keep-within DURATION] PATH"}));
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{
+                               "usage: quillmark-cli [--delete | --delete-cancel] [--trash]",
+                               "                     [--paths | --null | --json]",
+                               "                     [--keep N] [--keep-within DURATION] PATH"}));
 }
 
 }  // namespace

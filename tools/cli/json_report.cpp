@@ -89,8 +89,8 @@ std::string jsonReport(const Report& report) {
     (reported.decision.deleted ? deleteBytes : keepBytes) += size;
   }
   document["files"] = std::move(files);
-  document["totals"] = {{"source_bytes", sourceBytes}, {"keep_bytes", keepBytes},
-                        {"delete_bytes", deleteBytes}};
+  document["totals"] = {
+      {"source_bytes", sourceBytes}, {"keep_bytes", keepBytes}, {"delete_bytes", deleteBytes}};
   document["left_out"] = {{"nameless_files", report.leftOut.namelessFiles},
                           {"nameless_folders", report.leftOut.namelessFolders},
                           {"unreadable_folders", report.leftOut.unreadableFolders},

@@ -20,7 +20,7 @@
 #include "platform/program_arguments.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/json_report.h"
-#include "tools/cli/kernel_module.h"
+#include "kernel/host/kernel_module.h"
 #include "tools/cli/output_format.h"
 #include "tools/cli/progress.h"
 
@@ -38,7 +38,7 @@ void flushOutput() {
 
 class HostText {
  public:
-  HostText(const HostInterface& host, char* text) : host_(host), text_(text) {}
+  HostText(const host::HostInterface& host, char* text) : host_(host), text_(text) {}
   ~HostText() {
     if (text_ != nullptr) host_.free(text_);
   }
@@ -47,12 +47,12 @@ class HostText {
   std::string_view view() const { return text_ != nullptr ? text_ : ""; }
 
  private:
-  const HostInterface& host_;
+  const host::HostInterface& host_;
   char* text_;
 };
 
 struct Session {
-  const HostInterface& host;
+  const host::HostInterface& host;
   DeleteStep deleteStep = DeleteStep::None;
   qm_host* run = nullptr;  // set once the run has started, before any box
   std::string lastBox;     // the text of the last box shown, as shown
@@ -66,7 +66,8 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
   auto& session = *static_cast<Session*>(context);
   auto shown = [&session](const char* programText) {
     if (session.run == nullptr) return std::string(programText);
-    return std::string(HostText(session.host, session.host.shownText(session.run, programText)).view());
+    return std::string(
+        HostText(session.host, session.host.shownText(session.run, programText)).view());
   };
   const std::string heading = escapedLine(shown(title));
   session.lastBox = shown(text);
@@ -79,14 +80,14 @@ int answerBox(void* context, const char* title, const char* text, int buttons) {
     rest.remove_prefix(end + 1);
   }
   flushOutput();
-  if (buttons == QM_HOST_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
+  if (buttons == QM_BUTTONS_OK_CANCEL && session.deleteStep == DeleteStep::Cancel) {
     return QM_ANSWER_CANCEL;
   }
   return QM_ANSWER_OK;
 }
 
 // A list of a million items goes out in blocks of lines, not a call a line.
-void printList(const HostInterface& host, qm_host* run, const char* header, uint32_t list,
+void printList(const host::HostInterface& host, qm_host* run, const char* header, uint32_t list,
                bool paths) {
   constexpr std::size_t kBlock = 64 * 1024;
   std::printf("== %s ==\n", header);
@@ -110,7 +111,7 @@ void printList(const HostInterface& host, qm_host* run, const char* header, uint
   std::fwrite(block.data(), 1, block.size(), stdout);
 }
 
-void printLists(const HostInterface& host, qm_host* run, bool paths) {
+void printLists(const host::HostInterface& host, qm_host* run, bool paths) {
   printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
   printList(host, run, "keep", QM_UNIT_LIST_KEEP, paths);
   printList(host, run, "delete", QM_UNIT_LIST_DELETE, paths);
@@ -122,7 +123,8 @@ std::filesystem::path fileSystemPath(const std::string& utf8) {
 }
 
 // The file items of the source list: every item but the total read-out.
-std::vector<SourceFile> sourceFiles(const HostInterface& host, qm_host* run, int64_t runStart) {
+std::vector<SourceFile> sourceFiles(const host::HostInterface& host, qm_host* run,
+                                    int64_t runStart) {
   std::vector<SourceFile> files;
   const uint32_t items = host.itemCount(run, QM_UNIT_LIST_SOURCE);
   for (uint32_t index = 0; index + 1 < items; ++index) {
@@ -151,8 +153,9 @@ void printLine(std::string line) {
 
 // The source list as the window has it, the keep and delete lists as the
 // tool decided them.
-void printDecidedLists(const HostInterface& host, qm_host* run, const std::vector<SourceFile>& files,
-                       const std::vector<Decision>& decisions, bool paths) {
+void printDecidedLists(const host::HostInterface& host, qm_host* run,
+                       const std::vector<SourceFile>& files, const std::vector<Decision>& decisions,
+                       bool paths) {
   printList(host, run, "source", QM_UNIT_LIST_SOURCE, paths);
   for (const bool deleted : {false, true}) {
     std::printf("== %s ==\n", deleted ? "delete" : "keep");
@@ -170,7 +173,7 @@ void printNullEnded(const std::vector<std::string>& paths) {
 }
 
 // The window's delete list, as full paths.
-std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* run) {
+std::vector<std::string> windowDeletePaths(const host::HostInterface& host, qm_host* run) {
   std::vector<std::string> paths;
   const uint32_t items = host.itemCount(run, QM_UNIT_LIST_DELETE);
   for (uint32_t index = 0; index + 1 < items; ++index) {
@@ -183,7 +186,7 @@ std::vector<std::string> windowDeletePaths(const HostInterface& host, qm_host* r
 
 // Deletes the files decided deleted, each while the kept versions of its
 // file are unchanged, as the window's deletion does; each one's outcome.
-std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* run,
+std::vector<DeletionOutcome> deleteDecided(const host::HostInterface& host, qm_host* run,
                                            const std::vector<SourceFile>& files,
                                            const std::vector<Decision>& decisions, int32_t way) {
   std::vector<DeletionOutcome> outcomes;
@@ -200,15 +203,16 @@ std::vector<DeletionOutcome> deleteDecided(const HostInterface& host, qm_host* r
     for (const std::string& path : kept) keptTexts.push_back(path.c_str());
     const std::string path = files[i].folder + files[i].name;
     char* causeText = nullptr;
-    const int32_t outcome = host.deleteListed(run, path.c_str(), keptTexts.data(),
-                                              static_cast<uint32_t>(keptTexts.size()), way, &causeText);
+    const int32_t outcome =
+        host.deleteListed(run, path.c_str(), keptTexts.data(),
+                          static_cast<uint32_t>(keptTexts.size()), way, &causeText);
     const HostText cause(host, causeText);
     outcomes.push_back({path, outcome, std::string(cause.view())});
   }
   return outcomes;
 }
 
-Report reportOf(const HostInterface& host, qm_host* run, const CliOptions& options,
+Report reportOf(const host::HostInterface& host, qm_host* run, const CliOptions& options,
                 const KeepRules& rules, int64_t runStart, const std::vector<SourceFile>& files,
                 const std::vector<Decision>& decisions) {
   Report report;
@@ -217,9 +221,11 @@ Report reportOf(const HostInterface& host, qm_host* run, const CliOptions& optio
   report.rules = rules;
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::error_code error;
-    const auto size = std::filesystem::file_size(fileSystemPath(files[i].folder + files[i].name), error);
-    report.files.push_back({files[i], decisions[i],
-                            error ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(size))});
+    const auto size =
+        std::filesystem::file_size(fileSystemPath(files[i].folder + files[i].name), error);
+    report.files.push_back(
+        {files[i], decisions[i],
+         error ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(size))});
   }
   report.leftOut = {host.leftOut(run, QM_LEFT_OUT_NAMELESS_FILES),
                     host.leftOut(run, QM_LEFT_OUT_NAMELESS_FOLDERS),
@@ -235,7 +241,8 @@ std::size_t countDeleted(const std::vector<Decision>& decisions) {
 }
 
 // "files deleted: i of N" while `files` files are deleted.
-Progress deletionProgress(const HostInterface& host, qm_host* run, bool shown, std::size_t files) {
+Progress deletionProgress(const host::HostInterface& host, qm_host* run, bool shown,
+                          std::size_t files) {
   const uint64_t before = host.removalsAsked(run);
   return Progress(shown && files > 0, [&host, run, before, files] {
     return "quillmark-cli: files deleted: " + std::to_string(host.removalsAsked(run) - before) +
@@ -246,19 +253,15 @@ Progress deletionProgress(const HostInterface& host, qm_host* run, bool shown, s
 // Why each file a deletion left was left.
 const char* leftBecause(int32_t outcome) {
   switch (outcome) {
-    case QM_DELETE_CHANGED:
-      return "changed since it was listed";
-    case QM_DELETE_KEPT_CHANGED:
-      return "its newest version changed";
-    case QM_DELETE_FOLDER_MOVED:
-      return "the folder is no longer where it was dropped";
-    default:
-      return "it is not a listed file";
+    case QM_DELETE_CHANGED: return "changed since it was listed";
+    case QM_DELETE_KEPT_CHANGED: return "its newest version changed";
+    case QM_DELETE_FOLDER_MOVED: return "the folder is no longer where it was dropped";
+    default: return "it is not a listed file";
   }
 }
 
 // Names each file the deletion left on stderr; how many there were.
-int reportFilesLeft(const HostInterface& host, qm_host* run) {
+int reportFilesLeft(const host::HostInterface& host, qm_host* run) {
   int left = 0;
   for (;; ++left) {
     int32_t outcome = QM_DELETE_FAILED;
@@ -267,7 +270,8 @@ int reportFilesLeft(const HostInterface& host, qm_host* run) {
     if (pathText == nullptr) break;
     const HostText path(host, pathText);
     const HostText cause(host, causeText);
-    const std::string why = outcome == QM_DELETE_FAILED ? std::string(cause.view()) : leftBecause(outcome);
+    const std::string why =
+        outcome == QM_DELETE_FAILED ? std::string(cause.view()) : leftBecause(outcome);
     std::fprintf(stderr, "quillmark-cli: not deleted: %s: %s\n", escapedLine(path.view()).c_str(),
                  escapedLine(why).c_str());
   }
@@ -275,15 +279,15 @@ int reportFilesLeft(const HostInterface& host, qm_host* run) {
 }
 
 int run(const CliOptions& options) {
-  auto kernel = KernelModule::load();
+  auto kernel = host::KernelModule::load();
   if (!kernel) {
     std::fprintf(stderr, "quillmark-cli: %s\n", kernel.error().message.c_str());
     return kExitFailed;
   }
-  const HostInterface& host = (*kernel)->host();
+  const host::HostInterface& host = (*kernel)->host();
   // With --null and --json nothing but their output goes to stdout.
-  Session session{host, options.deleteStep, nullptr, {},
-                  options.null || options.json ? stderr : stdout};
+  Session session{
+      host, options.deleteStep, nullptr, {}, options.null || options.json ? stderr : stdout};
   const int64_t runStart = static_cast<int64_t>(std::time(nullptr));
   const qm_host_callbacks callbacks{&session, answerBox, nullptr};
   char error[512] = {};
@@ -326,7 +330,8 @@ int run(const CliOptions& options) {
     if (!taken) report.refusal = session.lastBox;
     report.toTrash = options.trash;
     if (taken && options.deleteStep == DeleteStep::Confirm) {
-      const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
+      const Progress deleting =
+          deletionProgress(host, program, showProgress, countDeleted(decisions));
       report.deletion = deleteDecided(host, program, files, decisions, way);
     }
     const std::string text = jsonReport(report);
@@ -355,7 +360,8 @@ int run(const CliOptions& options) {
   } else if (ownLists) {
     if (options.deleteStep == DeleteStep::Confirm) {
       if (!options.json) {
-        const Progress deleting = deletionProgress(host, program, showProgress, countDeleted(decisions));
+        const Progress deleting =
+            deletionProgress(host, program, showProgress, countDeleted(decisions));
         deleteDecided(host, program, files, decisions, way);
       }
       if (reportFilesLeft(host, program) > 0) status = kExitFilesLeft;
@@ -397,10 +403,10 @@ int afterOutput(int status) {
 }  // namespace qm::cli
 
 int main(int argc, char** argv) {
-  qm::restrictLibrarySearchToSystem();
-  qm::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
+  qm::platform::restrictLibrarySearchToSystem();
+  qm::platform::endUncaughtOutOfMemoryWithMessage("quillmark-cli");
   // UTF-8 on Windows, whatever the console's code page.
-  const std::vector<std::string> given = qm::programArguments(argc, argv);
+  const std::vector<std::string> given = qm::platform::programArguments(argc, argv);
   const std::vector<std::string_view> args(given.begin(), given.end());
   const auto options = qm::cli::parseCliOptions(args);
   if (!options) {
@@ -414,8 +420,7 @@ int main(int argc, char** argv) {
     case qm::cli::Action::Version:
       std::printf("quillmark-cli %s\n", QM_VERSION);
       return qm::cli::afterOutput(qm::cli::kExitDone);
-    case qm::cli::Action::Run:
-      break;
+    case qm::cli::Action::Run: break;
   }
   return qm::cli::afterOutput(qm::cli::run(*options));
 }

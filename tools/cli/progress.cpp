@@ -22,7 +22,7 @@ bool standardErrorIsTerminal() {
 Progress::Progress(bool shown, std::function<std::string()> line) : line_(std::move(line)) {
   if (!shown) return;
   thread_ = std::thread([this] {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     while (!ended_) {
       show();
       changed_.waitFor(mutex_, std::chrono::milliseconds(200));
@@ -33,12 +33,12 @@ Progress::Progress(bool shown, std::function<std::string()> line) : line_(std::m
 Progress::~Progress() {
   if (!thread_.joinable()) return;
   {
-    platform::MutexLock lock(mutex_);
+    MutexLock lock(mutex_);
     ended_ = true;
   }
   changed_.notifyAll();
   thread_.join();
-  platform::MutexLock lock(mutex_);
+  MutexLock lock(mutex_);
   show();
   std::fputc('\n', stderr);
   std::fflush(stderr);

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/mutex.h"
+#include "base/mutex.h"
 
 namespace qm::cli {
 
@@ -29,8 +29,8 @@ class Progress {
   void show() REQUIRES(mutex_);
 
   const std::function<std::string()> line_;
-  platform::Mutex mutex_;
-  platform::ConditionVariable changed_;
+  Mutex mutex_;
+  ConditionVariable changed_;
   bool ended_ GUARDED_BY(mutex_) = false;
   std::size_t shownLength_ GUARDED_BY(mutex_) = 0;
   std::thread thread_;

@@ -111,7 +111,8 @@ void readFourByte(Decoder& gb18030, Tables& tables) {
         runs.back().firstCodePoint + runs.back().count == *character) {
       ++runs.back().count;
     } else {
-      runs.push_back({static_cast<std::uint16_t>(number), 1, static_cast<std::uint16_t>(*character)});
+      runs.push_back(
+          {static_cast<std::uint16_t>(number), 1, static_cast<std::uint16_t>(*character)});
     }
   }
   const std::uint32_t supplementaryEnd =
@@ -144,7 +145,8 @@ void readGbk(Decoder& gbk, Tables& tables) {
   for (int byte = 0; byte < 0x100; ++byte) {
     const auto character = gbk.decode(std::string(1, static_cast<char>(byte)));
     if (byte < 0x80) {
-      if (character != static_cast<std::uint32_t>(byte)) fail("GBK byte " + hex(byte) + " is not ASCII");
+      if (character != static_cast<std::uint32_t>(byte))
+        fail("GBK byte " + hex(byte) + " is not ASCII");
     } else if (character) {
       if (*character >= kFirstSupplementary) fail("GBK byte " + hex(byte) + " lies beyond the BMP");
       tables.gbkSingleBytes.push_back(

@@ -59,7 +59,7 @@ struct ImageBlock {
 
 // The image of a raw image file (all of it) or of an executable, ELF or PE
 // (its section); only those bytes are read.
-Result<ImageBlock> readImage(InputFile& file, std::optional<FieldWidth> width) {
+Result<ImageBlock> readImage(platform::InputFile& file, std::optional<FieldWidth> width) {
   if (isElf(file) || isPe(file)) {
     auto embedded = isElf(file) ? findElfImage(file) : findPeImage(file);
     if (!embedded) return embedded.error();
@@ -78,13 +78,14 @@ Result<ImageBlock> readImage(InputFile& file, std::optional<FieldWidth> width) {
 
 }  // namespace
 
-int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out,
+                   std::ostream& err) {
   auto parsed = parseArguments(arguments);
   if (!parsed) {
     err << kUsage << "\n";
     return 2;
   }
-  auto file = openInputFile(parsed->file);
+  auto file = platform::openInputFile(parsed->file);
   if (!file) {
     err << kProgram << ": " << parsed->file << ": cannot be read: " << file.error().message << "\n";
     return 1;

@@ -12,6 +12,7 @@
 
 namespace qm {
 
-int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err);
+int runDumpCommand(std::span<const std::string_view> arguments, std::ostream& out,
+                   std::ostream& err);
 
 }  // namespace qm

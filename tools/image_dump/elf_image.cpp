@@ -15,7 +15,7 @@ constexpr uint64_t kDataAt = 5;
 constexpr uint8_t kClass32 = 1;
 constexpr uint8_t kClass64 = 2;
 constexpr uint8_t kLittleEndian = 1;
-constexpr uint32_t kNoBits = 8;          // section type without file content
+constexpr uint32_t kNoBits = 8;              // section type without file content
 constexpr uint16_t kExtendedIndex = 0xFFFF;  // string table index held in section 0
 constexpr uint64_t kFileHeaderBytes = 64;    // the larger (ELF64) file header
 
@@ -76,14 +76,14 @@ class ElfReader {
 
 }  // namespace
 
-bool isElf(InputFile& file) {
+bool isElf(platform::InputFile& file) {
   std::byte magic[sizeof kMagic];
   const auto length = file.length();
   return length && *length >= sizeof kMagic && file.readAt(0, magic) &&
          std::memcmp(magic, kMagic, sizeof kMagic) == 0;
 }
 
-Result<EmbeddedImage> findElfImage(InputFile& file) {
+Result<EmbeddedImage> findElfImage(platform::InputFile& file) {
   const auto length = file.length();
   if (!length) return Error{"the file's length cannot be found out"};
   const FilePieces pieces(file, *length);
@@ -94,7 +94,8 @@ Result<EmbeddedImage> findElfImage(InputFile& file) {
   QM_TRY(auto ident, header.bytes(0, 16, "ELF identification"));
   const auto elfClass = std::to_integer<uint8_t>(ident[kClassAt]);
   if (elfClass != kClass32 && elfClass != kClass64) {
-    return header.at("ELF class " + std::to_string(elfClass), kClassAt, "is neither 32-bit nor 64-bit");
+    return header.at("ELF class " + std::to_string(elfClass), kClassAt,
+                     "is neither 32-bit nor 64-bit");
   }
   if (std::to_integer<uint8_t>(ident[kDataAt]) != kLittleEndian) {
     return header.at("ELF data encoding", kDataAt, "is not little-endian");
@@ -124,8 +125,9 @@ Result<EmbeddedImage> findElfImage(InputFile& file) {
     return header.at("section name table index " + std::to_string(namesIndex), layout.namesIndexAt,
                      "names no section");
   }
-  QM_TRY(auto tableBytes, pieces.read(tableAt, count * entrySize,
-                                      "section header table of " + std::to_string(count) + " entries"));
+  QM_TRY(auto tableBytes,
+         pieces.read(tableAt, count * entrySize,
+                     "section header table of " + std::to_string(count) + " entries"));
   const ByteReader table(tableBytes, "the file", tableAt);
   const ElfReader sections(table, layout);
   QM_TRY(auto names, sections.section(namesIndex));
@@ -134,7 +136,8 @@ Result<EmbeddedImage> findElfImage(InputFile& file) {
 
   for (uint64_t index = 0; index < count; ++index) {
     QM_TRY(auto section, sections.section(index));
-    QM_TRY(std::string name, nameTable.cstring(section.name, "name of section " + std::to_string(index)));
+    QM_TRY(std::string name,
+           nameTable.cstring(section.name, "name of section " + std::to_string(index)));
     if (name != kImageSectionName) continue;
     if (section.type == kNoBits) return Error{"section qm_image holds no bytes in the file"};
     QM_TRY(auto block, pieces.read(section.offset, section.size,

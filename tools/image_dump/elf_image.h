@@ -8,16 +8,16 @@
 #pragma once
 
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "tools/image_dump/embedded_image.h"
 
 namespace qm {
 
 // True when the file starts with the ELF magic.
-bool isElf(InputFile& file);
+bool isElf(platform::InputFile& file);
 
 // Reads the section headers (little-endian ELF32 or ELF64) and returns the
 // image section's content.
-Result<EmbeddedImage> findElfImage(InputFile& file);
+Result<EmbeddedImage> findElfImage(platform::InputFile& file);
 
 }  // namespace qm

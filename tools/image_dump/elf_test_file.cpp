@@ -26,20 +26,22 @@ ElfFile writeElfFile(std::span<const std::byte> content, const ElfFileShape& sha
   ByteWriter out;
   const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', shape.elfClass, shape.dataEncoding, 1};
   for (uint8_t byte : ident) out.u8(byte);
-  out.u16(2);     // e_type: executable
+  out.u16(2);              // e_type: executable
   out.u16(wide ? 62 : 3);  // e_machine: x86-64 or i386
-  out.u32(1);     // e_version
-  auto word = [&](uint64_t value) { wide ? out.u64(value) : out.u32(static_cast<uint32_t>(value)); };
-  word(0);        // e_entry
-  word(0);        // e_phoff
+  out.u32(1);              // e_version
+  auto word = [&](uint64_t value) {
+    wide ? out.u64(value) : out.u32(static_cast<uint32_t>(value));
+  };
+  word(0);  // e_entry
+  word(0);  // e_phoff
   word(file.sectionTableAt);
-  out.u32(0);     // e_flags
+  out.u32(0);  // e_flags
   out.u16(static_cast<uint16_t>(headerSize));
-  out.u16(0);     // e_phentsize
-  out.u16(0);     // e_phnum
+  out.u16(0);  // e_phentsize
+  out.u16(0);  // e_phnum
   out.u16(static_cast<uint16_t>(entrySize));
-  out.u16(3);     // e_shnum
-  out.u16(1);     // e_shstrndx
+  out.u16(3);  // e_shnum
+  out.u16(1);  // e_shstrndx
   out.append(content);
   out.append(names.bytes());
   out.zeros(file.sectionTableAt - out.size());

@@ -11,7 +11,7 @@
 #include "image/byte_reader.h"
 #include "image/program_image.h"
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 
@@ -32,7 +32,7 @@ struct EmbeddedImage {
 // file's length; the messages are those of a ByteReader over the whole file.
 class FilePieces {
  public:
-  FilePieces(InputFile& file, uint64_t length) : file_(file), length_(length) {}
+  FilePieces(platform::InputFile& file, uint64_t length) : file_(file), length_(length) {}
 
   uint64_t length() const { return length_; }
 
@@ -43,16 +43,18 @@ class FilePieces {
                    hex(kLargestImageBytes) + " bytes"};
     }
     std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    if (!file_.readAt(offset, bytes)) return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
+    if (!file_.readAt(offset, bytes))
+      return Error{std::string(what) + " at " + hex(offset) + " cannot be read"};
     return bytes;
   }
 
   Error pastEnd(std::string_view what, uint64_t offset) const {
-    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) + ")"};
+    return Error{std::string(what) + " at " + hex(offset) + " runs past the file (" + hex(length_) +
+                 ")"};
   }
 
  private:
-  InputFile& file_;
+  platform::InputFile& file_;
   uint64_t length_;
 };
 

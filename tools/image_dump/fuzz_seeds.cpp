@@ -16,9 +16,11 @@
 namespace qm {
 namespace {
 
-bool writeSeed(const std::filesystem::path& folder, const std::string& name, const std::vector<std::byte>& bytes) {
+bool writeSeed(const std::filesystem::path& folder, const std::string& name,
+               const std::vector<std::byte>& bytes) {
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -40,7 +42,8 @@ bool writeSeeds(const std::filesystem::path& folder) {
       return false;
     }
     const auto elf = testing::writeElfFile(*block, {.elfClass = image.elfClass});
-    if (!writeSeed(folder, "raw-" + image.name, *block) || !writeSeed(folder, "elf-" + image.name, elf.bytes)) {
+    if (!writeSeed(folder, "raw-" + image.name, *block) ||
+        !writeSeed(folder, "elf-" + image.name, elf.bytes)) {
       return false;
     }
   }

@@ -112,8 +112,8 @@ const char* fixupKindName(uint32_t kind) {
 }
 
 const char* idGroupName(size_t group) {
-  static const char* const kNames[] = {"window or unit ID", "DLL-command number", "support-library index",
-                                       "unit type code"};
+  static const char* const kNames[] = {"window or unit ID", "DLL-command number",
+                                       "support-library index", "unit type code"};
   return kNames[group];
 }
 
@@ -128,17 +128,21 @@ std::string wordList(const std::array<uint32_t, N>& words) {
 }
 
 void dumpHeader(std::ostream& out, const ProgramImage& image, const ByteReader& block) {
-  out << "Image: " << hex(block.size()) << " bytes, " << bytesOf(image.width()) << "-byte fields\n\n";
+  out << "Image: " << hex(block.size()) << " bytes, " << bytesOf(image.width())
+      << "-byte fields\n\n";
   out << "Header:\n";
   const std::pair<uint32_t, const char*> words[] = {
-      {0x24, "first section"}, {0x28, "open"},          {0x2C, "open"},          {0x30, "open"},
-      {0x34, "open"},          {0x38, "DLL commands"},  {0x3C, "entry routine"}, {0x40, "const section"},
-      {0x44, "form section"},  {0x48, "help section"},  {0x4C, "code section"},  {0x50, "var section"},
+      {0x24, "first section"}, {0x28, "open"},          {0x2C, "open"},
+      {0x30, "open"},          {0x34, "open"},          {0x38, "DLL commands"},
+      {0x3C, "entry routine"}, {0x40, "const section"}, {0x44, "form section"},
+      {0x48, "help section"},  {0x4C, "code section"},  {0x50, "var section"},
       {0x54, "open"},
   };
   for (const auto& [offset, name] : words) {
-    out << "  " << padded(hex(offset), 6) << padded(name, 16) << hex(block.u32(offset, "header word").value());
-    if (offset == fmt::kEntryWord) out << " (code offset " << hex(image.contents().entryCodeOffset) << ")";
+    out << "  " << padded(hex(offset), 6) << padded(name, 16)
+        << hex(block.u32(offset, "header word").value());
+    if (offset == fmt::kEntryWord)
+      out << " (code offset " << hex(image.contents().entryCodeOffset) << ")";
     out << "\n";
   }
 }
@@ -148,23 +152,25 @@ void dumpTables(std::ostream& out, const ProgramImage& image) {
   out << "\nDLL commands: " << contents.dllCommands.size() << "\n";
   for (size_t i = 0; i < contents.dllCommands.size(); ++i) {
     const DllCommand& command = contents.dllCommands[i];
-    out << "  [" << i << "] " << plain(image.dllLibraryName(i)) << " " << plain(image.dllFunctionName(i)) << " (const "
-        << hex(command.libraryNameOffset) << ", " << hex(command.functionNameOffset) << ")\n";
+    out << "  [" << i << "] " << plain(image.dllLibraryName(i)) << " "
+        << plain(image.dllFunctionName(i)) << " (const " << hex(command.libraryNameOffset) << ", "
+        << hex(command.functionNameOffset) << ")\n";
   }
   out << "\nSupport libraries: " << contents.libraries.size() << "\n";
   for (size_t i = 0; i < contents.libraries.size(); ++i) {
     const SupportLibrary& library = contents.libraries[i];
-    out << "  [" << i << "] " << plain(library.fileName) << " " << plain(library.identifier) << " " << library.major << "."
-        << library.minor << " " << shown(library.displayName) << "\n";
+    out << "  [" << i << "] " << plain(library.fileName) << " " << plain(library.identifier) << " "
+        << library.major << "." << library.minor << " " << shown(library.displayName) << "\n";
   }
-  out << "\nSections:\n  " << padded("header", 8) << padded("name", 9) << padded("flags", 7) << padded("size", 6)
-      << padded("memory", 8) << padded("stored", 8) << padded("data", 12) << "fix-ups\n";
+  out << "\nSections:\n  " << padded("header", 8) << padded("name", 9) << padded("flags", 7)
+      << padded("size", 6) << padded("memory", 8) << padded("stored", 8) << padded("data", 12)
+      << "fix-ups\n";
   for (const ChainEntry& entry : image.chain()) {
-    out << "  " << padded(hex(entry.headerOffset), 8) << padded(plain(entry.name), 9) << padded(hex(entry.flags), 7)
-        << padded(std::to_string(entry.headerSize), 6) << padded(hex(entry.memorySize), 8)
-        << padded(hex(entry.storedSize), 8)
-        << padded(entry.dataOffset == fmt::kNone ? "none" : hex(entry.dataOffset), 12) << entry.fixupCount
-        << "\n";
+    out << "  " << padded(hex(entry.headerOffset), 8) << padded(plain(entry.name), 9)
+        << padded(hex(entry.flags), 7) << padded(std::to_string(entry.headerSize), 6)
+        << padded(hex(entry.memorySize), 8) << padded(hex(entry.storedSize), 8)
+        << padded(entry.dataOffset == fmt::kNone ? "none" : hex(entry.dataOffset), 12)
+        << entry.fixupCount << "\n";
   }
 }
 
@@ -200,16 +206,18 @@ void dumpFixups(std::ostream& out, const ProgramImage& image, const DumpOptions&
   }
   if (options.listFixups) {
     for (uint32_t word : code.fixupWords) {
-      out << "  code " << padded(hex(fmt::fixupCodeOffset(word)), 8) << "kind " << fmt::fixupKind(word) << " "
-          << padded(fixupKindName(fmt::fixupKind(word)), 7) << "stored "
-          << fieldValue(code, fmt::fixupCodeOffset(word), bytesOf(image.width())) << "\n";
+      out << "  code " << padded(hex(fmt::fixupCodeOffset(word)), 8) << "kind "
+          << fmt::fixupKind(word) << " " << padded(fixupKindName(fmt::fixupKind(word)), 7)
+          << "stored " << fieldValue(code, fmt::fixupCodeOffset(word), bytesOf(image.width()))
+          << "\n";
     }
   }
 
   out << "\nID groups at " << hex(image.idGroupsOffset()) << ":\n";
   const auto& groups = image.contents().idGroups.fields;
   for (size_t group = 0; group < groups.size(); ++group) {
-    out << "  group " << group << " (" << idGroupName(group) << "): " << groups[group].size() << " fields\n";
+    out << "  group " << group << " (" << idGroupName(group) << "): " << groups[group].size()
+        << " fields\n";
     std::map<std::string, size_t> byValue;
     std::vector<std::string> order;
     for (uint32_t offset : groups[group]) {
@@ -221,7 +229,8 @@ void dumpFixups(std::ostream& out, const ProgramImage& image, const DumpOptions&
         out << "    code " << padded(hex(offset), 8) << idValue(code, offset, group) << "\n";
       }
     } else {
-      for (const std::string& value : order) out << "    " << padded(value, 12) << "x" << byValue[value] << "\n";
+      for (const std::string& value : order)
+        out << "    " << padded(value, 12) << "x" << byValue[value] << "\n";
     }
   }
 }
@@ -305,39 +314,44 @@ void dumpConst(std::ostream& out, const ProgramImage& image) {
 }
 
 void dumpControl(std::ostream& out, const Control& control) {
-  out << "    geometry " << control.left << "," << control.top << " " << control.width << "x" << control.height
-      << "  flags " << hex(control.flags) << (control.shown() ? " (shown)" : " (hidden)") << "  pointer "
-      << control.cursor() << "\n";
+  out << "    geometry " << control.left << "," << control.top << " " << control.width << "x"
+      << control.height << "  flags " << hex(control.flags)
+      << (control.shown() ? " (shown)" : " (hidden)") << "  pointer " << control.cursor() << "\n";
   for (const EventBinding& binding : control.events) {
     out << "    event " << binding.event << " -> code " << hex(binding.handler) << "\n";
   }
   if (auto* window = std::get_if<WindowData>(&control.kindData)) {
-    out << "    style " << wordList(window->style) << "\n    caption " << shown(window->caption) << "\n";
+    out << "    style " << wordList(window->style) << "\n    caption " << shown(window->caption)
+        << "\n";
   } else if (auto* label = std::get_if<LabelData>(&control.kindData)) {
     out << "    words " << wordList(label->words) << "\n    text " << shown(label->text) << "\n";
   } else if (auto* button = std::get_if<ButtonData>(&control.kindData)) {
-    out << "    words " << wordList(button->words) << "\n    caption " << shown(button->caption) << "\n";
+    out << "    words " << wordList(button->words) << "\n    caption " << shown(button->caption)
+        << "\n";
   } else if (auto* list = std::get_if<ListBoxData>(&control.kindData)) {
-    out << "    words " << wordList(list->words) << "\n    colours " << hex8(list->firstColour()) << " "
-        << hex8(list->secondColour()) << "\n";
+    out << "    words " << wordList(list->words) << "\n    colours " << hex8(list->firstColour())
+        << " " << hex8(list->secondColour()) << "\n";
   } else if (auto* opaque = std::get_if<OpaqueKindData>(&control.kindData)) {
     out << "    kind data " << opaque->bytes.size() << " bytes\n";
   }
 }
 
 void dumpWindow(std::ostream& out, const ProgramImage& image, const WindowDefinition& definition) {
-  out << "\nWindow definition at " << hex(image.formDataOffset()) << ": window " << hex8(definition.windowId)
-      << ", " << definition.units.size() << " units\n";
+  out << "\nWindow definition at " << hex(image.formDataOffset()) << ": window "
+      << hex8(definition.windowId) << ", " << definition.units.size() << " units\n";
   for (const UnitRecord& unit : definition.units) {
-    out << "  unit " << hex8(unit.id) << "  " << kindName(unit.typeCode) << " (" << hex8(unit.typeCode) << ")";
+    out << "  unit " << hex8(unit.id) << "  " << kindName(unit.typeCode) << " ("
+        << hex8(unit.typeCode) << ")";
     if (!unit.name.empty()) out << "  " << shown(unit.name);
     if (!unit.comment.empty()) out << "  comment " << shown(unit.comment);
     out << "\n";
     if (auto* item = std::get_if<MenuItem>(&unit.body)) {
-      out << "    level " << item->level << "  state " << hex(item->state) << (item->hidden() ? " (hidden)" : "")
+      out << "    level " << item->level << "  state " << hex(item->state)
+          << (item->hidden() ? " (hidden)" : "") << (item->checkItem() ? " (check item)" : "")
           << "  caption " << shown(item->caption) << "  handler "
-          << (item->selectionHandler == form_format::kNoHandler ? std::string("none")
-                                                                : "code " + hex(static_cast<uint32_t>(item->selectionHandler)))
+          << (item->selectionHandler == form_format::kNoHandler
+                  ? std::string("none")
+                  : "code " + hex(static_cast<uint32_t>(item->selectionHandler)))
           << "\n";
     } else {
       dumpControl(out, std::get<Control>(unit.body));
@@ -347,7 +361,8 @@ void dumpWindow(std::ostream& out, const ProgramImage& image, const WindowDefini
 
 }  // namespace
 
-Result<std::string> dumpImage(std::span<const std::byte> block, FieldWidth width, const DumpOptions& options) {
+Result<std::string> dumpImage(std::span<const std::byte> block, FieldWidth width,
+                              const DumpOptions& options) {
   QM_TRY(auto image, ProgramImage::parse(block, width));
   QM_TRY(auto definition, image.windowDefinition());
   const ByteReader reader(block, "the image");

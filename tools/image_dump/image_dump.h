@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm {
 
@@ -18,6 +18,7 @@ struct DumpOptions {
 
 // Reads the whole image, window definition included, before writing a line:
 // a bad image gives its one error and no partial dump.
-Result<std::string> dumpImage(std::span<const std::byte> block, FieldWidth width, const DumpOptions& options);
+Result<std::string> dumpImage(std::span<const std::byte> block, FieldWidth width,
+                              const DumpOptions& options);
 
 }  // namespace qm

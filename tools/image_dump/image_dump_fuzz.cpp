@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const std::byte> file(reinterpret_cast<const std::byte*>(data), size);
   const qm::DumpOptions everything{.listFixups = true, .constItems = true};
-  qm::MemoryInputFile input(file);
+  qm::platform::MemoryInputFile input(file);
   if (qm::isElf(input)) {
     auto embedded = qm::findElfImage(input);
     if (embedded) static_cast<void>(qm::dumpImage(embedded->block, embedded->width, everything));

@@ -82,14 +82,16 @@ TEST(ImageDump, ListsEachConstItemOfTheProgram) {
         auto utf8 = platform::gbkToUtf8(item.text);
         ASSERT_TRUE(utf8.ok());
         std::string quoted;
-        for (char c : *utf8) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+        for (char c : *utf8)
+          quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
         EXPECT_EQ(shown, "\"" + quoted + "\"");
         break;
       }
       case program_const::ConstKind::kReal: {
         char value[32];
         *std::to_chars(value, value + sizeof value - 1, item.real).ptr = '\0';
-        EXPECT_TRUE(shown.starts_with("bytes ") && shown.ends_with(std::string("  real ") + value)) << shown;
+        EXPECT_TRUE(shown.starts_with("bytes ") && shown.ends_with(std::string("  real ") + value))
+            << shown;
         break;
       }
       case program_const::ConstKind::kArrayTemplate:
@@ -106,14 +108,17 @@ TEST(ImageDump, EscapesControlBytesInNames) {
   ImageContents contents = testing::sampleContents(FieldWidth::k32Bit);
   (*contents.sections[0].data)[testing::kSampleDllName + 4] = std::byte{'\n'};
   contents.libraries[1].fileName = "edrop\x1b[2Jtarget";
-  contents.sections.push_back({"da\tta", image_format::kFlagsData, 0, std::vector<std::byte>{}, {}});
+  contents.sections.push_back(
+      {"da\tta", image_format::kFlagsData, 0, std::vector<std::byte>{}, {}});
   auto bytes = writeImage(contents);
   ASSERT_TRUE(bytes.ok()) << bytes.error().message;
   auto dump = dumpImage(*bytes, FieldWidth::k32Bit, {});
   ASSERT_TRUE(dump.ok()) << dump.error().message;
-  EXPECT_NE(dump->find("\n  [0] user\\x0a2 PeekMessageA (const 0x1, 0x8)\n"), std::string::npos) << *dump;
-  EXPECT_NE(dump->find("\n  [1] edrop\\x1b[2Jtarget {9DA96BF9CEBD45c5BFCF94CBE61671F5} 2.0 \"Drop\"\n"),
-            std::string::npos);
+  EXPECT_NE(dump->find("\n  [0] user\\x0a2 PeekMessageA (const 0x1, 0x8)\n"), std::string::npos)
+      << *dump;
+  EXPECT_NE(
+      dump->find("\n  [1] edrop\\x1b[2Jtarget {9DA96BF9CEBD45c5BFCF94CBE61671F5} 2.0 \"Drop\"\n"),
+      std::string::npos);
   EXPECT_NE(dump->find(" da\\x09ta "), std::string::npos);
   EXPECT_EQ(dump->find('\x1b'), std::string::npos);
   EXPECT_EQ(dump->find('\t'), std::string::npos);
@@ -142,11 +147,11 @@ TEST(ImageDump, DamagedImagesGiveAnErrorOrADump) {
 }
 
 struct DumpCommand : ::testing::Test {
-
   std::string write(const std::string& name, std::span<const std::byte> bytes) {
     const std::string path = (folder / name).string();
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -187,8 +192,9 @@ TEST_F(DumpCommand, AHugeSparseFileIsReadOnlyWhereTheImageIs) {
   const std::string raw = write("image.bin", block);
   ASSERT_EQ(::truncate(raw.c_str(), static_cast<off_t>(kHuge)), 0);
   EXPECT_EQ(run({"--width", "4", raw}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + raw +
-                           ": is 0x140000000 bytes, larger than a program image can be (0x4000000)\n");
+  EXPECT_EQ(err.str(),
+            "quillmark-image: " + raw +
+                ": is 0x140000000 bytes, larger than a program image can be (0x4000000)\n");
 }
 
 TEST_F(DumpCommand, BadInputGetsOneLine) {
@@ -196,13 +202,15 @@ TEST_F(DumpCommand, BadInputGetsOneLine) {
   block.resize(0x3000);
   const std::string cut = write("cut.bin", block);
   EXPECT_EQ(run({"--width", "4", cut}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + cut +
-                           ": section `code` data (0x284f bytes) at 0xccd runs past the image (0x3000)\n");
+  EXPECT_EQ(err.str(),
+            "quillmark-image: " + cut +
+                ": section `code` data (0x284f bytes) at 0xccd runs past the image (0x3000)\n");
   EXPECT_EQ(out.str(), "");
 
   const std::string missing = (folder / "missing").string();
   EXPECT_EQ(run({missing}), 1);
-  EXPECT_EQ(err.str(), "quillmark-image: " + missing + ": cannot be read: No such file or directory\n");
+  EXPECT_EQ(err.str(),
+            "quillmark-image: " + missing + ": cannot be read: No such file or directory\n");
 
   const std::string folderPath = folder.string();
   EXPECT_EQ(run({folderPath}), 1);

@@ -7,8 +7,8 @@
 #include "tools/image_dump/dump_command.h"
 
 int main(int argc, char** argv) {
-  qm::endUncaughtOutOfMemoryWithMessage("quillmark-image");
-  const std::vector<std::string> given = qm::programArguments(argc, argv);
+  qm::platform::endUncaughtOutOfMemoryWithMessage("quillmark-image");
+  const std::vector<std::string> given = qm::platform::programArguments(argc, argv);
   const std::vector<std::string_view> arguments(given.begin(), given.end());
   return qm::runDumpCommand(arguments, std::cout, std::cerr);
 }

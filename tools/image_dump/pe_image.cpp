@@ -26,14 +26,14 @@ constexpr uint64_t kRawOffsetAt = 20;
 
 }  // namespace
 
-bool isPe(InputFile& file) {
+bool isPe(platform::InputFile& file) {
   std::byte magic[sizeof kDosMagic];
   const auto length = file.length();
   return length && *length >= sizeof kDosMagic && file.readAt(0, magic) &&
          std::memcmp(magic, kDosMagic, sizeof kDosMagic) == 0;
 }
 
-Result<EmbeddedImage> findPeImage(InputFile& file) {
+Result<EmbeddedImage> findPeImage(platform::InputFile& file) {
   const auto length = file.length();
   if (!length) return Error{"the file's length cannot be found out"};
   const FilePieces pieces(file, *length);
@@ -43,20 +43,21 @@ Result<EmbeddedImage> findPeImage(InputFile& file) {
   QM_TRY(uint32_t signatureAt, dos.u32(kSignatureOffsetAt, "PE header offset"));
 
   // The signature, the file header and the optional header's magic.
-  QM_TRY(auto headerBytes, pieces.read(signatureAt, sizeof kPeSignature + kFileHeaderBytes + 2,
-                                       "PE header"));
+  QM_TRY(auto headerBytes,
+         pieces.read(signatureAt, sizeof kPeSignature + kFileHeaderBytes + 2, "PE header"));
   const ByteReader header(headerBytes, "the file", signatureAt);
   if (std::memcmp(headerBytes.data(), kPeSignature, sizeof kPeSignature) != 0) {
     return Error{"PE signature at " + hex(signatureAt) + " is not \"PE\\0\\0\""};
   }
   const uint64_t fileHeaderAt = sizeof kPeSignature;
   QM_TRY(uint16_t count, header.u16(fileHeaderAt + kSectionCountAt, "section count"));
-  QM_TRY(uint16_t optionalSize, header.u16(fileHeaderAt + kOptionalHeaderSizeAt,
-                                           "optional header size"));
+  QM_TRY(uint16_t optionalSize,
+         header.u16(fileHeaderAt + kOptionalHeaderSizeAt, "optional header size"));
   const uint64_t optionalAt = fileHeaderAt + kFileHeaderBytes;
   QM_TRY(uint16_t magic, header.u16(optionalAt, "optional header magic"));
   if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
-    return header.at("optional header magic " + hex(magic), optionalAt, "is neither PE32 nor PE32+");
+    return header.at("optional header magic " + hex(magic), optionalAt,
+                     "is neither PE32 nor PE32+");
   }
 
   const uint64_t tableAt = uint64_t{signatureAt} + optionalAt + optionalSize;

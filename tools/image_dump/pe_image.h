@@ -17,15 +17,15 @@
 #pragma once
 
 #include "platform/input_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "tools/image_dump/embedded_image.h"
 
 namespace qm {
 
 // True when the file starts with the DOS header's magic "MZ".
-bool isPe(InputFile& file);
+bool isPe(platform::InputFile& file);
 
 // Reads the section table and returns the image section's content.
-Result<EmbeddedImage> findPeImage(InputFile& file);
+Result<EmbeddedImage> findPeImage(platform::InputFile& file);
 
 }  // namespace qm

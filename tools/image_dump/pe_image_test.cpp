@@ -14,14 +14,15 @@
 namespace qm {
 namespace {
 
-const std::vector<std::byte> kContent = {std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}, std::byte{5}};
+const std::vector<std::byte> kContent = {std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4},
+                                         std::byte{5}};
 
 TEST(PeImage, FindsTheSectionAndTakesTheWidthFromTheMagic) {
   for (auto [magic, width] : {std::pair{uint16_t{0x10B}, FieldWidth::k32Bit},
                               std::pair{uint16_t{0x20B}, FieldWidth::k64Bit}}) {
     SCOPED_TRACE(magic);
     const auto file = testing::writePeFile(kContent, {.magic = magic});
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     ASSERT_TRUE(isPe(input));
     auto image = findPeImage(input);
     ASSERT_TRUE(image.ok()) << image.error().message;
@@ -40,37 +41,63 @@ TEST(PeImage, RefusesBadExecutables) {
     std::function<std::string(const testing::PeFile&)> message;
   };
   const Case cases[] = {
-      {"no image section", {.sectionName = "qm_imag"}, [](auto&) {},
+      {"no image section",
+       {.sectionName = "qm_imag"},
+       [](auto&) {},
        [](auto&) { return "the executable has no section qm_image"; }},
-      {"a longer name that starts the same", {.sectionName = "qm_image"},
+      {"a longer name that starts the same",
+       {.sectionName = "qm_image"},
        [](auto& f) { f.bytes[f.namedHeaderAt + 7] = std::byte{'x'}; },
        [](auto&) { return "the executable has no section qm_image"; }},
-      {"truncated DOS header", {}, [](auto& f) { f.bytes.resize(0x30); },
+      {"truncated DOS header",
+       {},
+       [](auto& f) { f.bytes.resize(0x30); },
        [](auto&) { return "PE header offset at 0x3c runs past the file (0x30)"; }},
-      {"PE header past the file", {}, [](auto& f) { testing::putU32(f.bytes, 0x3C, 0x100000); },
-       [](auto& f) { return "PE header at 0x100000 runs past the file (" + hex(f.bytes.size()) + ")"; }},
-      {"no signature", {}, [](auto& f) { f.bytes[f.signatureAt + 1] = std::byte{'X'}; },
+      {"PE header past the file",
+       {},
+       [](auto& f) { testing::putU32(f.bytes, 0x3C, 0x100000); },
+       [](auto& f) {
+         return "PE header at 0x100000 runs past the file (" + hex(f.bytes.size()) + ")";
+       }},
+      {"no signature",
+       {},
+       [](auto& f) { f.bytes[f.signatureAt + 1] = std::byte{'X'}; },
        [](auto&) { return "PE signature at 0x80 is not \"PE\\0\\0\""; }},
-      {"unknown optional header", {.magic = 0x107}, [](auto&) {},
+      {"unknown optional header",
+       {.magic = 0x107},
+       [](auto&) {},
        [](auto&) { return "optional header magic 0x107 at 0x98 is neither PE32 nor PE32+"; }},
-      {"section table past the file", {},
-       [](auto& f) { f.bytes[f.signatureAt + 6] = std::byte{0xFF}; f.bytes[f.signatureAt + 7] = std::byte{0xFF}; },
-       [](auto& f) { return "section table of 65535 entries at " + hex(f.namedHeaderAt - 40) +
-                            " runs past the file (" + hex(f.bytes.size()) + ")"; }},
-      {"image past the file", {}, [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 20, 0x100000); },
-       [](auto& f) { return "section qm_image (0x5 bytes) at 0x100000 runs past the file (" +
-                            hex(f.bytes.size()) + ")"; }},
-      {"more in memory than in the file", {},
+      {"section table past the file",
+       {},
+       [](auto& f) {
+         f.bytes[f.signatureAt + 6] = std::byte{0xFF};
+         f.bytes[f.signatureAt + 7] = std::byte{0xFF};
+       },
+       [](auto& f) {
+         return "section table of 65535 entries at " + hex(f.namedHeaderAt - 40) +
+                " runs past the file (" + hex(f.bytes.size()) + ")";
+       }},
+      {"image past the file",
+       {},
+       [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 20, 0x100000); },
+       [](auto& f) {
+         return "section qm_image (0x5 bytes) at 0x100000 runs past the file (" +
+                hex(f.bytes.size()) + ")";
+       }},
+      {"more in memory than in the file",
+       {},
        [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 8, 0x1000); },
        [](auto&) { return "section qm_image holds only 0x200 of its 0x1000 bytes in the file"; }},
-      {"nothing in the file", {}, [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 16, 0); },
+      {"nothing in the file",
+       {},
+       [](auto& f) { testing::putU32(f.bytes, f.namedHeaderAt + 16, 0); },
        [](auto&) { return "section qm_image holds no bytes in the file"; }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     auto file = testing::writePeFile(kContent, test.shape);
     test.damage(file);
-    MemoryInputFile input(file.bytes);
+    platform::MemoryInputFile input(file.bytes);
     auto image = findPeImage(input);
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error().message, test.message(file));
@@ -79,9 +106,9 @@ TEST(PeImage, RefusesBadExecutables) {
 
 // The test program itself, as the toolchain laid it out, carries no image.
 TEST(PeImage, ReadsTheToolchainsSectionHeaders) {
-  const auto self = selfExecutablePath();
+  const auto self = platform::selfExecutablePath();
   ASSERT_TRUE(self);
-  auto file = openInputFile(*self);
+  auto file = platform::openInputFile(*self);
   ASSERT_TRUE(file.ok()) << file.error().message;
   if (!isPe(**file)) GTEST_SKIP() << "the test program is not a PE file here";
   auto image = findPeImage(**file);
@@ -93,7 +120,7 @@ TEST(PeImage, ReadsTheToolchainsSectionHeaders) {
 // The cross-built program, as the MinGW linker laid it out: its image section
 // holds the whole program image, and the tool prints it.
 TEST(PeImage, ReadsTheCrossBuiltProgram) {
-  auto file = openInputFile(QM_PROGRAM);
+  auto file = platform::openInputFile(QM_PROGRAM);
   ASSERT_TRUE(file.ok()) << file.error().message;
   ASSERT_TRUE(isPe(**file));
   auto image = findPeImage(**file);

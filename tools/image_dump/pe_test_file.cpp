@@ -38,7 +38,7 @@ PeFile writePeFile(std::span<const std::byte> content, const PeFileShape& shape)
   out.u32(0);       // symbol table
   out.u32(0);       // symbols
   out.u16(optionalSize);
-  out.u16(0x22);    // characteristics: executable, large-address aware
+  out.u16(0x22);  // characteristics: executable, large-address aware
   out.u16(shape.magic);
   out.zeros(optionalSize - 2u);
 
@@ -49,7 +49,7 @@ PeFile writePeFile(std::span<const std::byte> content, const PeFileShape& shape)
     out.u32(memoryAt);
     out.u32(fileSize);
     out.u32(fileAt);
-    out.zeros(12);      // relocations, line numbers and their counts
+    out.zeros(12);        // relocations, line numbers and their counts
     out.u32(0x40000040);  // initialised data, readable
   };
   section(".text", kFileAlignment, 0x1000, kFileAlignment, textAt);

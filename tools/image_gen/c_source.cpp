@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/hex.h"
+#include "base/hex.h"
 
 namespace qm::image_gen {
 
@@ -23,8 +23,8 @@ void appendBytes(std::string& out, const std::vector<uint8_t>& image, uint32_t f
 }  // namespace
 
 Result<std::string> imageCSource(const std::vector<uint8_t>& image,
-                                 const std::vector<RoutinePlace>& routines,
-                                 uint32_t codeDataOffset, FieldWidth cellWidth) {
+                                 const std::vector<RoutinePlace>& routines, uint32_t codeDataOffset,
+                                 FieldWidth cellWidth) {
   const uint64_t width = bytesOf(cellWidth);
   uint64_t free = 0;
   for (const RoutinePlace& routine : routines) {
@@ -41,8 +41,9 @@ Result<std::string> imageCSource(const std::vector<uint8_t>& image,
       "/* The program image, written by quillmark-image-gen at build time. */\n"
       "#include <stdint.h>\n\n"
       "#include \"runtime/runtime_abi.h\"\n\n"
-      "_Static_assert(sizeof(qm_routine) == " + std::to_string(width) +
-      ", \"the image was written for " + std::to_string(width) + "-byte cells\");\n\n";
+      "_Static_assert(sizeof(qm_routine) == " +
+      std::to_string(width) + ", \"the image was written for " + std::to_string(width) +
+      "-byte cells\");\n\n";
   std::set<std::string> declared;
   for (const RoutinePlace& routine : routines) {
     if (declared.insert(routine.symbol).second) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "image/program_image.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qm::image_gen {
 
@@ -26,7 +26,7 @@ struct RoutinePlace {
 // Fails unless the routines are sorted by image offset, each a field of
 // `cellWidth` bytes inside `image`, none overlapping.
 Result<std::string> imageCSource(const std::vector<uint8_t>& image,
-                                 const std::vector<RoutinePlace>& routines,
-                                 uint32_t codeDataOffset, FieldWidth cellWidth);
+                                 const std::vector<RoutinePlace>& routines, uint32_t codeDataOffset,
+                                 FieldWidth cellWidth);
 
 }  // namespace qm::image_gen

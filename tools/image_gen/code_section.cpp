@@ -27,9 +27,7 @@ CodeSection buildCodeSection(const std::array<uint32_t, app::kCellCount>& constO
   for (const app::CellEntry& entry : app::kCells) {
     const uint32_t offset = targetCodeOffset(entry.cell, width);
     switch (entry.kind) {
-      case CellKind::Routine:
-        section.routines.push_back({offset, entry.symbol});
-        break;
+      case CellKind::Routine: section.routines.push_back({offset, entry.symbol}); break;
       case CellKind::Slot:
         storeWord(section.data, offset, entry.value, width);
         section.fixups.push_back(fixupWord(FixupKind::kSlot, offset));

@@ -81,6 +81,7 @@ Result<Generated> generate(FieldWidth width) {
   handlers.drop = targetCodeOffset(Cell::Drop, width);
   handlers.clear = targetCodeOffset(Cell::ClearLists, width);
   handlers.openFolder = targetCodeOffset(Cell::OpenFolder, width);
+  handlers.toggleTrash = targetCodeOffset(Cell::ToggleTrash, width);
   auto form = writeWindowDefinition(programWindowDefinition(handlers));
   if (!form) return form.error();
 
@@ -88,11 +89,14 @@ Result<Generated> generate(FieldWidth width) {
   contents.entryCodeOffset = targetCodeOffset(Cell::EntryRoutine, width);
   contents.dllCommands = programDllCommands();
   contents.libraries = programSupportLibraries();
-  contents.sections.push_back(dataSection(image_format::kConstName, image_format::kFlagsData, consts.bytes()));
-  contents.sections.push_back(dataSection(image_format::kFormName, image_format::kFlagsData, *form));
+  contents.sections.push_back(
+      dataSection(image_format::kConstName, image_format::kFlagsData, consts.bytes()));
+  contents.sections.push_back(
+      dataSection(image_format::kFormName, image_format::kFlagsData, *form));
   contents.sections.push_back(dataSection(image_format::kHelpName, image_format::kFlagsData,
                                           std::vector<std::byte>(kHelpSize)));
-  Section codeSection = dataSection(image_format::kCodeName, image_format::kFlagsCode, toStored(code.data));
+  Section codeSection =
+      dataSection(image_format::kCodeName, image_format::kFlagsCode, toStored(code.data));
   codeSection.fixupWords = code.fixups;
   contents.sections.push_back(std::move(codeSection));
   Section var;

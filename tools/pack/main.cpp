@@ -5,8 +5,8 @@
 #include "tools/pack/pack_command.h"
 
 int main(int argc, char** argv) {
-  qm::endUncaughtOutOfMemoryWithMessage("quillmark-pack");
-  const std::vector<std::string> arguments = qm::programArguments(argc, argv);
+  qm::platform::endUncaughtOutOfMemoryWithMessage("quillmark-pack");
+  const std::vector<std::string> arguments = qm::platform::programArguments(argc, argv);
   const auto command = qm::pack::parseCommandLine(arguments);
   if (!command) {
     std::cerr << "quillmark-pack: " << command.error().message << "\n";

@@ -25,8 +25,8 @@ constexpr const char* kUsage =
     "       quillmark-pack --list EXECUTABLE\n"
     "       quillmark-pack --extract DIR EXECUTABLE";
 
-Result<std::unique_ptr<InputFile>> openInput(const std::string& path) {
-  auto file = openInputFile(path);
+Result<std::unique_ptr<platform::InputFile>> openInput(const std::string& path) {
+  auto file = platform::openInputFile(path);
   if (!file) return Error{"cannot open " + path + ": " + file.error().message};
   return file;
 }
@@ -35,7 +35,8 @@ Result<std::vector<std::byte>> readWholeFile(const std::string& path) {
   const auto file = openInput(path);
   if (!file) return file.error();
   const auto length = (*file)->length();
-  if (!length || *length > std::numeric_limits<std::size_t>::max()) return Error{"cannot read " + path};
+  if (!length || *length > std::numeric_limits<std::size_t>::max())
+    return Error{"cannot read " + path};
   std::vector<std::byte> bytes(static_cast<std::size_t>(*length));
   if (!(*file)->readAt(0, bytes)) return Error{"cannot read " + path};
   return bytes;
@@ -48,7 +49,8 @@ Status writeWholeFile(const std::string& path, const std::vector<std::byte>& byt
   const std::string scratch = path + ".packing." + std::to_string(::getpid());
   {
     std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::remove(scratch.c_str());
@@ -118,17 +120,21 @@ Result<Command> parseCommandLine(const std::vector<std::string>& arguments) {
 
   const int modes = int{command.list.has_value()} + int{command.extract.has_value()} +
                     int{!packing.output.empty()};
-  if (modes != 1) return Error{std::string("give exactly one of --output, --list, --extract\n") + kUsage};
+  if (modes != 1)
+    return Error{std::string("give exactly one of --output, --list, --extract\n") + kUsage};
   if (command.list) {
-    if (!positional.empty()) return Error{std::string("--list takes no further arguments\n") + kUsage};
+    if (!positional.empty())
+      return Error{std::string("--list takes no further arguments\n") + kUsage};
     return command;
   }
   if (command.extract) {
-    if (positional.size() != 1) return Error{std::string("--extract needs one executable\n") + kUsage};
+    if (positional.size() != 1)
+      return Error{std::string("--extract needs one executable\n") + kUsage};
     command.extract->executable = positional.front();
     return command;
   }
-  if (positional.size() < 2) return Error{std::string("a launcher and modules are needed\n") + kUsage};
+  if (positional.size() < 2)
+    return Error{std::string("a launcher and modules are needed\n") + kUsage};
   if (packing.directoryId && !packing.directoryName.empty()) {
     return Error{std::string("give a directory ID or a directory name, not both\n") + kUsage};
   }
@@ -176,7 +182,7 @@ Status pack(const PackRequest& request) {
   if (executable.size() < payload::kMinimumTrailerOffset + sizeof(payload::Trailer) || !unpacked) {
     return Error{request.launcher + " is too small to carry a payload"};
   }
-  MemoryInputFile written(executable);
+  platform::MemoryInputFile written(executable);
   if (payload::readModuleIndex(written, static_cast<std::uint32_t>(payloadBytes.size())) !=
       payload::ModuleIndex::of(*unpacked)) {
     return Error{"the module index does not read back as the payload's records"};

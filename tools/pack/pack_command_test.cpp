@@ -40,7 +40,8 @@ class PackCommandTest : public ::testing::Test {
   }
 
   std::string packDefault(const std::string& output) {
-    return runCommand({"--output", output, launcher(), scratch / "krnln.fnr", scratch / "EThread.qml"});
+    return runCommand(
+        {"--output", output, launcher(), scratch / "krnln.fnr", scratch / "EThread.qml"});
   }
 
   platform::testing::TempFolder scratch;
@@ -59,15 +60,16 @@ TEST_F(PackCommandTest, PacksListsAndExtracts) {
   ASSERT_TRUE(unpacked.ok()) << unpacked.error().message;
   EXPECT_EQ(unpacked->directoryName(), "");
   // The module index before the payload lists what the payload holds.
-  MemoryInputFile file(packed);
+  platform::MemoryInputFile file(packed);
   const auto payloadBytes = payload::readPayload(file);
   ASSERT_TRUE(payloadBytes.ok());
   const auto index =
       payload::readModuleIndex(file, static_cast<std::uint32_t>(payloadBytes->bytes().size()));
   ASSERT_TRUE(index.has_value());
   EXPECT_EQ(*index, payload::ModuleIndex::of(*unpacked));
-  EXPECT_EQ(index->modules()[0],
-            (payload::IndexedModule{"krnln.fnr", 10, payload::moduleChecksum(bytesOf("the kernel"))}));
+  EXPECT_EQ(
+      index->modules()[0],
+      (payload::IndexedModule{"krnln.fnr", 10, payload::moduleChecksum(bytesOf("the kernel"))}));
   char expectedFolder[16];
   std::snprintf(expectedFolder, sizeof expectedFolder, "E_N%X",
                 static_cast<unsigned>(payload::directoryIdFor(unpacked->data())));
@@ -169,7 +171,8 @@ TEST_F(PackCommandTest, ListingAHugeSparseExecutableReadsOnlyItsTail) {
   ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kHoles)), 0);
   {
     std::ofstream out(huge, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
+    out.write(reinterpret_cast<const char*>(small.data()),
+              static_cast<std::streamsize>(small.size()));
   }
   EXPECT_EQ(runCommand({"--list", huge}), runCommand({"--list", packed}));
 }

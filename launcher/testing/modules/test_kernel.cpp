@@ -36,7 +36,8 @@ static const unsigned char filler[kFillerSize] = {FILLER_SEED, 7, 7, 7};
 
 QM_EXPORT uint32_t qm_test_module_checksum(void) {
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < kFillerSize; i += 512) sum += static_cast<const volatile unsigned char*>(filler)[i];
+  for (uint32_t i = 0; i < kFillerSize; i += 512)
+    sum += static_cast<const volatile unsigned char*>(filler)[i];
   return sum;
 }
 

@@ -1,0 +1,106 @@
+#include "kernel/core/item_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace qm::kernel {
+
+namespace {
+
+template <typename T>
+void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
+  auto grown = std::make_unique_for_overwrite<T[]>(room);
+  if (used != 0) std::memcpy(grown.get(), array.get(), used * sizeof(T));
+  array = std::move(grown);
+}
+
+}  // namespace
+
+void ItemStore::swap(ItemStore& other) noexcept {
+  std::swap(textBytes_, other.textBytes_);
+  std::swap(byteCount_, other.byteCount_);
+  std::swap(byteRoom_, other.byteRoom_);
+  std::swap(textEnds_, other.textEnds_);
+  std::swap(dataNumbers_, other.dataNumbers_);
+  std::swap(itemRoom_, other.itemRoom_);
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  count_.store(other.count_.load(std::memory_order_relaxed), std::memory_order_release);
+  other.count_.store(count, std::memory_order_release);
+  std::swap(datas_, other.datas_);
+  std::swap(dataNumberOf_, other.dataNumberOf_);
+}
+
+bool ItemStore::lastDataIs(std::string_view data) const {
+  return !datas_.empty() && *datas_.back() == data;
+}
+
+bool ItemStore::appendInPlace(std::string_view text, const std::string_view* data) {
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  if (count == itemRoom_ || byteRoom_ - byteCount_ < text.size()) return false;
+  if (data != nullptr && !lastDataIs(*data)) return false;
+  put(text, data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0);
+  return true;
+}
+
+void ItemStore::append(std::string_view text) {
+  reserveFor(text.size());
+  put(text, 0);
+}
+
+void ItemStore::append(std::string_view text, std::string_view data) {
+  reserveFor(text.size());
+  put(text, intern(data));
+}
+
+void ItemStore::reserveFor(std::size_t textBytes) {
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  if (count == itemRoom_) {
+    const std::size_t room = std::max<std::size_t>(64, itemRoom_ * 2);
+    regrow(textEnds_, count, room);
+    regrow(dataNumbers_, count, room);
+    itemRoom_ = room;
+  }
+  if (byteRoom_ - byteCount_ < textBytes) {
+    const std::size_t room = std::max({std::size_t{1024}, byteRoom_ * 2, byteCount_ + textBytes});
+    regrow(textBytes_, byteCount_, room);
+    byteRoom_ = room;
+  }
+}
+
+// The item is complete before the count that shows it is published.
+void ItemStore::put(std::string_view text, uint32_t dataNumber) {
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  if (!text.empty()) std::memcpy(textBytes_.get() + byteCount_, text.data(), text.size());
+  byteCount_ += text.size();
+  textEnds_[count] = byteCount_;
+  dataNumbers_[count] = dataNumber;
+  count_.store(count + 1, std::memory_order_release);
+}
+
+std::string_view ItemStore::text(std::size_t index) const {
+  const uint64_t begin = index == 0 ? 0 : textEnds_[index - 1];
+  return {textBytes_.get() + begin, static_cast<std::size_t>(textEnds_[index] - begin)};
+}
+
+std::string_view ItemStore::data(std::size_t index) const {
+  const uint32_t number = dataNumbers_[index];
+  return number == 0 ? std::string_view() : std::string_view(*datas_[number - 1]);
+}
+
+void ItemStore::setData(std::size_t index, std::string_view data) {
+  dataNumbers_[index] = intern(data);
+}
+
+uint32_t ItemStore::intern(std::string_view data) {
+  // Files arrive folder by folder: most often the data is the last one seen.
+  if (lastDataIs(data)) return static_cast<uint32_t>(datas_.size());
+  auto found = dataNumberOf_.find(data);
+  if (found != dataNumberOf_.end()) return found->second;
+  datas_.push_back(std::make_unique<const std::string>(data));
+  const auto number = static_cast<uint32_t>(datas_.size());
+  dataNumberOf_.emplace(*datas_.back(), number);
+  return number;
+}
+
+}  // namespace qm::kernel

@@ -1,0 +1,372 @@
+#include "kernel/core/text_file_commands.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "kernel/core/code_page.h"
+#include "kernel/core/heap.h"
+#include "kernel/files/run_folder.h"
+#include "kernel/core/runtime.h"
+#include "kernel/core/text_commands.h"
+#include "platform/code_page.h"
+#include "platform/directory_search.h"
+#include "platform/file_ops.h"
+#include "platform/platform_functions.h"
+#include "platform/wildcard.h"
+
+namespace qm::kernel {
+namespace {
+
+uint64_t newText(std::string_view bytes) { return addressResult(heapText(bytes)); }
+
+// The case flags: find text and find sub-text take "ignore letter case",
+// replace text takes "letter case counts".
+LetterCase ignoringWhenSet(const Arguments& args, uint32_t cell) {
+  return args.integer(cell) != 0 ? LetterCase::IgnoreAscii : LetterCase::Exact;
+}
+LetterCase exactWhenSet(const Arguments& args, uint32_t cell) {
+  return args.integer(cell) != 0 ? LetterCase::Exact : LetterCase::IgnoreAscii;
+}
+
+// A path from the program, for the file system. A text without a UTF-8 form
+// names no file there.
+std::optional<std::string> fileSystemPath(std::string_view text) {
+  auto utf8 = platform::gb18030ToUtf8(text);
+  if (!utf8) return std::nullopt;
+  return std::move(*utf8);
+}
+
+// The file a held search of this thread returned last, by the path the
+// program names it with right after (the search's folder text, its "/" and
+// the name), and its listed size: the program's scan measures each file as
+// soon as its search returns it.
+struct ReturnedFile {
+  uint64_t holding = 0;    // heldRunHolding() when the search began
+  uint64_t search = 0;     // the search's number; 0: none
+  std::string folderText;  // the search's
+  char name[512];          // a listed name is at most 510 bytes
+  std::size_t nameLength = 0;
+  int64_t size = 0;
+
+  bool names(std::string_view path) const {
+    return search != 0 && path.size() == folderText.size() + nameLength &&
+           std::memcmp(path.data() + folderText.size(), name, nameLength) == 0 &&
+           path.starts_with(folderText);
+  }
+};
+thread_local ReturnedFile returnedFile;
+std::atomic<uint64_t> heldSearches{0};
+
+// A search of a folder of the held run, served from what the tree reader
+// read: "." and ".." first for sub-folders, as the file system search gives
+// them, then the names in folder order.
+class HeldSearch {
+ public:
+  // `folderText`: the pattern's text up to and with its last "/"; empty
+  // when a path of it would not name the folder searched (as "a//n" does not).
+  HeldSearch(std::shared_ptr<RunFolder> run, uint64_t holding, const FolderListing* listing,
+             platform::EntryKind kind, std::optional<platform::WildcardPattern> pattern,
+             std::string_view folderText)
+      : run_(std::move(run)),
+        holding_(holding),
+        listing_(listing),
+        kind_(kind),
+        pattern_(std::move(pattern)),
+        folderText_(folderText) {}
+
+  // A view into the listing, which the run keeps.
+  std::optional<std::string_view> next() {
+    if (kind_ == platform::EntryKind::Directories) {
+      while (dots_ < 2) {
+        const std::string_view dot = dots_++ == 0 ? "." : "..";
+        if (matches(dot)) return dot;
+      }
+    }
+    const std::size_t count = listing_ == nullptr                   ? 0
+                              : kind_ == platform::EntryKind::Files ? listing_->files.size()
+                                                                    : listing_->subFolders.size();
+    while (next_ < count) {
+      const std::string_view name =
+          kind_ == platform::EntryKind::Files
+              ? listing_->name(listing_->files[next_].nameOffset, listing_->files[next_].nameLength)
+              : listing_->name(listing_->subFolders[next_].nameOffset,
+                               listing_->subFolders[next_].nameLength);
+      ++next_;
+      if (!matches(name)) continue;
+      if (kind_ == platform::EntryKind::Files) noteReturned(name, listing_->files[next_ - 1].size);
+      return name;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void noteReturned(std::string_view name, int64_t size) {
+    ReturnedFile& file = returnedFile;
+    if (folderText_.empty() || name.size() > sizeof file.name) {
+      file.search = 0;
+      return;
+    }
+    if (file.search != number_) {
+      file.search = number_;
+      file.holding = holding_;
+      file.folderText = folderText_;
+    }
+    std::memcpy(file.name, name.data(), name.size());
+    file.nameLength = name.size();
+    file.size = size;
+  }
+
+  bool matches(std::string_view name) const {
+    if (!pattern_) return true;
+    auto utf8 = platform::gb18030ToUtf8(name);
+    return utf8 && pattern_->matches(*utf8);
+  }
+
+  std::shared_ptr<RunFolder> run_;  // keeps the listing alive
+  uint64_t holding_;
+  const FolderListing* listing_;
+  platform::EntryKind kind_;
+  std::optional<platform::WildcardPattern> pattern_;  // none: every name
+  std::string folderText_;
+  uint64_t number_ = ++heldSearches;
+  std::size_t next_ = 0;
+  int dots_ = 0;
+};
+
+using Search = std::variant<platform::DirectorySearch, HeldSearch>;
+
+// Open directory searches by handle. A handle is a number of the kernel's own,
+// never an address, so a stale handle from the program is recognised.
+class Searches {
+ public:
+  uintptr_t open(Search search) {
+    std::lock_guard lock(mutex_);
+    uintptr_t handle = nextHandle_++;
+    searches_.emplace(handle, std::move(search));
+    return handle;
+  }
+  // The next name as a new text; the empty text at the end.
+  char* nextText(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    auto found = searches_.find(handle);
+    if (found == searches_.end()) return heapText("");
+    return std::visit(
+        [](auto& search) {
+          const auto name = search.next();
+          return heapText(name ? std::string_view(*name) : std::string_view());
+        },
+        found->second);
+  }
+  void close(uintptr_t handle) {
+    std::lock_guard lock(mutex_);
+    searches_.erase(handle);
+  }
+
+ private:
+  std::mutex mutex_;
+  uintptr_t nextHandle_ = 1;
+  std::map<uintptr_t, Search> searches_;
+};
+
+Searches& searches() {
+  static Searches open;
+  return open;
+}
+
+// A search of the pattern path: served from the held run when its folder
+// lies in the run's tree, else from the file system.
+Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
+  const std::size_t slash = patternPath.rfind('/');
+  uint64_t holding = 0;
+  if (auto run = heldRun(holding); run && slash != std::string_view::npos) {
+    const std::string_view folder = patternPath.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string_view pattern = patternPath.substr(slash + 1);
+    if (auto key = run->below(folder)) {
+      std::optional<platform::WildcardPattern> matcher;
+      if (pattern != "*.*" && pattern != "*") {
+        auto utf8 = platform::gb18030ToUtf8(pattern);
+        if (!utf8) return HeldSearch(run, holding, nullptr, kind, std::nullopt, {});
+        matcher.emplace(*utf8);
+      }
+      const FolderListing* listing = run->listing(*key);
+      const bool pathsNameIt = slash == 0 || patternPath[slash - 1] != '/';
+      return HeldSearch(std::move(run), holding, listing, kind, std::move(matcher),
+                        pathsNameIt ? patternPath.substr(0, slash + 1) : std::string_view());
+    }
+  }
+  return platform::DirectorySearch::start(patternPath, kind);
+}
+
+// The file at `path` as the held run listed it: its size, -1 when the run
+// listed no such file (below the held folder nothing is looked up by path),
+// nothing for a path outside the run.
+std::optional<int64_t> heldFileSize(std::string_view path) {
+  // A name the search listed is the file the run listed under it.
+  if (returnedFile.names(path) && returnedFile.holding == heldRunHolding()) {
+    return returnedFile.size;
+  }
+  auto run = heldRun();
+  if (!run) return std::nullopt;
+  auto below = run->below(path);
+  if (!below) return std::nullopt;
+  return run->listedFileSize(*below).value_or(-1);
+}
+
+// Items: the file's path text, the count n and address of the n path texts
+// of the files that must stay unchanged, the address of the cause variable,
+// and optionally the way (QM_DELETE_WAY_*).
+uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
+  if (count < 4 || items[0] == 0 || items[3] == 0)
+    return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  auto* cause = reinterpret_cast<char**>(items[3]);
+  *cause = nullptr;
+  auto run = heldRun();
+  const auto path = run ? run->below(reinterpret_cast<const char*>(items[0])) : std::nullopt;
+  if (!path) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  std::vector<std::string_view> unchanged;
+  const auto* texts = reinterpret_cast<const uintptr_t*>(items[2]);
+  for (uintptr_t i = 0; texts != nullptr && i < items[1]; ++i) {
+    const auto other = run->below(texts[i] != 0 ? reinterpret_cast<const char*>(texts[i]) : "");
+    if (!other) return static_cast<uint64_t>(QM_DELETE_KEPT_CHANGED);
+    unchanged.push_back(*other);
+  }
+  const uintptr_t wayAsked = count >= 5 ? items[4] : uintptr_t{QM_DELETE_WAY_FOR_GOOD};
+  // A way this kernel does not know deletes nothing.
+  if (wayAsked != QM_DELETE_WAY_FOR_GOOD && wayAsked != QM_DELETE_WAY_TO_TRASH) {
+    return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
+  }
+  const RunFolder::Way way =
+      wayAsked == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete;
+  const RunFolder::Removal removal = run->remove(*path, unchanged, way);
+  if (removal.outcome == QM_DELETE_FAILED) *cause = heapText(textFromUtf8(removal.cause));
+  return static_cast<uint64_t>(removal.outcome);
+}
+
+// Items: the pattern text (0 to go on with the search in the handle
+// variable), the attribute mask, the flag, the handle variable's address.
+uint64_t directorySearch(uint32_t count, const uintptr_t* items) {
+  if (count < 4 || items[3] == 0) return newText("");
+  auto* handle = reinterpret_cast<uintptr_t*>(items[3]);
+  if (items[0] != 0) {
+    if (*handle != 0) searches().close(*handle);
+    *handle = 0;
+    auto kind =
+        platform::entryKindFor(static_cast<uint32_t>(items[1]), static_cast<uint32_t>(items[2]));
+    if (!kind) return newText("");
+    *handle = searches().open(startSearch(reinterpret_cast<const char*>(items[0]), *kind));
+  }
+  return addressResult(searches().nextText(*handle));
+}
+
+}  // namespace
+
+uint64_t integerQuotientCommand(const Arguments& args) {
+  return realResult(integerQuotient(args.real(0), args.real(1)));
+}
+uint64_t remainderCommand(const Arguments& args) {
+  return realResult(integerRemainder(args.real(0), args.real(1)));
+}
+uint64_t magnitudeCommand(const Arguments& args) { return realResult(magnitude(args.real(0))); }
+uint64_t textLengthCommand(const Arguments& args) {
+  return integerResult(textLength(args.text(0)));
+}
+uint64_t leftTextCommand(const Arguments& args) {
+  return newText(leftText(args.text(0), args.integer(1)));
+}
+uint64_t rightTextCommand(const Arguments& args) {
+  return newText(rightText(args.text(0), args.integer(1)));
+}
+uint64_t middleTextCommand(const Arguments& args) {
+  return newText(middleText(args.text(0), args.integer(1), args.integer(2)));
+}
+uint64_t findTextCommand(const Arguments& args) {
+  return integerResult(
+      findText(args.text(0), args.text(1), args.integer(2), ignoringWhenSet(args, 3)));
+}
+uint64_t findSubTextCommand(const Arguments& args) {
+  return integerResult(findSubText(args.text(0), args.text(1), ignoringWhenSet(args, 3)));
+}
+uint64_t integerToTextCommand(const Arguments& args) {
+  return newText(integerToText(args.integer(0)));
+}
+uint64_t replaceTextCommand(const Arguments& args) {
+  return newText(replaceText(args.text(0), args.text(1), args.text(2), exactWhenSet(args, 5)));
+}
+uint64_t textToIntegerCommand(const Arguments& args) {
+  return integerResult(textToInteger(args.text(0)));
+}
+uint64_t deleteFileCommand(const Arguments& args) {
+  // Below the held folder only a listed file is deleted, as listed.
+  if (auto run = heldRun()) {
+    if (auto below = run->below(args.text(0))) {
+      return integerResult(run->remove(*below, {}).outcome == QM_DELETE_DONE ? 1 : 0);
+    }
+  }
+  auto path = fileSystemPath(args.text(0));
+  bool done = path && platform::deleteFile(*path).outcome == platform::DeleteOutcome::Done;
+  return integerResult(done ? 1 : 0);
+}
+uint64_t fileExistsCommand(const Arguments& args) {
+  if (auto size = heldFileSize(args.text(0))) return integerResult(*size >= 0 ? 1 : 0);
+  auto path = fileSystemPath(args.text(0));
+  return integerResult(path && platform::fileExists(*path) ? 1 : 0);
+}
+int64_t fileSizeAt(std::string_view path) {
+  if (auto size = heldFileSize(path)) return *size;
+  auto systemPath = fileSystemPath(path);
+  return systemPath ? platform::fileSize(*systemPath) : int64_t{-1};
+}
+
+uint64_t fileSizeCommand(const Arguments& args) {
+  return static_cast<uint64_t>(fileSizeAt(args.text(0)));
+}
+
+std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const uintptr_t* items) {
+  switch (service) {
+    case QM_SERVICE_DIR_SEARCH: return directorySearch(count, items);
+    case QM_SERVICE_DIR_CLOSE:
+      if (count >= 1) searches().close(items[0]);
+      return 0;
+    case QM_SERVICE_TAKE_SKIPPED_NAMES: return platform::takeSkippedNameCount();
+    case QM_SERVICE_HOLD_RUN_FOLDER: {
+      const char* path = count >= 1 && items[0] != 0 ? reinterpret_cast<const char*>(items[0]) : "";
+      return newText(textFromUtf8(holdRunFolder(path, RunFolder::defaultOptions())));
+    }
+    case QM_SERVICE_DELETE_LISTED: return deleteListed(count, items);
+    case QM_SERVICE_LEFT_OUT: {
+      auto run = heldRun();
+      if (!run || count < 1) return 0;
+      const LeftOutCounts counts = run->leftOut();
+      switch (items[0]) {
+        case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
+        case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
+        case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
+        case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
+        default: return 0;
+      }
+    }
+    default: return std::nullopt;
+  }
+}
+uint64_t Runtime::dllCommand(uint32_t number, uint32_t wordCount, const uintptr_t* words,
+                             uint32_t routine, uint32_t position) {
+  if (number >= program_.dllCommands.size())
+    fail("The program calls DLL command " + std::to_string(number) + ", which its table lacks.");
+  const DllCommand& named = program_.dllCommands[number];
+  const std::optional<platform::PlatformFunction>& function = dllFunctions_[number];
+  if (!function)
+    fail("The program calls " + named.function + " of " + named.library +
+         ", which this system does not provide.");
+  // A call that passes another number of words than the function takes would
+  // leave the caller's stack out of place: the run ends as the stack check
+  // would end it, naming the caller's place.
+  if (wordCount != function->wordCount) runtimeError(QM_ERROR_STACK, routine, position);
+  return function->call(words);
+}
+
+}  // namespace qm::kernel
