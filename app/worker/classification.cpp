@@ -1,7 +1,7 @@
 #include "app/worker/classification.h"
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,8 +30,15 @@ BetweenMarkers versionMarkers() {
   return BetweenMarkers(constText(Cell::ConstOpenParen), constText(Cell::ConstCloseParen));
 }
 
-std::optional<VersionedName> versionedNameAt(std::string_view name, int32_t tilde,
-                                             const BetweenMarkers& markers) {
+// Where a name's version text stands: the bytes from `begin` of `length`.
+// A version text holds a digit, so a length of 0 stands for no version.
+struct VersionSpan {
+  uint32_t begin = 0;
+  uint32_t length = 0;
+};
+
+std::optional<VersionSpan> versionSpanAt(std::string_view name, int32_t tilde,
+                                         const BetweenMarkers& markers) {
   // Nothing before the byte in front of the "~": the name names no file.
   if (tilde <= 2) return std::nullopt;
   const std::string_view openParen = markers.left.view();
@@ -44,14 +51,62 @@ std::optional<VersionedName> versionedNameAt(std::string_view name, int32_t tild
   // version text starts behind it.
   const auto from = tilde + 1 + static_cast<int32_t>(openParen.size());
   const std::string_view text = textUpToRightMarker(name, markers, from, false);
-  auto version = parseFileVersion(text);
-  if (!version) return std::nullopt;
+  if (!parseFileVersion(text)) return std::nullopt;
   // The version text is a view into the name.
-  const auto begin = static_cast<std::size_t>(text.data() - name.data());
-  std::string key;
-  key.reserve(name.size() - text.size());
-  key.append(name.substr(0, begin)).append(name.substr(begin + text.size()));
-  return VersionedName{std::move(key), std::move(*version)};
+  return VersionSpan{static_cast<uint32_t>(text.data() - name.data()),
+                     static_cast<uint32_t>(text.size())};
+}
+
+// The name with its version text taken out, as the two pieces around it.
+struct GroupKeyPieces {
+  std::string_view head;
+  std::string_view tail;
+
+  GroupKeyPieces(std::string_view name, VersionSpan span)
+      : head(name.substr(0, span.begin)), tail(name.substr(span.begin + span.length)) {}
+
+  bool operator==(const GroupKeyPieces& other) const {
+    if (head.size() + tail.size() != other.head.size() + other.tail.size()) return false;
+    std::string_view mine = head, myRest = tail, theirs = other.head, theirRest = other.tail;
+    for (;;) {
+      // Equal lengths: both keys run out together.
+      if (mine.empty()) {
+        if (myRest.empty()) return true;
+        mine = std::exchange(myRest, std::string_view());
+      }
+      if (theirs.empty()) theirs = std::exchange(theirRest, std::string_view());
+      const std::size_t common = std::min(mine.size(), theirs.size());
+      if (mine.substr(0, common) != theirs.substr(0, common)) return false;
+      mine.remove_prefix(common);
+      theirs.remove_prefix(common);
+    }
+  }
+
+  // FNV-1a over both pieces: the hash of the key as one text.
+  uint64_t hash() const {
+    uint64_t value = 14695981039346656037ULL;
+    for (std::string_view piece : {head, tail}) {
+      for (char byte : piece) {
+        value = (value ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+      }
+    }
+    return value;
+  }
+
+  std::string text() const {
+    std::string key;
+    key.reserve(head.size() + tail.size());
+    key.append(head).append(tail);
+    return key;
+  }
+};
+
+std::optional<VersionedName> versionedNameAt(std::string_view name, int32_t tilde,
+                                             const BetweenMarkers& markers) {
+  const auto span = versionSpanAt(name, tilde, markers);
+  if (!span) return std::nullopt;
+  return VersionedName{GroupKeyPieces(name, *span).text(),
+                       *parseFileVersion(name.substr(span->begin, span->length))};
 }
 
 void appendReadOut(Cell list, Cell label, int64_t kilobytes) {
@@ -61,11 +116,13 @@ void appendReadOut(Cell list, Cell label, int64_t kilobytes) {
 }
 
 // The files of one folder, in source-list order: the scan lists a folder's
-// files one after the other.
+// files one after the other. A flat folder can hold most of a run's files,
+// so each file keeps only its name and where its version text stands; keys
+// and versions are rebuilt from the names group by group.
 struct FolderRun {
   Text folder;
   TextArray names;
-  std::vector<std::optional<VersionedName>> versioned;
+  std::vector<VersionSpan> spans;
 };
 
 struct Sums {
@@ -73,22 +130,68 @@ struct Sums {
   int64_t deletedKb = 0;
 };
 
+// A file with a version, found by its group key's hash.
+struct HashedFile {
+  uint64_t keyHash;
+  uint32_t index;
+  bool operator<(const HashedFile& other) const {
+    return keyHash != other.keyHash ? keyHash < other.keyHash : index < other.index;
+  }
+};
+
+// Which files of the run are kept. What it builds to find the groups is
+// freed before the lists grow by the run's files.
+std::vector<bool> keptFilesOfRun(const FolderRun& run) {
+  const auto nameAt = [&run](uint32_t index) {
+    return run.names.element(static_cast<int32_t>(index + 1), kRunFilePlace);
+  };
+  const auto keyAt = [&](uint32_t index) {
+    return GroupKeyPieces(nameAt(index), run.spans[index]);
+  };
+  std::vector<bool> kept(run.spans.size(), true);
+  std::vector<HashedFile> hashed;
+  hashed.reserve(static_cast<std::size_t>(std::count_if(
+      run.spans.begin(), run.spans.end(), [](VersionSpan span) { return span.length != 0; })));
+  for (uint32_t i = 0; i < run.spans.size(); ++i) {
+    if (run.spans[i].length != 0) hashed.push_back({keyAt(i).hash(), i});
+  }
+  // Files of one group end up side by side in source-list order; files of
+  // other groups whose keys share the hash are split off below.
+  std::sort(hashed.begin(), hashed.end());
+  std::vector<uint32_t> members;
+  std::vector<std::optional<FileVersion>> versions;
+  for (std::size_t first = 0, runEnd = 0; first < hashed.size(); first = runEnd) {
+    runEnd = first + 1;
+    while (runEnd < hashed.size() && hashed[runEnd].keyHash == hashed[first].keyHash) ++runEnd;
+    for (std::size_t remaining = runEnd; remaining > first;) {
+      const GroupKeyPieces key = keyAt(hashed[first].index);
+      members.clear();
+      std::size_t others = first;
+      for (std::size_t i = first; i < remaining; ++i) {
+        if (keyAt(hashed[i].index) == key) {
+          members.push_back(hashed[i].index);
+        } else {
+          hashed[others++] = hashed[i];
+        }
+      }
+      remaining = others;
+      if (members.size() < 2) continue;
+      versions.clear();
+      for (uint32_t i : members) {
+        const VersionSpan span = run.spans[i];
+        versions.push_back(parseFileVersion(nameAt(i).substr(span.begin, span.length)));
+      }
+      const std::vector<bool> keeps = keptFilesOfGroup(versions);
+      for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
+    }
+  }
+  return kept;
+}
+
 // Decides every file of the run and appends it to the keep or the delete list.
 // REQUIRES: the array's elements end with their NUL, as text values do.
 void closeFolderRun(FolderRun& run, Sums& sums) {
-  std::vector<bool> kept(run.names.size(), true);
-  std::unordered_map<std::string_view, std::vector<std::size_t>> groups;
-  for (std::size_t i = 0; i < run.versioned.size(); ++i) {
-    if (run.versioned[i]) groups[run.versioned[i]->groupKey].push_back(i);
-  }
-  std::vector<std::optional<FileVersion>> versions;
-  for (const auto& [key, members] : groups) {
-    if (members.size() < 2) continue;
-    versions.clear();
-    for (std::size_t i : members) versions.emplace_back(std::move(run.versioned[i]->version));
-    const std::vector<bool> keeps = keptFilesOfGroup(versions);
-    for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
-  }
+  const std::vector<bool> kept = keptFilesOfRun(run);
   const std::string_view folder = run.folder.view();
   for (std::size_t i = 0; i < run.names.size(); ++i) {
     const std::string_view name = run.names.element(static_cast<int32_t>(i + 1), kRunFilePlace);
@@ -101,7 +204,7 @@ void closeFolderRun(FolderRun& run, Sums& sums) {
     }
   }
   run.names.clear();
-  run.versioned.clear();
+  run.spans.clear();
   setGroupCounter(1);
 }
 
@@ -128,10 +231,10 @@ void classify() {
       closeFolderRun(run, sums);
       run.folder = std::move(folder);
     }
-    auto versioned = versionedNameAt(name.view(), tildeOf(name.data()), markers);
-    setGroupKey(
-        Text::copyOf(versioned ? std::string_view(versioned->groupKey) : std::string_view()));
-    run.versioned.push_back(std::move(versioned));
+    const std::optional<VersionSpan> span =
+        versionSpanAt(name.view(), tildeOf(name.data()), markers);
+    setGroupKey(Text::copyOf(span ? GroupKeyPieces(name.view(), *span).text() : std::string()));
+    run.spans.push_back(span.value_or(VersionSpan{}));
     run.names.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }
