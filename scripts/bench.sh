@@ -35,6 +35,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
+# The bench reads the program's own texts (the read-outs, the boxes' titles).
+export LANGUAGE=zh_CN
 
 files=1000000
 runs=5
