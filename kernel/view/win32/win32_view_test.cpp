@@ -335,9 +335,6 @@ TEST_F(Win32ViewTest, ListsAreVirtualAndOwnerDrawn) {
   }
 }
 
-// The pop-up command returns at once, from the window's thread as from a
-// worker; the menu opens afterwards on the window's thread, where the list
-// was clicked.
 // The keyboard's request (WM_CONTEXTMENU without a position: the Menu key,
 // Shift+F10) raises the same event over the list's current row.
 TEST_F(Win32ViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFiveOverTheCurrentRow) {
@@ -355,6 +352,9 @@ TEST_F(Win32ViewTest, TheKeyboardsContextMenuRequestRaisesEventMinusFiveOverTheC
   EXPECT_EQ(static_cast<LONG>(menu.args[1].low), (row.top + row.bottom) / 2);
 }
 
+// The pop-up command returns at once, from the window's thread as from a
+// worker; the menu opens afterwards on the window's thread, where the list
+// was clicked.
 TEST_F(Win32ViewTest, PopUpMenuOpensOnTheWindowThreadWhereTheListWasClicked) {
   ::SendMessageW(control(testing::kLeftList), WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
   POINT clicked{30, 40};
