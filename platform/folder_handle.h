@@ -119,14 +119,13 @@ class FolderHandle {
  private:
   FolderHandle(NativeFolder native, FileIdentity identity) : native_(native), identity_(identity) {}
 
-#ifndef _WIN32
   // Renames `name` aside to a private name, checks there that it is the file
   // `listed`, and lets `act` take it by that name; unless that made it Done
-  // or Gone, it is renamed back.
+  // or Gone, it is renamed back. The POSIX removal and trash share it; on
+  // Windows a file is checked and taken through one handle instead.
   DeleteResult withListedFileAside(
       std::string_view name, const ListedFile& listed, const std::function<void()>& afterChecking,
       const std::function<DeleteResult(const std::string& aside)>& act) const;
-#endif
 
   NativeFolder native_ = kNoFolder;
   void* listing_ = nullptr;  // the system's folder reader, once reading began
