@@ -225,24 +225,14 @@ uint64_t deleteListed(uint32_t count, const uintptr_t* items) {
     return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
   auto* cause = reinterpret_cast<char**>(items[3]);
   *cause = nullptr;
-  auto run = heldRun();
-  const auto path = run ? run->below(reinterpret_cast<const char*>(items[0])) : std::nullopt;
-  if (!path) return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
   std::vector<std::string_view> unchanged;
   const auto* texts = reinterpret_cast<const uintptr_t*>(items[2]);
   for (uintptr_t i = 0; texts != nullptr && i < items[1]; ++i) {
-    const auto other = run->below(texts[i] != 0 ? reinterpret_cast<const char*>(texts[i]) : "");
-    if (!other) return static_cast<uint64_t>(QM_DELETE_KEPT_CHANGED);
-    unchanged.push_back(*other);
+    unchanged.push_back(texts[i] != 0 ? reinterpret_cast<const char*>(texts[i]) : "");
   }
-  const uintptr_t wayAsked = count >= 5 ? items[4] : uintptr_t{QM_DELETE_WAY_FOR_GOOD};
-  // A way this kernel does not know deletes nothing.
-  if (wayAsked != QM_DELETE_WAY_FOR_GOOD && wayAsked != QM_DELETE_WAY_TO_TRASH) {
-    return static_cast<uint64_t>(QM_DELETE_NOT_LISTED);
-  }
-  const RunFolder::Way way =
-      wayAsked == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete;
-  const RunFolder::Removal removal = run->remove(*path, unchanged, way);
+  const uint64_t way = count >= 5 ? items[4] : uint64_t{QM_DELETE_WAY_FOR_GOOD};
+  const RunFolder::Removal removal =
+      removeFromHeldRun(reinterpret_cast<const char*>(items[0]), unchanged, way);
   if (removal.outcome == QM_DELETE_FAILED) *cause = heapText(textFromUtf8(removal.cause));
   return static_cast<uint64_t>(removal.outcome);
 }
@@ -338,18 +328,7 @@ std::optional<uint64_t> searchService(uint32_t service, uint32_t count, const ui
       return newText(textFromUtf8(holdRunFolder(path, RunFolder::defaultOptions())));
     }
     case QM_SERVICE_DELETE_LISTED: return deleteListed(count, items);
-    case QM_SERVICE_LEFT_OUT: {
-      auto run = heldRun();
-      if (!run || count < 1) return 0;
-      const LeftOutCounts counts = run->leftOut();
-      switch (items[0]) {
-        case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
-        case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
-        case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
-        case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
-        default: return 0;
-      }
-    }
+    case QM_SERVICE_LEFT_OUT: return count >= 1 ? heldRunLeftOut(items[0]) : 0;
     default: return std::nullopt;
   }
 }

@@ -231,4 +231,37 @@ std::string holdRunFolder(std::string_view path, RunFolder::Options options) {
   return {};
 }
 
+uint64_t heldRunLeftOut(uint64_t what) {
+  const auto run = heldRun();
+  if (!run) return 0;
+  const LeftOutCounts counts = run->leftOut();
+  switch (what) {
+    case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
+    case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
+    case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
+    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
+    default: return 0;
+  }
+}
+
+RunFolder::Removal removeFromHeldRun(std::string_view path,
+                                     const std::vector<std::string_view>& unchanged, uint64_t way) {
+  if (way != QM_DELETE_WAY_FOR_GOOD && way != QM_DELETE_WAY_TO_TRASH) {
+    return {QM_DELETE_NOT_LISTED, {}};
+  }
+  const auto run = heldRun();
+  const auto below = run ? run->below(path) : std::nullopt;
+  if (!below) return {QM_DELETE_NOT_LISTED, {}};
+  std::vector<std::string_view> kept;
+  kept.reserve(unchanged.size());
+  for (const std::string_view other : unchanged) {
+    const auto keptBelow = run->below(other);
+    if (!keptBelow) return {QM_DELETE_KEPT_CHANGED, {}};
+    kept.push_back(*keptBelow);
+  }
+  return run->remove(
+      *below, kept,
+      way == QM_DELETE_WAY_TO_TRASH ? RunFolder::Way::ToTrash : RunFolder::Way::Delete);
+}
+
 }  // namespace qm::kernel

@@ -170,5 +170,14 @@ void holdRun(std::shared_ptr<RunFolder> run);
 // Holds the folder at `path` for the next run: "" when it is held, else the
 // system's words for why it cannot be (the run held before stays held).
 std::string holdRunFolder(std::string_view path, RunFolder::Options options);
+// What the held run left out, of the kind `what` (QM_LEFT_OUT_*); 0 without
+// a run or for a kind this kernel does not know.
+uint64_t heldRunLeftOut(uint64_t what);
+// Deletes through the held run the listed file at `path` (the program's
+// path, in its code page) while the files at `unchanged` are as listed;
+// `way` is a QM_DELETE_WAY_*. A path outside the run, or a way this kernel
+// does not know, deletes nothing (QM_DELETE_NOT_LISTED).
+RunFolder::Removal removeFromHeldRun(std::string_view path,
+                                     const std::vector<std::string_view>& unchanged, uint64_t way);
 
 }  // namespace qm::kernel

@@ -191,25 +191,11 @@ uint64_t qm_host_removals_asked(qm_host*) {
   return run ? run->removalsAsked() : 0;
 }
 
-uint64_t qm_host_left_out(qm_host*, uint32_t what) {
-  const auto run = qm::kernel::heldRun();
-  if (!run) return 0;
-  const qm::kernel::LeftOutCounts counts = run->leftOut();
-  switch (what) {
-    case QM_LEFT_OUT_NAMELESS_FILES: return counts.namelessFiles;
-    case QM_LEFT_OUT_NAMELESS_FOLDERS: return counts.namelessFolders;
-    case QM_LEFT_OUT_UNREADABLE_FOLDERS: return counts.unreadableFolders;
-    case QM_LEFT_OUT_OTHER_FILE_SYSTEM_FOLDERS: return counts.otherFileSystemFolders;
-    default: return 0;
-  }
-}
+uint64_t qm_host_left_out(qm_host*, uint32_t what) { return qm::kernel::heldRunLeftOut(what); }
 
 int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unchanged,
                               uint32_t unchangedCount, int32_t way, char** cause) {
   *cause = nullptr;
-  if (way != QM_DELETE_WAY_FOR_GOOD && way != QM_DELETE_WAY_TO_TRASH) return QM_DELETE_NOT_LISTED;
-  const auto run = qm::kernel::heldRun();
-  if (!run) return QM_DELETE_NOT_LISTED;
   // The lists' texts are the program's, in its code page; the held run
   // names its files the same way.
   std::vector<std::string> texts;
@@ -219,18 +205,9 @@ int32_t qm_host_delete_listed(qm_host*, const char* path, const char* const* unc
     if (!text) return i == 0 ? QM_DELETE_NOT_LISTED : QM_DELETE_KEPT_CHANGED;
     texts.push_back(std::move(*text));
   }
-  const auto below = run->below(texts[0]);
-  if (!below) return QM_DELETE_NOT_LISTED;
-  std::vector<std::string_view> kept;
-  for (uint32_t i = 1; i <= unchangedCount; ++i) {
-    const auto other = run->below(texts[i]);
-    if (!other) return QM_DELETE_KEPT_CHANGED;
-    kept.push_back(*other);
-  }
+  const std::vector<std::string_view> kept(texts.begin() + 1, texts.end());
   const qm::kernel::RunFolder::Removal removal =
-      run->remove(*below, kept,
-                  way == QM_DELETE_WAY_TO_TRASH ? qm::kernel::RunFolder::Way::ToTrash
-                                                : qm::kernel::RunFolder::Way::Delete);
+      qm::kernel::removeFromHeldRun(texts[0], kept, static_cast<uint32_t>(way));
   if (removal.outcome == QM_DELETE_FAILED) *cause = copyOut(removal.cause);
   return removal.outcome;
 }
