@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/this_module_win32.h"
 #include "platform/wide_text_win32.h"
 #include "support/transparent_label_view.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr wchar_t kLabelClass[] = L"QuillmarkTransparentLabel";
 constexpr int kFontSlot = 0;  // the font WM_SETFONT gave, in the window's extra bytes
-
-HINSTANCE thisModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&thisModule), &module);
-  return module;
-}
 
 void paint(HWND label) {
   PAINTSTRUCT paint;
@@ -69,7 +62,7 @@ bool registerLabelClass(HINSTANCE instance) {
 }  // namespace
 
 void* createTransparentLabel(void* parent, const qm_unit_view_info* info) {
-  const HINSTANCE instance = thisModule();
+  const HINSTANCE instance = platform::thisModule();
   if (!registerLabelClass(instance)) return nullptr;
   return ::CreateWindowExW(
       WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kLabelClass, platform::toWide(info->text).c_str(),

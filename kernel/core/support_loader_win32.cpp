@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "kernel/core/support_loader.h"
+#include "platform/this_module_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -44,12 +45,8 @@ std::string ModuleFolder::path() const {
 }
 
 ModuleFolder kernelFolder() {
-  HMODULE self = nullptr;
-  if (!::GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(&kernelFolder), &self)) {
-    return ModuleFolder::open(".");
-  }
+  const HMODULE self = platform::thisModule();
+  if (self == nullptr) return ModuleFolder::open(".");
   // GetModuleFileNameW truncates silently to the buffer: grow until it fits.
   for (DWORD capacity = 256; capacity <= 32768; capacity *= 2) {
     std::wstring buffer(capacity, L'\0');

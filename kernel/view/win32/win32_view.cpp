@@ -9,6 +9,7 @@
 #include "kernel/core/cells.h"
 #include "kernel/view/common/list_captions.h"
 #include "base/ascii.h"
+#include "platform/this_module_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace qm::kernel {
@@ -35,14 +36,6 @@ std::optional<WORD> controlShortcut(std::string_view shortcut) {
   const char key = asciiUpper(shortcut.back());
   if ((key < 'A' || key > 'Z') && (key < '0' || key > '9')) return std::nullopt;
   return static_cast<WORD>(key);
-}
-
-HINSTANCE thisModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&thisModule), &module);
-  return module;
 }
 
 // A user32 function that older systems lack, or null.
@@ -136,7 +129,7 @@ void Win32View::loadCommonControls() {
 }
 
 Win32View::Win32View(Runtime& runtime, Exit exit) : WindowView(runtime, exit) {
-  const HINSTANCE instance = thisModule();
+  const HINSTANCE instance = platform::thisModule();
   if (registerWindowClass(instance, windowProcedure))
     window_ = ::CreateWindowExW(0, kWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
@@ -237,7 +230,7 @@ int Win32View::unscaled(int length) const {
 
 void Win32View::buildUnit(const UnitDescription& unit, UINT controlId) {
   HWND control = nullptr;
-  const HINSTANCE instance = thisModule();
+  const HINSTANCE instance = platform::thisModule();
   const auto identifier = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId));
   const Rect rect = scaled(unit.rect);
   if (isKernelType(unit.type, kKindButton)) {
