@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/sized_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace qm::platform {
 namespace {
 
+using testing::makeSizedFile;
 using testing::TempFolder;
 
 bool present(const std::string& path) {
@@ -46,8 +48,7 @@ TEST(FileOps, ExistsAndSizeJudgeByLstat) {
 
 TEST(FileOps, SizeIsSixtyFourBit) {
   TempFolder root;
-  root.file("sparse");
-  std::filesystem::resize_file(root / "sparse", std::uintmax_t{5} << 30);
+  makeSizedFile(root / "sparse", std::uintmax_t{5} << 30);
   EXPECT_EQ(fileSize(root / "sparse"), std::int64_t{5} << 30);
 }
 

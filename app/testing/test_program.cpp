@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/definition/program_ids.h"
+#include "platform/testing/sized_file.h"
 
 extern "C" unsigned char __start_qm_image[];
 
@@ -173,8 +174,7 @@ void TestProgram::end() {
 std::filesystem::path TempFolder::file(const std::string& relative, std::uintmax_t bytes) {
   const auto path = path_ / relative;
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).close();
-  std::filesystem::resize_file(path, bytes);
+  platform::testing::makeSizedFile(path, bytes);
   return path;
 }
 

@@ -18,6 +18,7 @@
 #include "app/text/text_between.h"
 #include "app/worker/classification.h"
 #include "platform/code_page.h"
+#include "platform/testing/sized_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace qm::app {
@@ -37,8 +38,7 @@ class TextRulesTest : public ::testing::Test {
 
   std::string fileOf(const std::string& name, std::uintmax_t bytes) {
     const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary).close();
-    fs::resize_file(path, bytes);
+    platform::testing::makeSizedFile(path, bytes);
     return path.string();
   }
 

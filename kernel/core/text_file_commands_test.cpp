@@ -9,6 +9,7 @@
 
 #include "kernel/core/commands.h"
 #include "kernel/core/heap.h"
+#include "platform/testing/sized_file.h"
 #include "platform/testing/temp_folder.h"
 #include "runtime/runtime_abi.h"
 
@@ -59,8 +60,7 @@ TEST_F(FileCommandsTest, ExistsSizeAndDelete) {
 
 TEST_F(FileCommandsTest, FileSizeIsSixtyFourBit) {
   const fs::path big = folder / "big";
-  { std::ofstream(big) << ""; }
-  fs::resize_file(big, (uint64_t{5} << 30) + 1);  // sparse
+  platform::testing::makeSizedFile(big, (uint64_t{5} << 30) + 1);
   EXPECT_EQ(command(QM_CMD_FILE_SIZE, {big.string()}), (uint64_t{5} << 30) + 1);
 }
 
