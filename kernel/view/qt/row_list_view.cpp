@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <algorithm>
-#include <optional>
+
+#include "kernel/view/qt/steady_scroll_bar.h"
 
 namespace qm::kernel {
 namespace {
@@ -28,45 +28,6 @@ QAccessibleInterface* rowListAccessible(const QString&, QObject* object) {
   if (auto* list = dynamic_cast<RowListView*>(object)) return new RowListAccessible(list);
   return nullptr;
 }
-
-// A scroll bar that repaints only when what it shows changes. While a scan
-// appends thousands of rows a second, the slider of a long list stays at its
-// least length at the top, yet each new range would repaint the whole bar:
-// a fill that Qt spreads over its worker threads while the window's thread
-// waits, and each of them waits for a core the scan keeps busy.
-class SteadyScrollBar : public QScrollBar {
- public:
-  explicit SteadyScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
-
- protected:
-  void sliderChange(SliderChange change) override {
-    if (change == SliderRangeChange && painted_ && *painted_ == look()) return;
-    QScrollBar::sliderChange(change);
-  }
-  void paintEvent(QPaintEvent* event) override {
-    painted_ = look();
-    QScrollBar::paintEvent(event);
-  }
-
- private:
-  // What a range change can alter: the slider's place and length, and
-  // whether either end is reached (which enables the buttons there).
-  struct Look {
-    QRect slider;
-    bool atMinimum;
-    bool atMaximum;
-    bool operator==(const Look&) const = default;
-  };
-  Look look() const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return {
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-        value() == minimum(), value() == maximum()};
-  }
-
-  std::optional<Look> painted_;
-};
 
 }  // namespace
 
