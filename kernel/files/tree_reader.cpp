@@ -256,15 +256,27 @@ void TreeReader::read(uint32_t index) {
   } else {
     listing.readable = node->shown;
   }
-  // Sorted by place, not moved: an entry is far larger than its number.
-  std::vector<uint32_t> inFolderOrder(entries.size());
-  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
-  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&entries](uint32_t a, uint32_t b) {
-    return platform::comesBeforeInFolder(entries[a].name, entries[b].name);
-  });
-
   std::size_t nameBytes = 0;
   for (const platform::FolderEntry& entry : entries) nameBytes += entry.name.size();
+  // Sorted by place, not moved: an entry is far larger than its number. Each
+  // name is folded once, all into one block, so that a comparison is one of
+  // bytes.
+  std::string keys;
+  keys.reserve(nameBytes);
+  std::vector<uint32_t> keyAt(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keyAt[i] = static_cast<uint32_t>(keys.size());
+    platform::appendFolderOrderKey(entries[i].name, keys);
+  }
+  const auto key = [&](uint32_t place) {
+    return std::string_view(keys).substr(keyAt[place], entries[place].name.size());
+  };
+  std::vector<uint32_t> inFolderOrder(entries.size());
+  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
+  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&](uint32_t a, uint32_t b) {
+    const int order = key(a).compare(key(b));
+    return order != 0 ? order < 0 : entries[a].name < entries[b].name;
+  });
   listing.names.reserve(nameBytes);
   listing.files.reserve(entries.size());
   uint32_t position = 0;
