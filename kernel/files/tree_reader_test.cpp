@@ -106,8 +106,12 @@ TEST(TreeReader, ReadsATreeDeeperAndWiderThanItsBudgetWholeWithinTheBudget) {
         walk(reader, "", files);
         EXPECT_EQ(sorted(files), expected);
         EXPECT_EQ(reader.finish().unreadableFolders, 0u);
-        EXPECT_EQ(openDescriptors(), before) << "nothing held once the tree is read";
+        // A worker may still be closing the last folder it read.
+        if (workers == 0) {
+          EXPECT_EQ(openDescriptors(), before) << "nothing held once the tree is read";
+        }
       }
+      EXPECT_EQ(openDescriptors(), before);
       // Alone, the reader holds its budget and the parent it is letting go.
       if (workers == 0) {
         EXPECT_LE(most, before + budget + 1);
