@@ -127,8 +127,8 @@ TEST(DirectorySearch, FolderOrderKeysFoldEveryByteAsItsOwn) {
   // Each byte in the part folded eight at a time and in the rest, beside
   // letters on both sides.
   for (int byte = 1; byte < 256; ++byte) {
-    const std::string name = "a" + std::string(8, static_cast<char>(byte)) + "z" +
-                             std::string(2, static_cast<char>(byte));
+    std::string name = "a";
+    name.append(8, static_cast<char>(byte)).append("z").append(2, static_cast<char>(byte));
     std::string expected = name;
     for (char& c : expected) c = asciiUpper(c);
     std::string keys = "kept";
