@@ -175,6 +175,34 @@ TEST_F(RunFolderTest, SizesAreFoundWhereFolderOrderAndByteOrderDiffer) {
   }
 }
 
+// Asked from the last file to the first, beyond the few the lookup tries
+// after the last one found: in a folder whose order is byte order and in one
+// where letter case folds another order.
+TEST_F(RunFolderTest, SizesAreFoundAskedInAnyOrder) {
+  for (const std::string prefix : {"n", "N_n"}) {
+    SCOPED_TRACE(prefix);
+    fs::remove_all(work / "History");
+    std::vector<std::string> written;
+    for (int i = 0; i < 20; ++i) {
+      // "N_n" gives N_n00, n01, N_n02, ...: by bytes the capitals first.
+      const std::string name =
+          (i % 2 == 0 ? prefix : std::string("n")) + (i < 10 ? "0" : "") + std::to_string(i);
+      file("History/" + name, static_cast<std::size_t>(100 + i));
+      written.push_back(name);
+    }
+    hold("History");
+    const std::string top = (work / "History").string() + "/";
+    ASSERT_EQ(scan("History").size(), written.size());
+    for (int i = 19; i >= 0; --i) {
+      EXPECT_EQ(command(fileSizeCommand, {top + written[static_cast<std::size_t>(i)]}),
+                static_cast<uint64_t>(100 + i))
+          << written[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "n99"})), -1);
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "a"})), -1);
+  }
+}
+
 // The size of the file a search has just returned comes from that search's
 // entry, but only while its run is still the one held, and only for a path
 // that names the listed file.

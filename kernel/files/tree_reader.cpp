@@ -31,13 +31,24 @@ bool beginsWithDot(std::string_view name) { return !name.empty() && name.front()
 }  // namespace
 
 const FileRecord* FolderListing::file(std::string_view wanted) const {
-  const auto found = std::lower_bound(
-      filesByName.begin(), filesByName.end(), wanted, [this](uint32_t index, std::string_view n) {
-        return name(files[index].nameOffset, files[index].nameLength) < n;
-      });
-  if (found == filesByName.end()) return nullptr;
-  const FileRecord& record = files[*found];
-  return name(record.nameOffset, record.nameLength) == wanted ? &record : nullptr;
+  const auto nameOf = [this](const FileRecord& record) {
+    return name(record.nameOffset, record.nameLength);
+  };
+  const FileRecord* record = nullptr;
+  if (filesByName.empty()) {
+    const auto found = std::lower_bound(
+        files.begin(), files.end(), wanted,
+        [&nameOf](const FileRecord& at, std::string_view n) { return nameOf(at) < n; });
+    if (found == files.end()) return nullptr;
+    record = &*found;
+  } else {
+    const auto found = std::lower_bound(
+        filesByName.begin(), filesByName.end(), wanted,
+        [&](uint32_t index, std::string_view n) { return nameOf(files[index]) < n; });
+    if (found == filesByName.end()) return nullptr;
+    record = &files[*found];
+  }
+  return nameOf(*record) == wanted ? record : nullptr;
 }
 
 const FileRecord* FolderListing::file(std::string_view wanted, std::size_t& hint) const {
@@ -292,16 +303,18 @@ void TreeReader::read(uint32_t index) {
     }
   }
   listing.files.shrink_to_fit();
-  listing.filesByName.resize(listing.files.size());
-  for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
   // Folder order is nearly always byte order too: letter case folds only
   // against the few signs between the capitals and the small letters.
-  const auto byName = [&listing](uint32_t a, uint32_t b) {
-    return listing.name(listing.files[a].nameOffset, listing.files[a].nameLength) <
-           listing.name(listing.files[b].nameOffset, listing.files[b].nameLength);
+  const auto byName = [&listing](const FileRecord& a, const FileRecord& b) {
+    return listing.name(a.nameOffset, a.nameLength) < listing.name(b.nameOffset, b.nameLength);
   };
-  if (!std::is_sorted(listing.filesByName.begin(), listing.filesByName.end(), byName)) {
-    std::sort(listing.filesByName.begin(), listing.filesByName.end(), byName);
+  if (!std::is_sorted(listing.files.begin(), listing.files.end(), byName)) {
+    listing.filesByName.resize(listing.files.size());
+    for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
+    std::sort(listing.filesByName.begin(), listing.filesByName.end(),
+              [&listing, &byName](uint32_t a, uint32_t b) {
+                return byName(listing.files[a], listing.files[b]);
+              });
   }
 
   {

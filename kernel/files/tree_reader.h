@@ -56,8 +56,10 @@ struct FolderListing {
   std::string names;                        // code-page names, one after another
   std::vector<FileRecord> files;            // in folder order
   std::vector<SubFolderRecord> subFolders;  // those the program can name, in folder order
-  std::vector<uint32_t> filesByName;        // indexes into files, by name bytes
-  std::vector<uint64_t> devices;            // of the files: nearly always one
+  // Indexes into files, by name bytes; empty when folder order is byte order
+  // too (nearly always), and files are searched as they stand.
+  std::vector<uint32_t> filesByName;
+  std::vector<uint64_t> devices;  // of the files: nearly always one
 
   platform::FileIdentity identity(const FileRecord& file) const {
     return {devices[file.device], file.inode};
