@@ -18,12 +18,14 @@ void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
 }  // namespace
 
 void ItemStore::swap(ItemStore& other) noexcept {
+  std::swap(offsetSpan_, other.offsetSpan_);
   std::swap(textBytes_, other.textBytes_);
   std::swap(byteCount_, other.byteCount_);
   std::swap(byteRoom_, other.byteRoom_);
   std::swap(textEnds_, other.textEnds_);
   std::swap(dataNumbers_, other.dataNumbers_);
   std::swap(itemRoom_, other.itemRoom_);
+  std::swap(spanSteps_, other.spanSteps_);
   const std::size_t count = count_.load(std::memory_order_relaxed);
   count_.store(other.count_.load(std::memory_order_relaxed), std::memory_order_release);
   other.count_.store(count, std::memory_order_release);
@@ -38,6 +40,7 @@ bool ItemStore::lastDataIs(std::string_view data) const {
 bool ItemStore::appendInPlace(std::string_view text, const std::string_view* data) {
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (count == itemRoom_ || byteRoom_ - byteCount_ < text.size()) return false;
+  if (spansCrossed(text.size()) != 0) return false;
   if (data != nullptr && !lastDataIs(*data)) return false;
   put(text, data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0);
   return true;
@@ -72,15 +75,27 @@ void ItemStore::reserveFor(std::size_t textBytes) {
 void ItemStore::put(std::string_view text, uint32_t dataNumber) {
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (!text.empty()) std::memcpy(textBytes_.get() + byteCount_, text.data(), text.size());
+  if (const uint64_t crossed = spansCrossed(text.size()); crossed != 0) {
+    spanSteps_.insert(spanSteps_.end(), crossed, count);
+  }
   byteCount_ += text.size();
-  textEnds_[count] = byteCount_;
+  textEnds_[count] = static_cast<uint32_t>(byteCount_ & (offsetSpan_ - 1));
   dataNumbers_[count] = dataNumber;
   count_.store(count + 1, std::memory_order_release);
 }
 
+uint64_t ItemStore::textEnd(std::size_t index) const {
+  uint64_t spans = 0;
+  if (!spanSteps_.empty()) {
+    spans = static_cast<uint64_t>(std::upper_bound(spanSteps_.begin(), spanSteps_.end(), index) -
+                                  spanSteps_.begin());
+  }
+  return spans * offsetSpan_ + textEnds_[index];
+}
+
 std::string_view ItemStore::text(std::size_t index) const {
-  const uint64_t begin = index == 0 ? 0 : textEnds_[index - 1];
-  return {textBytes_.get() + begin, static_cast<std::size_t>(textEnds_[index] - begin)};
+  const uint64_t begin = index == 0 ? 0 : textEnd(index - 1);
+  return {textBytes_.get() + begin, static_cast<std::size_t>(textEnd(index) - begin)};
 }
 
 std::string_view ItemStore::data(std::size_t index) const {

@@ -1,7 +1,11 @@
 // The items of one list box, packed for lists of a million files: every text
 // lies in one arena of bytes, found by its end offset; every distinct data
 // text (a file's folder, shared by all files of that folder) is kept once and
-// named by its number. An item costs its text's bytes and 12 bytes more.
+// named by its number. An item costs its text's bytes and 8 bytes more.
+//
+// An end offset is kept in 32 bits, modulo the span of one offset (4 GiB);
+// the few items whose end lies in a later span than the item before them
+// are noted in order, which gives every end its high part.
 //
 // A store has no lock of its own. One thread at a time writes it; the count
 // of items is published with a release store after each item is complete, so
@@ -23,7 +27,11 @@ namespace qm::kernel {
 
 class ItemStore {
  public:
-  ItemStore() = default;
+  static constexpr uint64_t kOffsetSpan = uint64_t{1} << 32;
+
+  // `offsetSpan`: a power of two, at most kOffsetSpan (a test takes a small
+  // one to reach the later spans).
+  explicit ItemStore(uint64_t offsetSpan = kOffsetSpan) : offsetSpan_(offsetSpan) {}
   ItemStore(const ItemStore&) = delete;
   ItemStore& operator=(const ItemStore&) = delete;
   // Only while nobody else reaches either store.
@@ -50,11 +58,19 @@ class ItemStore {
   bool lastDataIs(std::string_view data) const;
   void reserveFor(std::size_t textBytes);
   void put(std::string_view text, uint32_t dataNumber);
+  // How many spans the text's bytes would carry the end across.
+  uint64_t spansCrossed(std::size_t textBytes) const {
+    return (byteCount_ + textBytes) / offsetSpan_ - byteCount_ / offsetSpan_;
+  }
+  uint64_t textEnd(std::size_t index) const;
 
+  uint64_t offsetSpan_;
   std::unique_ptr<char[]> textBytes_;
   std::size_t byteCount_ = 0;
   std::size_t byteRoom_ = 0;
-  std::unique_ptr<uint64_t[]> textEnds_;
+  std::unique_ptr<uint32_t[]> textEnds_;  // modulo offsetSpan_
+  // An item once for each span its end lies beyond the end before it.
+  std::vector<std::size_t> spanSteps_;
   std::unique_ptr<uint32_t[]> dataNumbers_;  // 0: never set; n: datas_[n - 1]
   std::size_t itemRoom_ = 0;
   std::atomic<std::size_t> count_{0};

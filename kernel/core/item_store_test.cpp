@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qm::kernel {
 namespace {
 
@@ -37,6 +40,34 @@ TEST(ItemStoreTest, DataSeenBeforeIsSharedAndStaysValidAsTheStoreGrows) {
     ASSERT_EQ(store.data(static_cast<std::size_t>(i)), "/folder" + std::to_string(i % 7) + "/");
   }
   EXPECT_EQ(store.data(0).data(), store.data(7).data());
+}
+
+// Ends are kept modulo the span of one offset: texts that end in later
+// spans, that reach a span's end exactly, that cross several spans and that
+// are empty at a span's end all read back whole, appended in place or not.
+TEST(ItemStoreTest, TextsReadBackWholeAcrossTheSpansOfTheirOffsets) {
+  constexpr uint64_t kSpan = 16;
+  ItemStore store(kSpan);
+  const std::vector<std::string> texts = {
+      "abc", "defghijklmnop",      "", "q", "", std::string(40, 'r'), "s", std::string(15, 't'), "",
+      "u",   std::string(16, 'v'), "w"};
+  for (const std::string& text : texts) {
+    if (!store.appendInPlace(text, nullptr)) store.append(text);
+  }
+  // 5000 more: the arena grows well past its first room.
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = std::to_string(i);
+    if (!store.appendInPlace(text, nullptr)) store.append(text);
+  }
+  ASSERT_EQ(store.size(), texts.size() + 5000);
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(store.text(i), texts[i]) << i;
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(store.text(texts.size() + static_cast<std::size_t>(i)), std::to_string(i));
+  }
+  ItemStore moved;
+  moved.swap(store);
+  EXPECT_EQ(moved.text(5), std::string(40, 'r'));
+  EXPECT_EQ(moved.text(texts.size() + 4999), "4999");
 }
 
 // The writer appends in place only what needs no new room and no new data
