@@ -23,7 +23,7 @@ void ItemStore::swap(ItemStore& other) noexcept {
   std::swap(byteCount_, other.byteCount_);
   std::swap(byteRoom_, other.byteRoom_);
   std::swap(textEnds_, other.textEnds_);
-  std::swap(dataNumbers_, other.dataNumbers_);
+  std::swap(dataRuns_, other.dataRuns_);
   std::swap(itemRoom_, other.itemRoom_);
   std::swap(spanSteps_, other.spanSteps_);
   const std::size_t count = count_.load(std::memory_order_relaxed);
@@ -42,7 +42,9 @@ bool ItemStore::appendInPlace(std::string_view text, const std::string_view* dat
   if (count == itemRoom_ || byteRoom_ - byteCount_ < text.size()) return false;
   if (spansCrossed(text.size()) != 0) return false;
   if (data != nullptr && !lastDataIs(*data)) return false;
-  put(text, data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0);
+  const uint32_t number = data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0;
+  if (dataRuns_.empty() || dataRuns_.back().number != number) return false;
+  put(text, number);
   return true;
 }
 
@@ -61,7 +63,6 @@ void ItemStore::reserveFor(std::size_t textBytes) {
   if (count == itemRoom_) {
     const std::size_t room = std::max<std::size_t>(64, itemRoom_ * 2);
     regrow(textEnds_, count, room);
-    regrow(dataNumbers_, count, room);
     itemRoom_ = room;
   }
   if (byteRoom_ - byteCount_ < textBytes) {
@@ -80,7 +81,9 @@ void ItemStore::put(std::string_view text, uint32_t dataNumber) {
   }
   byteCount_ += text.size();
   textEnds_[count] = static_cast<uint32_t>(byteCount_ & (offsetSpan_ - 1));
-  dataNumbers_[count] = dataNumber;
+  if (dataRuns_.empty() || dataRuns_.back().number != dataNumber) {
+    dataRuns_.push_back({count, dataNumber});
+  }
   count_.store(count + 1, std::memory_order_release);
 }
 
@@ -98,13 +101,44 @@ std::string_view ItemStore::text(std::size_t index) const {
   return {textBytes_.get() + begin, static_cast<std::size_t>(textEnd(index) - begin)};
 }
 
+std::size_t ItemStore::runOf(std::size_t index) const {
+  // Items are mostly read near the end, or one after another.
+  if (dataRuns_.back().first <= index) return dataRuns_.size() - 1;
+  const auto after =
+      std::upper_bound(dataRuns_.begin(), dataRuns_.end(), index,
+                       [](std::size_t wanted, const DataRun& run) { return wanted < run.first; });
+  return static_cast<std::size_t>(after - dataRuns_.begin()) - 1;
+}
+
 std::string_view ItemStore::data(std::size_t index) const {
-  const uint32_t number = dataNumbers_[index];
+  const uint32_t number = dataRuns_[runOf(index)].number;
   return number == 0 ? std::string_view() : std::string_view(*datas_[number - 1]);
 }
 
 void ItemStore::setData(std::size_t index, std::string_view data) {
-  dataNumbers_[index] = intern(data);
+  const uint32_t number = intern(data);
+  const std::size_t run = runOf(index);
+  const DataRun was = dataRuns_[run];
+  if (was.number == number) return;
+  const std::size_t end = run + 1 < dataRuns_.size() ? dataRuns_[run + 1].first
+                                                     : count_.load(std::memory_order_relaxed);
+  // The run splits around the item: [first, index), the item, [index + 1, end).
+  std::vector<DataRun> pieces;
+  if (was.first < index) pieces.push_back(was);
+  pieces.push_back({index, number});
+  if (index + 1 < end) pieces.push_back({index + 1, was.number});
+  dataRuns_.erase(dataRuns_.begin() + static_cast<std::ptrdiff_t>(run));
+  dataRuns_.insert(dataRuns_.begin() + static_cast<std::ptrdiff_t>(run), pieces.begin(),
+                   pieces.end());
+  // Only the item's own run can now match a neighbour.
+  const std::size_t own = run + (was.first < index ? 1 : 0);
+  if (own + 1 < dataRuns_.size()) mergeWithPrevious(own + 1);
+  mergeWithPrevious(own);
+}
+
+void ItemStore::mergeWithPrevious(std::size_t at) {
+  if (at == 0 || dataRuns_[at - 1].number != dataRuns_[at].number) return;
+  dataRuns_.erase(dataRuns_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 uint32_t ItemStore::intern(std::string_view data) {

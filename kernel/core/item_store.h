@@ -1,7 +1,9 @@
 // The items of one list box, packed for lists of a million files: every text
 // lies in one arena of bytes, found by its end offset; every distinct data
 // text (a file's folder, shared by all files of that folder) is kept once and
-// named by its number. An item costs its text's bytes and 8 bytes more.
+// named by its number, and the items name it by runs: each run of items with
+// the same data is noted once, by its first item. An item costs its text's
+// bytes and 4 bytes more.
 //
 // An end offset is kept in 32 bits, modulo the span of one offset (4 GiB);
 // the few items whose end lies in a later span than the item before them
@@ -11,8 +13,8 @@
 // of items is published with a release store after each item is complete, so
 // that an item below size() reads the same from any thread while the writer
 // goes on appending in place. What moves or frees bytes (growing, interning a
-// new data text, setting an item's data) is done with the unit model's lock
-// held, which every other reader holds too.
+// new data text, starting a run, setting an item's data) is done with the
+// unit model's lock held, which every other reader holds too.
 #pragma once
 
 #include <atomic>
@@ -41,8 +43,8 @@ class ItemStore {
   bool empty() const { return size() == 0; }
 
   // Appends when the item fits in the room the store already has and its
-  // data is none or the last data text kept: nothing moves, so only the
-  // writer needs to run. False, and nothing changed, otherwise.
+  // data is the last item's: nothing moves, so only the writer needs to
+  // run. False, and nothing changed, otherwise.
   bool appendInPlace(std::string_view text, const std::string_view* data);
   // Appends, growing the store and keeping a new data text as needed.
   void append(std::string_view text);
@@ -63,6 +65,17 @@ class ItemStore {
     return (byteCount_ + textBytes) / offsetSpan_ - byteCount_ / offsetSpan_;
   }
   uint64_t textEnd(std::size_t index) const;
+  // The run that holds item `index`. REQUIRES: index < size().
+  std::size_t runOf(std::size_t index) const;
+  // Merges run `at` into the one before it when both name the same data.
+  void mergeWithPrevious(std::size_t at);
+
+  // Items from `first` to the next run's first have data number `number`:
+  // 0, never set; n, datas_[n - 1].
+  struct DataRun {
+    std::size_t first;
+    uint32_t number;
+  };
 
   uint64_t offsetSpan_;
   std::unique_ptr<char[]> textBytes_;
@@ -71,7 +84,7 @@ class ItemStore {
   std::unique_ptr<uint32_t[]> textEnds_;  // modulo offsetSpan_
   // An item once for each span its end lies beyond the end before it.
   std::vector<std::size_t> spanSteps_;
-  std::unique_ptr<uint32_t[]> dataNumbers_;  // 0: never set; n: datas_[n - 1]
+  std::vector<DataRun> dataRuns_;  // by first item; the first from item 0
   std::size_t itemRoom_ = 0;
   std::atomic<std::size_t> count_{0};
   // Each distinct data text once; the map's keys view these strings, which a

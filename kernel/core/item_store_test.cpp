@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,8 +72,46 @@ TEST(ItemStoreTest, TextsReadBackWholeAcrossTheSpansOfTheirOffsets) {
   EXPECT_EQ(moved.text(texts.size() + 4999), "4999");
 }
 
-// The writer appends in place only what needs no new room and no new data
-// text; the store then grows (with the model's lock held) and appends.
+// Items name their data by runs: setting one item's data splits its run or
+// merges it with a neighbour's; every item must read as a plain list of
+// data texts would, whatever the order of appends and changes.
+TEST(ItemStoreTest, DataSetOnAnyItemReadsAsAPlainListWould) {
+  ItemStore store;
+  std::vector<std::string> expected;
+  const std::vector<std::string> folders = {"", "/h/a/", "/h/b/", "/h/c/"};
+  std::mt19937 random(7);
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    if (expected.empty() || pick(3) != 0) {
+      // Appended mostly in runs, as the files of a folder are.
+      const std::string& folder =
+          pick(4) == 0 || expected.empty() ? folders[pick(folders.size())] : expected.back();
+      const std::string_view data = folder;
+      const std::string text = "f" + std::to_string(step);
+      if (folder.empty()) {
+        if (!store.appendInPlace(text, nullptr)) store.append(text);
+      } else if (!store.appendInPlace(text, &data)) {
+        store.append(text, folder);
+      }
+      expected.push_back(folder);
+    } else {
+      const std::size_t index = pick(expected.size());
+      // Often a neighbour's data, so that runs join.
+      const std::size_t from =
+          std::min(expected.size() - 1, index + pick(3)) - (index > 0 ? pick(2) : 0);
+      const std::string& folder = pick(2) == 0 ? expected[from] : folders[1 + pick(3)];
+      store.setData(index, folder);
+      expected[index] = folder;
+    }
+  }
+  ASSERT_EQ(store.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(store.data(i), expected[i]) << i;
+}
+
+// The writer appends in place only what needs no new room and no new run of
+// data; the store then grows (with the model's lock held) and appends.
 TEST(ItemStoreTest, AppendsInPlaceOnlyWithinItsRoomAndItsLastData) {
   ItemStore store;
   const std::string_view folder = "/h/History/";
@@ -79,7 +119,8 @@ TEST(ItemStoreTest, AppendsInPlaceOnlyWithinItsRoomAndItsLastData) {
   EXPECT_FALSE(store.appendInPlace("a", nullptr));  // no room yet
   store.append("a", folder);
   EXPECT_TRUE(store.appendInPlace("b", &folder));
-  EXPECT_TRUE(store.appendInPlace("c", nullptr));
+  EXPECT_FALSE(store.appendInPlace("c", nullptr));  // data other than the last item's
+  store.append("c");
   EXPECT_FALSE(store.appendInPlace("d", &other));
   EXPECT_FALSE(store.appendInPlace(std::string(4096, 'x'), &folder));
   store.append("d", other);
