@@ -53,9 +53,9 @@ void ItemStore::append(std::string_view text) {
   put(text, 0);
 }
 
-void ItemStore::append(std::string_view text, std::string_view data) {
+void ItemStore::append(std::string_view text, std::string_view data, DataTexts& texts) {
   reserveFor(text.size());
-  put(text, intern(data));
+  put(text, intern(data, texts));
 }
 
 void ItemStore::reserveFor(std::size_t textBytes) {
@@ -115,8 +115,8 @@ std::string_view ItemStore::data(std::size_t index) const {
   return number == 0 ? std::string_view() : std::string_view(*datas_[number - 1]);
 }
 
-void ItemStore::setData(std::size_t index, std::string_view data) {
-  const uint32_t number = intern(data);
+void ItemStore::setData(std::size_t index, std::string_view data, DataTexts& texts) {
+  const uint32_t number = intern(data, texts);
   const std::size_t run = runOf(index);
   const DataRun was = dataRuns_[run];
   if (was.number == number) return;
@@ -141,15 +141,21 @@ void ItemStore::mergeWithPrevious(std::size_t at) {
   dataRuns_.erase(dataRuns_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-uint32_t ItemStore::intern(std::string_view data) {
+uint32_t ItemStore::intern(std::string_view data, DataTexts& texts) {
   // Files arrive folder by folder: most often the data is the last one seen.
   if (lastDataIs(data)) return static_cast<uint32_t>(datas_.size());
   auto found = dataNumberOf_.find(data);
   if (found != dataNumberOf_.end()) return found->second;
-  datas_.push_back(std::make_unique<const std::string>(data));
+  datas_.push_back(&texts.hold(data));
   const auto number = static_cast<uint32_t>(datas_.size());
   dataNumberOf_.emplace(*datas_.back(), number);
   return number;
+}
+
+void ItemStore::letGoData(DataTexts& texts) {
+  for (const std::string* text : datas_) texts.letGo(*text);
+  datas_.clear();
+  dataNumberOf_.clear();
 }
 
 }  // namespace qm::kernel

@@ -1,7 +1,8 @@
 // The items of one list box, packed for lists of a million files: every text
 // lies in one arena of bytes, found by its end offset; every distinct data
-// text (a file's folder, shared by all files of that folder) is kept once and
-// named by its number, and the items name it by runs: each run of items with
+// text (a file's folder, shared by all files of that folder) is held once, in
+// the window's data texts (data_texts.h) that every list shares, and named
+// by its number in the store, and the items name it by runs: each run of items with
 // the same data is noted once, by its first item. An item costs its text's
 // bytes and 4 bytes more.
 //
@@ -25,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/core/data_texts.h"
+
 namespace qm::kernel {
 
 class ItemStore {
@@ -46,17 +49,21 @@ class ItemStore {
   // data is the last item's: nothing moves, so only the writer needs to
   // run. False, and nothing changed, otherwise.
   bool appendInPlace(std::string_view text, const std::string_view* data);
-  // Appends, growing the store and keeping a new data text as needed.
+  // Appends, growing the store and holding a new data text in `texts` as
+  // needed.
   void append(std::string_view text);
-  void append(std::string_view text, std::string_view data);
+  void append(std::string_view text, std::string_view data, DataTexts& texts);
   // REQUIRES: index < size().
   std::string_view text(std::size_t index) const;
   // The empty text when never set.
   std::string_view data(std::size_t index) const;
-  void setData(std::size_t index, std::string_view data);
+  void setData(std::size_t index, std::string_view data, DataTexts& texts);
+  // Lets go of every data text the store holds in `texts`, for a store that
+  // is thrown away: data() must not be asked again.
+  void letGoData(DataTexts& texts);
 
  private:
-  uint32_t intern(std::string_view data);
+  uint32_t intern(std::string_view data, DataTexts& texts);
   bool lastDataIs(std::string_view data) const;
   void reserveFor(std::size_t textBytes);
   void put(std::string_view text, uint32_t dataNumber);
@@ -87,9 +94,9 @@ class ItemStore {
   std::vector<DataRun> dataRuns_;  // by first item; the first from item 0
   std::size_t itemRoom_ = 0;
   std::atomic<std::size_t> count_{0};
-  // Each distinct data text once; the map's keys view these strings, which a
-  // unique_ptr keeps in place while the vector grows.
-  std::vector<std::unique_ptr<const std::string>> datas_;
+  // Each distinct data text of the store once, held in the data texts, which
+  // keep it in place; the map's keys view these strings.
+  std::vector<const std::string*> datas_;
   std::unordered_map<std::string_view, uint32_t> dataNumberOf_;
 };
 
