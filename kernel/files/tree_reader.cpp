@@ -107,7 +107,11 @@ TreeReader::~TreeReader() {
 void TreeReader::addNode(Node node, bool readAhead) {
   const auto index = static_cast<uint32_t>(nodes_.size());
   node.readAhead = readAhead;
-  if (node.shown) byKey_.emplace(node.key, index);
+  if (node.shown && node.parent != kNoParent) {
+    const FolderListing& above = nodes_[node.parent].listing;
+    byStep_.emplace(
+        Step{node.parent, above.name(node.shownName.nameOffset, node.shownName.nameLength)}, index);
+  }
   nodes_.push_back(std::move(node));
   states_.push_back(State::Waiting);
   if (readAhead) {
@@ -146,13 +150,56 @@ void TreeReader::work() {
   }
 }
 
+std::optional<uint32_t> TreeReader::find(std::string_view key) {
+  // No folder's name is empty: a key that ends in "/" names none.
+  if (key.ends_with('/')) return std::nullopt;
+  // The longest path of whole steps that begins both keys.
+  const std::string_view last = lastKey_;
+  const std::size_t most = std::min(key.size(), last.size());
+  // Eight bytes at a time: keys run to hundreds of bytes in a deep tree.
+  std::size_t same = 0;
+  while (same + 8 <= most && std::memcmp(key.data() + same, last.data() + same, 8) == 0) same += 8;
+  while (same < most && key[same] == last[same]) ++same;
+  const auto endsAStep = [](std::string_view text, std::size_t at) {
+    return at == text.size() || text[at] == '/';
+  };
+  std::size_t common = same;
+  if (same < most || !endsAStep(key, same) || !endsAStep(last, same)) {
+    const std::size_t slash = key.substr(0, same).rfind('/');
+    common = slash == std::string_view::npos ? 0 : slash;
+  }
+  // What lies beyond it, without the "/" between.
+  const auto beyond = [common](std::string_view text) {
+    std::string_view rest = text.substr(common);
+    if (common > 0 && !rest.empty()) rest.remove_prefix(1);
+    return rest;
+  };
+  uint32_t at = lastNode_;
+  if (const std::string_view up = beyond(last); !up.empty()) {
+    for (auto steps = std::count(up.begin(), up.end(), '/') + 1; steps > 0; --steps) {
+      at = nodes_[at].parent;
+    }
+  }
+  std::string_view down = beyond(key);
+  while (!down.empty()) {
+    const std::size_t slash = down.find('/');
+    const auto found = byStep_.find(Step{at, down.substr(0, slash)});
+    if (found == byStep_.end()) return std::nullopt;
+    at = found->second;
+    down.remove_prefix(slash == std::string_view::npos ? down.size() : slash + 1);
+  }
+  lastKey_.assign(key);
+  lastNode_ = at;
+  return at;
+}
+
 const FolderListing* TreeReader::listing(std::string_view key) {
   uint32_t index = 0;
   {
     MutexLock lock(mutex_);
-    const auto found = byKey_.find(std::string(key));
-    if (found == byKey_.end()) return nullptr;
-    index = found->second;
+    const auto found = find(key);
+    if (!found) return nullptr;
+    index = *found;
     if (states_[index] == State::Waiting) {
       states_[index] = State::Reading;
     } else {
@@ -167,11 +214,10 @@ const FolderListing* TreeReader::listing(std::string_view key) {
 
 bool TreeReader::stepsTo(std::string_view key, std::vector<FolderStep>& steps) {
   MutexLock lock(mutex_);
-  const auto found = byKey_.find(std::string(key));
-  if (found == byKey_.end()) return false;
+  const auto found = find(key);
+  if (!found) return false;
   steps.clear();
-  for (uint32_t index = found->second; nodes_[index].parent != kNoParent;
-       index = nodes_[index].parent) {
+  for (uint32_t index = *found; nodes_[index].parent != kNoParent; index = nodes_[index].parent) {
     steps.push_back({nodes_[index].name, nodes_[index].identity});
   }
   std::reverse(steps.begin(), steps.end());
@@ -289,9 +335,9 @@ void TreeReader::read(uint32_t index) {
     child.order.push_back(position++);
     child.shown = name.has_value();
     if (child.shown) {
-      child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
-      listing.subFolders.push_back(
-          {static_cast<uint32_t>(listing.names.size()), static_cast<uint32_t>(name->size())});
+      child.shownName = {static_cast<uint32_t>(listing.names.size()),
+                         static_cast<uint32_t>(name->size())};
+      listing.subFolders.push_back(child.shownName);
       listing.names += *name;
     } else if (entered) {
       ++counts.namelessFolders;
