@@ -107,6 +107,7 @@ TreeReader::~TreeReader() {
 void TreeReader::addNode(Node node, bool readAhead) {
   const auto index = static_cast<uint32_t>(nodes_.size());
   node.readAhead = readAhead;
+  node.queued = readAhead;
   if (node.shown && node.parent != kNoParent) {
     const FolderListing& above = nodes_[node.parent].listing;
     byStep_.emplace(
@@ -126,12 +127,19 @@ bool TreeReader::claimNext(uint32_t& index) {
     std::pop_heap(queue_.begin(), queue_.end(), LaterInWalk{this});
     index = queue_.back();
     queue_.pop_back();
+    nodes_[index].queued = false;
     if (states_[index] == State::Waiting) {
       states_[index] = State::Reading;
       return true;
     }
+    letGoOfOrder(index);
   }
   return false;
+}
+
+void TreeReader::letGoOfOrder(uint32_t index) {
+  Node& node = nodes_[index];
+  if (!node.queued && states_[index] == State::Read) std::vector<uint32_t>().swap(node.order);
 }
 
 void TreeReader::work() {
@@ -373,6 +381,7 @@ void TreeReader::read(uint32_t index) {
     leftOut_.unreadableFolders += counts.unreadableFolders;
     leftOut_.otherFileSystemFolders += counts.otherFileSystemFolders;
     states_[index] = State::Read;
+    letGoOfOrder(index);
     if (nodes_[index].readAhead) --unfinished_;
   }
   changed_.notifyAll();

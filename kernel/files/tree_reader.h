@@ -122,9 +122,14 @@ class TreeReader {
     SubFolderRecord shownName;  // in its parent's listing, when shown
     std::string name;           // in its parent, file-system bytes
     platform::FileIdentity identity;
-    std::vector<uint32_t> order;  // sub-folder positions from the root: depth-first order
-    bool shown = true;            // the program can name it
-    bool readAhead = false;       // queued, and counted in unfinished_ until read
+    bool shown = true;       // the program can name it
+    bool readAhead = false;  // queued, and counted in unfinished_ until read
+    // Sub-folder positions from the root: depth-first order. Kept only while
+    // the queue may compare it or its folder's reading derives its
+    // sub-folders' from it: let go, with the lock held, once read and out of
+    // the queue.
+    std::vector<uint32_t> order;
+    bool queued = false;  // in queue_; with the lock held
     // Written by the one thread that set Reading, published by Read.
     FolderListing listing;
   };
@@ -143,6 +148,8 @@ class TreeReader {
   // failure to open is one to count as unreadable.
   std::optional<platform::FolderHandle> openNode(uint32_t index, bool& counted) EXCLUDES(mutex_);
   void addNode(Node node, bool readAhead) REQUIRES(mutex_);
+  // Lets go of node `index`'s order once nothing needs it.
+  void letGoOfOrder(uint32_t index) REQUIRES(mutex_);
   // The node of folder `key`, or none.
   std::optional<uint32_t> find(std::string_view key) REQUIRES(mutex_);
 
