@@ -357,6 +357,9 @@ void TreeReader::read(uint32_t index) {
     }
   }
   listing.files.shrink_to_fit();
+  // Room was made for the names as the file system gave them; in the code
+  // page most names other than ASCII take fewer bytes.
+  listing.names.shrink_to_fit();
   // Folder order is nearly always byte order too: letter case folds only
   // against the few signs between the capitals and the small letters.
   const auto byName = [&listing](const FileRecord& a, const FileRecord& b) {
