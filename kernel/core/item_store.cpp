@@ -18,7 +18,7 @@ void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
 }  // namespace
 
 void ItemStore::swap(ItemStore& other) noexcept {
-  std::swap(offsetSpan_, other.offsetSpan_);
+  std::swap(offsetBits_, other.offsetBits_);
   std::swap(textBytes_, other.textBytes_);
   std::swap(byteCount_, other.byteCount_);
   std::swap(byteRoom_, other.byteRoom_);
@@ -80,7 +80,7 @@ void ItemStore::put(std::string_view text, uint32_t dataNumber) {
     spanSteps_.insert(spanSteps_.end(), crossed, count);
   }
   byteCount_ += text.size();
-  textEnds_[count] = static_cast<uint32_t>(byteCount_ & (offsetSpan_ - 1));
+  textEnds_[count] = static_cast<uint32_t>(byteCount_ & ((uint64_t{1} << offsetBits_) - 1));
   if (dataRuns_.empty() || dataRuns_.back().number != dataNumber) {
     dataRuns_.push_back({count, dataNumber});
   }
@@ -93,21 +93,31 @@ uint64_t ItemStore::textEnd(std::size_t index) const {
     spans = static_cast<uint64_t>(std::upper_bound(spanSteps_.begin(), spanSteps_.end(), index) -
                                   spanSteps_.begin());
   }
-  return spans * offsetSpan_ + textEnds_[index];
+  return (spans << offsetBits_) + textEnds_[index];
 }
 
-std::string_view ItemStore::text(std::size_t index) const {
+std::string_view ItemStore::textAcrossSpans(std::size_t index) const {
   const uint64_t begin = index == 0 ? 0 : textEnd(index - 1);
   return {textBytes_.get() + begin, static_cast<std::size_t>(textEnd(index) - begin)};
 }
 
 std::size_t ItemStore::runOf(std::size_t index) const {
-  // Items are mostly read near the end, or one after another.
-  if (dataRuns_.back().first <= index) return dataRuns_.size() - 1;
+  const auto holds = [this, index](std::size_t run) {
+    return run < dataRuns_.size() && dataRuns_[run].first <= index &&
+           (run + 1 == dataRuns_.size() || index < dataRuns_[run + 1].first);
+  };
+  const std::size_t last = lastRun_.load(std::memory_order_relaxed);
+  if (holds(last)) return last;
+  if (holds(last + 1)) {
+    lastRun_.store(last + 1, std::memory_order_relaxed);
+    return last + 1;
+  }
   const auto after =
       std::upper_bound(dataRuns_.begin(), dataRuns_.end(), index,
                        [](std::size_t wanted, const DataRun& run) { return wanted < run.first; });
-  return static_cast<std::size_t>(after - dataRuns_.begin()) - 1;
+  const auto run = static_cast<std::size_t>(after - dataRuns_.begin()) - 1;
+  lastRun_.store(run, std::memory_order_relaxed);
+  return run;
 }
 
 std::string_view ItemStore::data(std::size_t index) const {

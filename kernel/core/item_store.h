@@ -32,11 +32,11 @@ namespace qm::kernel {
 
 class ItemStore {
  public:
-  static constexpr uint64_t kOffsetSpan = uint64_t{1} << 32;
+  static constexpr unsigned kOffsetBits = 32;
 
-  // `offsetSpan`: a power of two, at most kOffsetSpan (a test takes a small
-  // one to reach the later spans).
-  explicit ItemStore(uint64_t offsetSpan = kOffsetSpan) : offsetSpan_(offsetSpan) {}
+  // `offsetBits`: the bits of one offset, at most kOffsetBits (a test takes
+  // few to reach the later spans).
+  explicit ItemStore(unsigned offsetBits = kOffsetBits) : offsetBits_(offsetBits) {}
   ItemStore(const ItemStore&) = delete;
   ItemStore& operator=(const ItemStore&) = delete;
   // Only while nobody else reaches either store.
@@ -54,7 +54,11 @@ class ItemStore {
   void append(std::string_view text);
   void append(std::string_view text, std::string_view data, DataTexts& texts);
   // REQUIRES: index < size().
-  std::string_view text(std::size_t index) const;
+  std::string_view text(std::size_t index) const {
+    if (!spanSteps_.empty()) return textAcrossSpans(index);
+    const uint32_t begin = index == 0 ? 0 : textEnds_[index - 1];
+    return {textBytes_.get() + begin, textEnds_[index] - begin};
+  }
   // The empty text when never set.
   std::string_view data(std::size_t index) const;
   void setData(std::size_t index, std::string_view data, DataTexts& texts);
@@ -69,9 +73,10 @@ class ItemStore {
   void put(std::string_view text, uint32_t dataNumber);
   // How many spans the text's bytes would carry the end across.
   uint64_t spansCrossed(std::size_t textBytes) const {
-    return (byteCount_ + textBytes) / offsetSpan_ - byteCount_ / offsetSpan_;
+    return ((byteCount_ + textBytes) >> offsetBits_) - (byteCount_ >> offsetBits_);
   }
   uint64_t textEnd(std::size_t index) const;
+  std::string_view textAcrossSpans(std::size_t index) const;
   // The run that holds item `index`. REQUIRES: index < size().
   std::size_t runOf(std::size_t index) const;
   // Merges run `at` into the one before it when both name the same data.
@@ -84,14 +89,18 @@ class ItemStore {
     uint32_t number;
   };
 
-  uint64_t offsetSpan_;
+  unsigned offsetBits_;
   std::unique_ptr<char[]> textBytes_;
   std::size_t byteCount_ = 0;
   std::size_t byteRoom_ = 0;
-  std::unique_ptr<uint32_t[]> textEnds_;  // modulo offsetSpan_
+  std::unique_ptr<uint32_t[]> textEnds_;  // their low offsetBits_ bits
   // An item once for each span its end lies beyond the end before it.
   std::vector<std::size_t> spanSteps_;
   std::vector<DataRun> dataRuns_;  // by first item; the first from item 0
+  // The run last found, where the next search begins: items are mostly read
+  // one after another. Only a hint, checked before use, so any thread may
+  // set it.
+  mutable std::atomic<std::size_t> lastRun_{0};
   std::size_t itemRoom_ = 0;
   std::atomic<std::size_t> count_{0};
   // Each distinct data text of the store once, held in the data texts, which

@@ -79,8 +79,7 @@ TEST(ItemStoreTest, ListsHoldEachDataTextOnceAndLetItGoWithTheLast) {
 // spans, that reach a span's end exactly, that cross several spans and that
 // are empty at a span's end all read back whole, appended in place or not.
 TEST(ItemStoreTest, TextsReadBackWholeAcrossTheSpansOfTheirOffsets) {
-  constexpr uint64_t kSpan = 16;
-  ItemStore store(kSpan);
+  ItemStore store(4);  // spans of 16 bytes
   const std::vector<std::string> texts = {
       "abc", "defghijklmnop",      "", "q", "", std::string(40, 'r'), "s", std::string(15, 't'), "",
       "u",   std::string(16, 'v'), "w"};
