@@ -1,10 +1,10 @@
 // The items of one list box, packed for lists of a million files: every text
-// lies in one arena of bytes, found by its end offset; every distinct data
+// lies in one arena of bytes, found by its end offset. Every distinct data
 // text (a file's folder, shared by all files of that folder) is held once, in
-// the window's data texts (data_texts.h) that every list shares, and named
-// by its number in the store, and the items name it by runs: each run of items with
-// the same data is noted once, by its first item. An item costs its text's
-// bytes and 4 bytes more.
+// the data texts that every list shares (data_texts.h), and has a number in
+// the store; the items name it by runs: each run of items with the same data
+// is noted once, by its first item. An item costs its text's bytes and 4
+// bytes more.
 //
 // An end offset is kept in 32 bits, modulo the span of one offset (4 GiB);
 // the few items whose end lies in a later span than the item before them
