@@ -18,12 +18,14 @@ void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
 }  // namespace
 
 void ItemStore::swap(ItemStore& other) noexcept {
+  std::swap(offsetBits_, other.offsetBits_);
   std::swap(textBytes_, other.textBytes_);
   std::swap(byteCount_, other.byteCount_);
   std::swap(byteRoom_, other.byteRoom_);
   std::swap(textEnds_, other.textEnds_);
-  std::swap(dataNumbers_, other.dataNumbers_);
+  std::swap(dataRuns_, other.dataRuns_);
   std::swap(itemRoom_, other.itemRoom_);
+  std::swap(spanSteps_, other.spanSteps_);
   const std::size_t count = count_.load(std::memory_order_relaxed);
   count_.store(other.count_.load(std::memory_order_relaxed), std::memory_order_release);
   other.count_.store(count, std::memory_order_release);
@@ -38,8 +40,11 @@ bool ItemStore::lastDataIs(std::string_view data) const {
 bool ItemStore::appendInPlace(std::string_view text, const std::string_view* data) {
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (count == itemRoom_ || byteRoom_ - byteCount_ < text.size()) return false;
+  if (spansCrossed(text.size()) != 0) return false;
   if (data != nullptr && !lastDataIs(*data)) return false;
-  put(text, data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0);
+  const uint32_t number = data != nullptr ? static_cast<uint32_t>(datas_.size()) : 0;
+  if (dataRuns_.empty() || dataRuns_.back().number != number) return false;
+  put(text, number);
   return true;
 }
 
@@ -48,9 +53,9 @@ void ItemStore::append(std::string_view text) {
   put(text, 0);
 }
 
-void ItemStore::append(std::string_view text, std::string_view data) {
+void ItemStore::append(std::string_view text, std::string_view data, DataTexts& texts) {
   reserveFor(text.size());
-  put(text, intern(data));
+  put(text, intern(data, texts));
 }
 
 void ItemStore::reserveFor(std::size_t textBytes) {
@@ -58,7 +63,6 @@ void ItemStore::reserveFor(std::size_t textBytes) {
   if (count == itemRoom_) {
     const std::size_t room = std::max<std::size_t>(64, itemRoom_ * 2);
     regrow(textEnds_, count, room);
-    regrow(dataNumbers_, count, room);
     itemRoom_ = room;
   }
   if (byteRoom_ - byteCount_ < textBytes) {
@@ -72,35 +76,96 @@ void ItemStore::reserveFor(std::size_t textBytes) {
 void ItemStore::put(std::string_view text, uint32_t dataNumber) {
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (!text.empty()) std::memcpy(textBytes_.get() + byteCount_, text.data(), text.size());
+  if (const uint64_t crossed = spansCrossed(text.size()); crossed != 0) {
+    spanSteps_.insert(spanSteps_.end(), crossed, count);
+  }
   byteCount_ += text.size();
-  textEnds_[count] = byteCount_;
-  dataNumbers_[count] = dataNumber;
+  textEnds_[count] = static_cast<uint32_t>(byteCount_ & ((uint64_t{1} << offsetBits_) - 1));
+  if (dataRuns_.empty() || dataRuns_.back().number != dataNumber) {
+    dataRuns_.push_back({count, dataNumber});
+  }
   count_.store(count + 1, std::memory_order_release);
 }
 
-std::string_view ItemStore::text(std::size_t index) const {
-  const uint64_t begin = index == 0 ? 0 : textEnds_[index - 1];
-  return {textBytes_.get() + begin, static_cast<std::size_t>(textEnds_[index] - begin)};
+uint64_t ItemStore::textEnd(std::size_t index) const {
+  uint64_t spans = 0;
+  if (!spanSteps_.empty()) {
+    spans = static_cast<uint64_t>(std::upper_bound(spanSteps_.begin(), spanSteps_.end(), index) -
+                                  spanSteps_.begin());
+  }
+  return (spans << offsetBits_) + textEnds_[index];
+}
+
+std::string_view ItemStore::textAcrossSpans(std::size_t index) const {
+  const uint64_t begin = index == 0 ? 0 : textEnd(index - 1);
+  return {textBytes_.get() + begin, static_cast<std::size_t>(textEnd(index) - begin)};
+}
+
+std::size_t ItemStore::runOf(std::size_t index) const {
+  const auto holds = [this, index](std::size_t run) {
+    return run < dataRuns_.size() && dataRuns_[run].first <= index &&
+           (run + 1 == dataRuns_.size() || index < dataRuns_[run + 1].first);
+  };
+  const std::size_t last = lastRun_.load(std::memory_order_relaxed);
+  if (holds(last)) return last;
+  if (holds(last + 1)) {
+    lastRun_.store(last + 1, std::memory_order_relaxed);
+    return last + 1;
+  }
+  const auto after =
+      std::upper_bound(dataRuns_.begin(), dataRuns_.end(), index,
+                       [](std::size_t wanted, const DataRun& run) { return wanted < run.first; });
+  const auto run = static_cast<std::size_t>(after - dataRuns_.begin()) - 1;
+  lastRun_.store(run, std::memory_order_relaxed);
+  return run;
 }
 
 std::string_view ItemStore::data(std::size_t index) const {
-  const uint32_t number = dataNumbers_[index];
+  const uint32_t number = dataRuns_[runOf(index)].number;
   return number == 0 ? std::string_view() : std::string_view(*datas_[number - 1]);
 }
 
-void ItemStore::setData(std::size_t index, std::string_view data) {
-  dataNumbers_[index] = intern(data);
+void ItemStore::setData(std::size_t index, std::string_view data, DataTexts& texts) {
+  const uint32_t number = intern(data, texts);
+  const std::size_t run = runOf(index);
+  const DataRun was = dataRuns_[run];
+  if (was.number == number) return;
+  const std::size_t end = run + 1 < dataRuns_.size() ? dataRuns_[run + 1].first
+                                                     : count_.load(std::memory_order_relaxed);
+  // The run splits around the item: [first, index), the item, [index + 1, end).
+  std::vector<DataRun> pieces;
+  if (was.first < index) pieces.push_back(was);
+  pieces.push_back({index, number});
+  if (index + 1 < end) pieces.push_back({index + 1, was.number});
+  dataRuns_.erase(dataRuns_.begin() + static_cast<std::ptrdiff_t>(run));
+  dataRuns_.insert(dataRuns_.begin() + static_cast<std::ptrdiff_t>(run), pieces.begin(),
+                   pieces.end());
+  // Only the item's own run can now match a neighbour.
+  const std::size_t own = run + (was.first < index ? 1 : 0);
+  if (own + 1 < dataRuns_.size()) mergeWithPrevious(own + 1);
+  mergeWithPrevious(own);
 }
 
-uint32_t ItemStore::intern(std::string_view data) {
+void ItemStore::mergeWithPrevious(std::size_t at) {
+  if (at == 0 || dataRuns_[at - 1].number != dataRuns_[at].number) return;
+  dataRuns_.erase(dataRuns_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+uint32_t ItemStore::intern(std::string_view data, DataTexts& texts) {
   // Files arrive folder by folder: most often the data is the last one seen.
   if (lastDataIs(data)) return static_cast<uint32_t>(datas_.size());
   auto found = dataNumberOf_.find(data);
   if (found != dataNumberOf_.end()) return found->second;
-  datas_.push_back(std::make_unique<const std::string>(data));
+  datas_.push_back(&texts.hold(data));
   const auto number = static_cast<uint32_t>(datas_.size());
   dataNumberOf_.emplace(*datas_.back(), number);
   return number;
+}
+
+void ItemStore::letGoData(DataTexts& texts) {
+  for (const std::string* text : datas_) texts.letGo(*text);
+  datas_.clear();
+  dataNumberOf_.clear();
 }
 
 }  // namespace qm::kernel

@@ -158,7 +158,7 @@ bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view d
     return true;
   }
   if (index >= entry->items.size()) return false;
-  entry->items.setData(index, data);
+  entry->items.setData(index, data, dataTexts_);
   return true;
 }
 
@@ -189,7 +189,7 @@ void UnitModel::appendAsWriter(Unit& entry, std::string_view text, const std::st
   if (entry.items.appendInPlace(text, data)) return;
   MutexLock lock(mutex_);
   if (data != nullptr) {
-    entry.items.append(text, *data);
+    entry.items.append(text, *data, dataTexts_);
   } else {
     entry.items.append(text);
   }
@@ -201,7 +201,7 @@ void UnitModel::appendLocked(Unit& entry, std::string_view text, const std::stri
     // A thread that writes lists takes a list that nobody writes.
     if (writingDepth > 0) entry.writer.takeForCallingThread();
     if (data != nullptr) {
-      entry.items.append(text, *data);
+      entry.items.append(text, *data, dataTexts_);
     } else {
       entry.items.append(text);
     }
@@ -235,6 +235,7 @@ void UnitModel::clearList(uint32_t list) {
 void UnitModel::clearLocked(Unit& entry, ItemStore& released) const {
   ItemStore emptied;
   emptied.swap(entry.items);
+  emptied.letGoData(dataTexts_);
   // What an earlier change left to release goes with it.
   if (released.empty()) released.swap(emptied);
   ++entry.generation;
@@ -260,13 +261,14 @@ void UnitModel::makeWaitingChanges(Unit& entry, ItemStore& released) const {
       case WaitingChange::Kind::Clear: clearLocked(entry, released); break;
       case WaitingChange::Kind::Append:
         if (change.data) {
-          entry.items.append(change.text, *change.data);
+          entry.items.append(change.text, *change.data, dataTexts_);
         } else {
           entry.items.append(change.text);
         }
         break;
       case WaitingChange::Kind::SetData:
-        if (change.index < entry.items.size()) entry.items.setData(change.index, *change.data);
+        if (change.index < entry.items.size())
+          entry.items.setData(change.index, *change.data, dataTexts_);
         break;
     }
   }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/core/data_texts.h"
 #include "kernel/core/item_store.h"
 #include "kernel/core/window_description.h"
 #include "base/mutex.h"
@@ -193,6 +194,8 @@ class UnitModel {
   std::vector<uint32_t> slotPlaces_;
   uint32_t slotMask_ = 0;
   mutable Mutex mutex_;
+  // Every list's data texts; changed by whoever changes a list's store.
+  mutable DataTexts dataTexts_ GUARDED_BY(mutex_);
   // One per unit of the definition, in its order, made once.
   std::unique_ptr<Unit[]> units_;
   std::size_t unitCount_ = 0;

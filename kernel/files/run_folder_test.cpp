@@ -175,6 +175,60 @@ TEST_F(RunFolderTest, SizesAreFoundWhereFolderOrderAndByteOrderDiffer) {
   }
 }
 
+// Asked from the last file to the first, beyond the few the lookup tries
+// after the last one found: in a folder whose order is byte order and in one
+// where letter case folds another order.
+TEST_F(RunFolderTest, SizesAreFoundAskedInAnyOrder) {
+  for (const std::string prefix : {"n", "N_n"}) {
+    SCOPED_TRACE(prefix);
+    fs::remove_all(work / "History");
+    std::vector<std::string> written;
+    for (int i = 0; i < 20; ++i) {
+      // "N_n" gives N_n00, n01, N_n02, ...: by bytes the capitals first.
+      const std::string name =
+          (i % 2 == 0 ? prefix : std::string("n")) + (i < 10 ? "0" : "") + std::to_string(i);
+      file("History/" + name, static_cast<std::size_t>(100 + i));
+      written.push_back(name);
+    }
+    hold("History");
+    const std::string top = (work / "History").string() + "/";
+    ASSERT_EQ(scan("History").size(), written.size());
+    for (int i = 19; i >= 0; --i) {
+      EXPECT_EQ(command(fileSizeCommand, {top + written[static_cast<std::size_t>(i)]}),
+                static_cast<uint64_t>(100 + i))
+          << written[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "n99"})), -1);
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + "a"})), -1);
+  }
+}
+
+// Folders are found a step at a time from where the last one found parts
+// from the one asked for: names that begin alike, a folder and its own
+// sub-folder of the same name, and paths that name no folder, asked for in
+// an order that jumps up, down and across the tree.
+TEST_F(RunFolderTest, EachFolderIsFoundAsItselfWhateverWasAskedBefore) {
+  const std::vector<std::string> folders = {"",     "a",   "ab",    "a/b", "a/bc",
+                                            "ab/c", "a/a", "a/a/a", "b",   "b/a/b"};
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    file("History/" + folders[i] + (folders[i].empty() ? "" : "/") + "f", 10 + i);
+  }
+  hold("History");
+  const std::string top = (work / "History").string() + "/";
+  ASSERT_EQ(scan("History").size(), folders.size());
+  const auto sizeIn = [&](const std::string& folder) {
+    return static_cast<int64_t>(
+        command(fileSizeCommand, {top + folder + (folder.empty() ? "" : "/") + "f"}));
+  };
+  const std::vector<std::size_t> order = {7, 0, 4, 2, 3, 5, 1, 6, 9, 8, 7, 4, 3, 0, 5, 9, 2, 6};
+  for (const std::size_t i : order)
+    EXPECT_EQ(sizeIn(folders[i]), static_cast<int64_t>(10 + i)) << folders[i];
+  for (const std::string none : {"a/b/c", "ab/c/d", "a/c", "c", "b/a", "a/a/a/a", "abc", "a//b"}) {
+    EXPECT_EQ(sizeIn(none), -1) << none;
+    EXPECT_EQ(sizeIn("a/a/a"), 17) << "after " << none;
+  }
+}
+
 // The size of the file a search has just returned comes from that search's
 // entry, but only while its run is still the one held, and only for a path
 // that names the listed file.

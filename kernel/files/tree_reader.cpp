@@ -31,13 +31,24 @@ bool beginsWithDot(std::string_view name) { return !name.empty() && name.front()
 }  // namespace
 
 const FileRecord* FolderListing::file(std::string_view wanted) const {
-  const auto found = std::lower_bound(
-      filesByName.begin(), filesByName.end(), wanted, [this](uint32_t index, std::string_view n) {
-        return name(files[index].nameOffset, files[index].nameLength) < n;
-      });
-  if (found == filesByName.end()) return nullptr;
-  const FileRecord& record = files[*found];
-  return name(record.nameOffset, record.nameLength) == wanted ? &record : nullptr;
+  const auto nameOf = [this](const FileRecord& record) {
+    return name(record.nameOffset, record.nameLength);
+  };
+  const FileRecord* record = nullptr;
+  if (filesByName.empty()) {
+    const auto found = std::lower_bound(
+        files.begin(), files.end(), wanted,
+        [&nameOf](const FileRecord& at, std::string_view n) { return nameOf(at) < n; });
+    if (found == files.end()) return nullptr;
+    record = &*found;
+  } else {
+    const auto found = std::lower_bound(
+        filesByName.begin(), filesByName.end(), wanted,
+        [&](uint32_t index, std::string_view n) { return nameOf(files[index]) < n; });
+    if (found == filesByName.end()) return nullptr;
+    record = &files[*found];
+  }
+  return nameOf(*record) == wanted ? record : nullptr;
 }
 
 const FileRecord* FolderListing::file(std::string_view wanted, std::size_t& hint) const {
@@ -62,8 +73,17 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
   return reader->nodes_[b].order < reader->nodes_[a].order;
 }
 
-TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook)
-    : root_(root), hook_(std::move(hook)), rootDevice_(root.identity().device) {
+std::size_t TreeReader::defaultHeldFolders() {
+  constexpr std::size_t kMostHeld = 256;
+  return std::min(platform::FolderHandle::openLimit() / 8, kMostHeld);
+}
+
+TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook,
+                       std::size_t heldFolders)
+    : root_(root),
+      hook_(std::move(hook)),
+      rootDevice_(root.identity().device),
+      heldBudget_(heldFolders) {
   {
     MutexLock lock(mutex_);
     Node top;
@@ -96,9 +116,15 @@ TreeReader::~TreeReader() {
 void TreeReader::addNode(Node node, bool readAhead) {
   const auto index = static_cast<uint32_t>(nodes_.size());
   node.readAhead = readAhead;
-  if (node.shown) byKey_.emplace(node.key, index);
+  node.queued = readAhead;
+  if (node.shown && node.parent != kNoParent) {
+    const FolderListing& above = nodes_[node.parent].listing;
+    byStep_.emplace(
+        Step{node.parent, above.name(node.shownName.nameOffset, node.shownName.nameLength)}, index);
+  }
   nodes_.push_back(std::move(node));
   states_.push_back(State::Waiting);
+  held_.emplace_back();
   if (readAhead) {
     ++unfinished_;
     queue_.push_back(index);
@@ -111,12 +137,19 @@ bool TreeReader::claimNext(uint32_t& index) {
     std::pop_heap(queue_.begin(), queue_.end(), LaterInWalk{this});
     index = queue_.back();
     queue_.pop_back();
+    nodes_[index].queued = false;
     if (states_[index] == State::Waiting) {
       states_[index] = State::Reading;
       return true;
     }
+    letGoOfOrder(index);
   }
   return false;
+}
+
+void TreeReader::letGoOfOrder(uint32_t index) {
+  Node& node = nodes_[index];
+  if (!node.queued && states_[index] == State::Read) std::vector<uint32_t>().swap(node.order);
 }
 
 void TreeReader::work() {
@@ -135,13 +168,56 @@ void TreeReader::work() {
   }
 }
 
+std::optional<uint32_t> TreeReader::find(std::string_view key) {
+  // No folder's name is empty: a key that ends in "/" names none.
+  if (key.ends_with('/')) return std::nullopt;
+  // The longest path of whole steps that begins both keys.
+  const std::string_view last = lastKey_;
+  const std::size_t most = std::min(key.size(), last.size());
+  // Eight bytes at a time: keys run to hundreds of bytes in a deep tree.
+  std::size_t same = 0;
+  while (same + 8 <= most && std::memcmp(key.data() + same, last.data() + same, 8) == 0) same += 8;
+  while (same < most && key[same] == last[same]) ++same;
+  const auto endsAStep = [](std::string_view text, std::size_t at) {
+    return at == text.size() || text[at] == '/';
+  };
+  std::size_t common = same;
+  if (same < most || !endsAStep(key, same) || !endsAStep(last, same)) {
+    const std::size_t slash = key.substr(0, same).rfind('/');
+    common = slash == std::string_view::npos ? 0 : slash;
+  }
+  // What lies beyond it, without the "/" between.
+  const auto beyond = [common](std::string_view text) {
+    std::string_view rest = text.substr(common);
+    if (common > 0 && !rest.empty()) rest.remove_prefix(1);
+    return rest;
+  };
+  uint32_t at = lastNode_;
+  if (const std::string_view up = beyond(last); !up.empty()) {
+    for (auto steps = std::count(up.begin(), up.end(), '/') + 1; steps > 0; --steps) {
+      at = nodes_[at].parent;
+    }
+  }
+  std::string_view down = beyond(key);
+  while (!down.empty()) {
+    const std::size_t slash = down.find('/');
+    const auto found = byStep_.find(Step{at, down.substr(0, slash)});
+    if (found == byStep_.end()) return std::nullopt;
+    at = found->second;
+    down.remove_prefix(slash == std::string_view::npos ? down.size() : slash + 1);
+  }
+  lastKey_.assign(key);
+  lastNode_ = at;
+  return at;
+}
+
 const FolderListing* TreeReader::listing(std::string_view key) {
   uint32_t index = 0;
   {
     MutexLock lock(mutex_);
-    const auto found = byKey_.find(std::string(key));
-    if (found == byKey_.end()) return nullptr;
-    index = found->second;
+    const auto found = find(key);
+    if (!found) return nullptr;
+    index = *found;
     if (states_[index] == State::Waiting) {
       states_[index] = State::Reading;
     } else {
@@ -156,11 +232,10 @@ const FolderListing* TreeReader::listing(std::string_view key) {
 
 bool TreeReader::stepsTo(std::string_view key, std::vector<FolderStep>& steps) {
   MutexLock lock(mutex_);
-  const auto found = byKey_.find(std::string(key));
-  if (found == byKey_.end()) return false;
+  const auto found = find(key);
+  if (!found) return false;
   steps.clear();
-  for (uint32_t index = found->second; nodes_[index].parent != kNoParent;
-       index = nodes_[index].parent) {
+  for (uint32_t index = *found; nodes_[index].parent != kNoParent; index = nodes_[index].parent) {
     steps.push_back({nodes_[index].name, nodes_[index].identity});
   }
   std::reverse(steps.begin(), steps.end());
@@ -180,27 +255,42 @@ LeftOutCounts TreeReader::finish() {
 }
 
 std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool& counted) {
+  // The steps down to this folder from the nearest folder above it still
+  // held open, or else from the root.
   std::vector<FolderStep> steps;
+  std::shared_ptr<const platform::FolderHandle> from;
+  // The parent's handle, when this was the last sub-folder it was held for:
+  // let go once this one is open, outside the lock.
+  std::shared_ptr<const platform::FolderHandle> released;
+  std::string below;
   {
     MutexLock lock(mutex_);
-    for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
+    const uint32_t parent = nodes_[index].parent;
+    for (uint32_t at = index; nodes_[at].parent != kNoParent && !from; at = nodes_[at].parent) {
       steps.push_back({nodes_[at].name, nodes_[at].identity});
+      from = held_[nodes_[at].parent].handle;
+    }
+    if (parent != kNoParent && nodes_[index].readAhead && held_[parent].handle &&
+        --held_[parent].unopened == 0) {
+      released = std::move(held_[parent].handle);
+      --heldCount_;
+    }
+    if (hook_) {
+      for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
+        below.insert(0, below.empty() ? nodes_[at].name : nodes_[at].name + "/");
+      }
     }
   }
   std::reverse(steps.begin(), steps.end());
-  if (hook_) {
-    std::string below;
-    for (const FolderStep& step : steps) below += (below.empty() ? "" : "/") + step.name;
-    hook_(below);
-  }
+  if (hook_) hook_(below);
   using Outcome = platform::FolderHandle::OpenOutcome;
   Outcome outcome = Outcome::Opened;
   counted = true;
   if (steps.empty()) return root_.openSubFolder(".", root_.identity(), true, outcome);
   std::optional<platform::FolderHandle> folder;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = i == 0 ? root_ : *folder;
-    folder = parent.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
+    const platform::FolderHandle& in = i > 0 ? *folder : from ? *from : root_;
+    folder = in.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
     if (!folder) {
       counted = outcome != Outcome::Missing;
       return std::nullopt;
@@ -231,15 +321,27 @@ void TreeReader::read(uint32_t index) {
   } else {
     listing.readable = node->shown;
   }
-  // Sorted by place, not moved: an entry is far larger than its number.
-  std::vector<uint32_t> inFolderOrder(entries.size());
-  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
-  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&entries](uint32_t a, uint32_t b) {
-    return platform::comesBeforeInFolder(entries[a].name, entries[b].name);
-  });
-
   std::size_t nameBytes = 0;
   for (const platform::FolderEntry& entry : entries) nameBytes += entry.name.size();
+  // Sorted by place, not moved: an entry is far larger than its number. Each
+  // name is folded once, all into one block, so that a comparison is one of
+  // bytes.
+  std::string keys;
+  keys.reserve(nameBytes);
+  std::vector<uint32_t> keyAt(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keyAt[i] = static_cast<uint32_t>(keys.size());
+    platform::appendFolderOrderKey(entries[i].name, keys);
+  }
+  const auto key = [&](uint32_t place) {
+    return std::string_view(keys).substr(keyAt[place], entries[place].name.size());
+  };
+  std::vector<uint32_t> inFolderOrder(entries.size());
+  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
+  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&](uint32_t a, uint32_t b) {
+    const int order = key(a).compare(key(b));
+    return order != 0 ? order < 0 : entries[a].name < entries[b].name;
+  });
   listing.names.reserve(nameBytes);
   listing.files.reserve(entries.size());
   uint32_t position = 0;
@@ -278,9 +380,9 @@ void TreeReader::read(uint32_t index) {
     child.order.push_back(position++);
     child.shown = name.has_value();
     if (child.shown) {
-      child.key = node->key.empty() ? std::string(*name) : node->key + "/" + std::string(*name);
-      listing.subFolders.push_back(
-          {static_cast<uint32_t>(listing.names.size()), static_cast<uint32_t>(name->size())});
+      child.shownName = {static_cast<uint32_t>(listing.names.size()),
+                         static_cast<uint32_t>(name->size())};
+      listing.subFolders.push_back(child.shownName);
       listing.names += *name;
     } else if (entered) {
       ++counts.namelessFolders;
@@ -292,20 +394,37 @@ void TreeReader::read(uint32_t index) {
     }
   }
   listing.files.shrink_to_fit();
-  listing.filesByName.resize(listing.files.size());
-  for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
+  const auto readAhead =
+      static_cast<uint32_t>(std::count(childReadAhead.begin(), childReadAhead.end(), true));
+  // Kept open for the sub-folders to be read ahead, which are opened in it
+  // (the root's are opened in the run's own handle).
+  std::shared_ptr<const platform::FolderHandle> kept;
+  if (folder && readAhead > 0 && node->parent != kNoParent) {
+    kept = std::make_shared<const platform::FolderHandle>(std::move(*folder));
+  }
+  // Room was made for the names as the file system gave them; in the code
+  // page most names other than ASCII take fewer bytes.
+  listing.names.shrink_to_fit();
   // Folder order is nearly always byte order too: letter case folds only
   // against the few signs between the capitals and the small letters.
-  const auto byName = [&listing](uint32_t a, uint32_t b) {
-    return listing.name(listing.files[a].nameOffset, listing.files[a].nameLength) <
-           listing.name(listing.files[b].nameOffset, listing.files[b].nameLength);
+  const auto byName = [&listing](const FileRecord& a, const FileRecord& b) {
+    return listing.name(a.nameOffset, a.nameLength) < listing.name(b.nameOffset, b.nameLength);
   };
-  if (!std::is_sorted(listing.filesByName.begin(), listing.filesByName.end(), byName)) {
-    std::sort(listing.filesByName.begin(), listing.filesByName.end(), byName);
+  if (!std::is_sorted(listing.files.begin(), listing.files.end(), byName)) {
+    listing.filesByName.resize(listing.files.size());
+    for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
+    std::sort(listing.filesByName.begin(), listing.filesByName.end(),
+              [&listing, &byName](uint32_t a, uint32_t b) {
+                return byName(listing.files[a], listing.files[b]);
+              });
   }
 
   {
     MutexLock lock(mutex_);
+    if (kept && heldCount_ < heldBudget_) {
+      held_[index] = {std::move(kept), readAhead};
+      ++heldCount_;
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
       addNode(std::move(children[i]), childReadAhead[i]);
     }
@@ -314,6 +433,7 @@ void TreeReader::read(uint32_t index) {
     leftOut_.unreadableFolders += counts.unreadableFolders;
     leftOut_.otherFileSystemFolders += counts.otherFileSystemFolders;
     states_[index] = State::Read;
+    letGoOfOrder(index);
     if (nodes_[index].readAhead) --unfinished_;
   }
   changed_.notifyAll();

@@ -5,23 +5,30 @@
 // already read; a folder nobody has read yet when it is asked for is read by
 // the thread that asks.
 //
-// Every folder is opened relative to the run's held root, each step by name
-// and never through a link, and must still be the folder its parent's listing
-// named. Each entry is measured once, when its folder is read.
+// Every folder is opened by name in its parent, never through a link, and
+// must still be the folder its parent's listing named. A folder once read
+// stays open until the last of its sub-folders to be read ahead has been
+// opened in it; at most a budget of folders (a small share of the handles
+// the process may hold) are kept open so, and past it a folder is reached
+// from the nearest folder above it still open, or from the run's root, step
+// by step, each step checked as the last is. So a sub-folder is read in the
+// parent that was listed, wherever that parent has been moved since. Each
+// entry is measured once, when its folder is read.
 //
 // Folders are known by their path below the root in the program's code page
-// ("" for the root, "a/b" below it). A name that has no form in the code page
-// cannot be shown to the program: such a file, or such a folder with all it
-// holds, is left out and counted; so is a folder that cannot be read, and a
-// folder on another file system than the root (a mount point in the tree:
-// the user chose the root's file system, not what is mounted in it). Folders
-// whose names begin with "." are not read ahead (the program's walk does not
-// enter them) but are read when asked for.
+// ("" for the root, "a/b" below it), found a step at a time. A name that has no form in the code
+// page cannot be shown to the program: such a file, or such a folder with all it holds, is left out
+// and counted; so is a folder that cannot be read, and a folder on another file system than the
+// root (a mount point in the tree: the user chose the root's file system, not what is mounted in
+// it). Folders whose names begin with "." are not read ahead (the program's walk does not enter
+// them) but are read when asked for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,8 +63,10 @@ struct FolderListing {
   std::string names;                        // code-page names, one after another
   std::vector<FileRecord> files;            // in folder order
   std::vector<SubFolderRecord> subFolders;  // those the program can name, in folder order
-  std::vector<uint32_t> filesByName;        // indexes into files, by name bytes
-  std::vector<uint64_t> devices;            // of the files: nearly always one
+  // Indexes into files, by name bytes; empty when folder order is byte order
+  // too (nearly always), and files are searched as they stand.
+  std::vector<uint32_t> filesByName;
+  std::vector<uint64_t> devices;  // of the files: nearly always one
 
   platform::FileIdentity identity(const FileRecord& file) const {
     return {devices[file.device], file.inode};
@@ -96,8 +105,15 @@ class TreeReader {
   // below the root in file-system bytes. For tests.
   using BeforeOpening = std::function<void(std::string_view folder)>;
 
-  // `root` must outlive the reader.
-  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook);
+  // How many folders a reader holds open for their sub-folders at most, by
+  // default: an eighth of the handles the process may hold, and never more
+  // than 256 (a tree's depth, nearly always far less, is what it takes).
+  static std::size_t defaultHeldFolders();
+
+  // `root` must outlive the reader. `heldFolders`: the budget of folders
+  // held open for their sub-folders (0: each folder is opened from the root).
+  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook,
+             std::size_t heldFolders = defaultHeldFolders());
   ~TreeReader();
   TreeReader(const TreeReader&) = delete;
   TreeReader& operator=(const TreeReader&) = delete;
@@ -118,14 +134,26 @@ class TreeReader {
   struct Node {
     // Set when the node is made, never changed.
     uint32_t parent = kNoParent;
-    std::string key;   // path below the root, code page; empty when not shown
-    std::string name;  // in its parent, file-system bytes
+    SubFolderRecord shownName;  // in its parent's listing, when shown
+    std::string name;           // in its parent, file-system bytes
     platform::FileIdentity identity;
-    std::vector<uint32_t> order;  // sub-folder positions from the root: depth-first order
-    bool shown = true;            // the program can name it
-    bool readAhead = false;       // queued, and counted in unfinished_ until read
+    bool shown = true;       // the program can name it
+    bool readAhead = false;  // queued, and counted in unfinished_ until read
+    // Sub-folder positions from the root: depth-first order. Kept only while
+    // the queue may compare it or its folder's reading derives its
+    // sub-folders' from it: let go, with the lock held, once read and out of
+    // the queue.
+    std::vector<uint32_t> order;
+    bool queued = false;  // in queue_; with the lock held
     // Written by the one thread that set Reading, published by Read.
     FolderListing listing;
+  };
+
+  // A folder held open after its reading, shared with the threads opening
+  // its sub-folders in it: the last of them to let go closes it.
+  struct HeldFolder {
+    std::shared_ptr<const platform::FolderHandle> handle;
+    uint32_t unopened = 0;  // sub-folders read ahead that are still to be opened
   };
 
   struct LaterInWalk {
@@ -142,16 +170,43 @@ class TreeReader {
   // failure to open is one to count as unreadable.
   std::optional<platform::FolderHandle> openNode(uint32_t index, bool& counted) EXCLUDES(mutex_);
   void addNode(Node node, bool readAhead) REQUIRES(mutex_);
+  // Lets go of node `index`'s order once nothing needs it.
+  void letGoOfOrder(uint32_t index) REQUIRES(mutex_);
+  // The node of folder `key`, or none.
+  std::optional<uint32_t> find(std::string_view key) REQUIRES(mutex_);
+
+  // A shown folder by its parent's node and its name there, which views the
+  // parent's listing: a key is found a step at a time, and no node keeps
+  // its whole path.
+  struct Step {
+    uint32_t parent;
+    std::string_view name;
+    bool operator==(const Step&) const = default;
+  };
+  struct StepHash {
+    std::size_t operator()(const Step& step) const {
+      return std::hash<std::string_view>()(step.name) ^
+             (std::size_t{step.parent} * 0x9E3779B97F4A7C15u);
+    }
+  };
 
   const platform::FolderHandle& root_;
   const BeforeOpening hook_;
   const uint64_t rootDevice_;
+  const std::size_t heldBudget_;
 
   Mutex mutex_;
   ConditionVariable changed_;
   std::deque<Node> nodes_ GUARDED_BY(mutex_);
   std::vector<State> states_ GUARDED_BY(mutex_);
-  std::unordered_map<std::string, uint32_t> byKey_ GUARDED_BY(mutex_);
+  std::vector<HeldFolder> held_ GUARDED_BY(mutex_);  // by node; a handle in at most heldBudget_
+  std::size_t heldCount_ GUARDED_BY(mutex_) = 0;
+  std::unordered_map<Step, uint32_t, StepHash> byStep_ GUARDED_BY(mutex_);
+  // The last key found and its node: the program asks for the folders in
+  // the order of its walk, and a key mostly shares all but its last steps
+  // with the one before, so a search starts where they part.
+  std::string lastKey_ GUARDED_BY(mutex_);
+  uint32_t lastNode_ GUARDED_BY(mutex_) = 0;
   std::vector<uint32_t> queue_ GUARDED_BY(mutex_);  // a heap, earliest in the walk on top
   uint64_t unfinished_ GUARDED_BY(mutex_) = 0;
   LeftOutCounts leftOut_ GUARDED_BY(mutex_);
