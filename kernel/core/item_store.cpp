@@ -9,10 +9,16 @@ namespace qm::kernel {
 namespace {
 
 template <typename T>
-void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
+std::unique_ptr<T[]> grownCopy(const std::unique_ptr<T[]>& array, std::size_t used,
+                               std::size_t room) {
   auto grown = std::make_unique_for_overwrite<T[]>(room);
   if (used != 0) std::memcpy(grown.get(), array.get(), used * sizeof(T));
-  array = std::move(grown);
+  return grown;
+}
+
+template <typename T>
+void regrow(std::unique_ptr<T[]>& array, std::size_t used, std::size_t room) {
+  array = grownCopy(array, used, room);
 }
 
 }  // namespace
@@ -56,6 +62,51 @@ void ItemStore::append(std::string_view text) {
 void ItemStore::append(std::string_view text, std::string_view data, DataTexts& texts) {
   reserveFor(text.size());
   put(text, intern(data, texts));
+}
+
+template <typename T>
+bool ItemStore::growWhenFull(const std::vector<T>& vector, std::vector<T>& grown) {
+  if (vector.size() < vector.capacity()) return false;
+  grown.reserve(std::max<std::size_t>(16, vector.capacity() * 2));
+  grown.assign(vector.begin(), vector.end());
+  return true;
+}
+
+ItemStore::Growth ItemStore::growFor(std::string_view text, const std::string_view* data) {
+  Growth growth;
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  if (count == itemRoom_) {
+    growth.itemRoom = std::max<std::size_t>(64, itemRoom_ * 2);
+    growth.textEnds = grownCopy(textEnds_, count, growth.itemRoom);
+  }
+  if (byteRoom_ - byteCount_ < text.size()) {
+    growth.byteRoom = std::max({std::size_t{1024}, byteRoom_ * 2, byteCount_ + text.size()});
+    growth.textBytes = grownCopy(textBytes_, byteCount_, growth.byteRoom);
+  }
+  growth.growsRuns = growWhenFull(dataRuns_, growth.dataRuns);
+  if (data != nullptr) {
+    growth.growsDatas = growWhenFull(datas_, growth.datas);
+    // Readers never look numbers up, so the map may rehash here.
+    const std::size_t numbers = dataNumberOf_.size() + 1;
+    if (static_cast<float>(numbers) >
+        dataNumberOf_.max_load_factor() * static_cast<float>(dataNumberOf_.bucket_count())) {
+      dataNumberOf_.reserve(numbers * 2);
+    }
+  }
+  return growth;
+}
+
+void ItemStore::install(Growth& growth) noexcept {
+  if (growth.textEnds) {
+    std::swap(textEnds_, growth.textEnds);
+    itemRoom_ = growth.itemRoom;
+  }
+  if (growth.textBytes) {
+    std::swap(textBytes_, growth.textBytes);
+    byteRoom_ = growth.byteRoom;
+  }
+  if (growth.growsRuns) dataRuns_.swap(growth.dataRuns);
+  if (growth.growsDatas) datas_.swap(growth.datas);
 }
 
 void ItemStore::reserveFor(std::size_t textBytes) {

@@ -13,9 +13,11 @@
 // A store has no lock of its own. One thread at a time writes it; the count
 // of items is published with a release store after each item is complete, so
 // that an item below size() reads the same from any thread while the writer
-// goes on appending in place. What moves or frees bytes (growing, interning a
-// new data text, starting a run, setting an item's data) is done with the
-// unit model's lock held, which every other reader holds too.
+// goes on appending in place. What moves or frees what readers see (swapping
+// in grown arrays, interning a new data text, starting a run, setting an
+// item's data) is done with the unit model's lock held, which every other
+// reader holds too. The grown arrays themselves are built beforehand without
+// it (growFor()): readers only read, and only the writer changes the store.
 #pragma once
 
 #include <atomic>
@@ -62,6 +64,17 @@ class ItemStore {
   // The empty text when never set.
   std::string_view data(std::size_t index) const;
   void setData(std::size_t index, std::string_view data, DataTexts& texts);
+
+  // Arrays grown for an append that does not fit in place, with everything
+  // the store holds copied in; install() swaps them in and leaves the
+  // replaced ones here, to be freed when it goes.
+  class Growth;
+  // Builds what appending `text` (with `data` unless null) needs. Only the
+  // thread that changes the store calls it, and may do so while others read
+  // the store: it reads the store and sizes the map that only that thread
+  // reads.
+  Growth growFor(std::string_view text, const std::string_view* data);
+  void install(Growth& growth) noexcept;
   // Lets go of every data text the store holds in `texts`, for a store that
   // is thrown away: data() must not be asked again.
   void letGoData(DataTexts& texts);
@@ -89,6 +102,10 @@ class ItemStore {
     uint32_t number;
   };
 
+  // Grows `vector` as push_back would, into `grown`, when it is full.
+  template <typename T>
+  static bool growWhenFull(const std::vector<T>& vector, std::vector<T>& grown);
+
   unsigned offsetBits_;
   std::unique_ptr<char[]> textBytes_;
   std::size_t byteCount_ = 0;
@@ -107,6 +124,19 @@ class ItemStore {
   // keep it in place; the map's keys view these strings.
   std::vector<const std::string*> datas_;
   std::unordered_map<std::string_view, uint32_t> dataNumberOf_;
+};
+
+class ItemStore::Growth {
+ private:
+  friend class ItemStore;
+  std::unique_ptr<char[]> textBytes;
+  std::size_t byteRoom = 0;
+  std::unique_ptr<uint32_t[]> textEnds;
+  std::size_t itemRoom = 0;
+  bool growsRuns = false;
+  std::vector<DataRun> dataRuns;
+  bool growsDatas = false;
+  std::vector<const std::string*> datas;
 };
 
 }  // namespace qm::kernel

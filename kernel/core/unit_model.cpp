@@ -187,7 +187,12 @@ void UnitModel::addItem(uint32_t list, std::string_view text, std::string_view d
 void UnitModel::appendAsWriter(Unit& entry, std::string_view text, const std::string_view* data) {
   takeWaitingChanges(entry);
   if (entry.items.appendInPlace(text, data)) return;
+  // Built while readers still read the old arrays, swapped in under the
+  // lock and the old ones freed after it: the lock is held for the append
+  // alone, never for copying a million items.
+  ItemStore::Growth growth = entry.items.growFor(text, data);
   MutexLock lock(mutex_);
+  entry.items.install(growth);
   if (data != nullptr) {
     entry.items.append(text, *data, dataTexts_);
   } else {

@@ -134,9 +134,10 @@ class UnitModel {
   };
 
   // A unit's state. Everything but the list is guarded by the model's mutex;
-  // the list's store is written by its writer (in place without the mutex,
-  // growing with it) or, while it has none, under the mutex, and read by
-  // the writer without the mutex and by everyone else with it.
+  // the list's store is written by its writer (in place without the mutex;
+  // when it grows, the grown arrays are built without it and swapped in
+  // with it) or, while it has none, under the mutex, and read by the writer
+  // without the mutex and by everyone else with it.
   struct Unit {
     const UnitDescription* definition = nullptr;
     std::map<uint32_t, int32_t> integers;

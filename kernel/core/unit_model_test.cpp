@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -181,6 +182,45 @@ TEST(UnitModelTest, AWriterThatStopsMakesTheWaitingChangesAndFreesItsLists) {
   });
   second.join();
   EXPECT_EQ(model.itemText(testing::kLeftList, 0), "b");
+}
+
+// The writer grows the list's arrays without the lock and swaps them in with
+// it, many times over, while another thread reads every item as it is
+// published and reads the older ones again: each reads as it was appended.
+TEST(UnitModelTest, ItemsReadTheSameFromAnotherThreadWhileTheWriterGrowsTheList) {
+  constexpr std::size_t kItems = 40000;
+  UnitModel model(testing::testWindow());
+  const auto textOf = [](std::size_t i) { return "item" + std::to_string(i); };
+  const auto dataOf = [](std::size_t i) { return "/folder" + std::to_string(i / 3) + "/"; };
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    std::size_t next = 0;
+    auto check = [&](std::size_t index) {
+      EXPECT_TRUE(model.readItem(testing::kLeftList, index,
+                                 [&](std::string_view text, std::string_view data) {
+                                   EXPECT_EQ(text, textOf(index));
+                                   EXPECT_EQ(data, dataOf(index));
+                                 }));
+    };
+    while (next < kItems) {
+      const bool finished = done.load();
+      const std::size_t count = model.itemCount(testing::kLeftList);
+      for (; next < count; ++next) check(next);
+      if (next > 0) {
+        check(0);
+        check(next / 2);
+      }
+      if (finished && next < kItems) {
+        ADD_FAILURE() << "only " << next << " items published";
+        break;
+      }
+    }
+  });
+  model.beginWriting();
+  for (std::size_t i = 0; i < kItems; ++i) model.addItem(testing::kLeftList, textOf(i), dataOf(i));
+  model.endWriting();
+  done = true;
+  reader.join();
 }
 
 // Two writers of one list, a reader and a clearing thread at once: every
