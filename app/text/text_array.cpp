@@ -65,12 +65,16 @@ void TextArray::append(Text text) {
 }
 
 std::string_view TextArray::element(int32_t index, CodePlace place) const {
+  const char* element = elementData(index, place);
+  return element != nullptr ? std::string_view(element) : std::string_view();
+}
+
+const char* TextArray::elementData(int32_t index, CodePlace place) const {
   if (index < 1) raiseRuntimeError(QM_ERROR_INDEX_BELOW, place.routine, place.position);
   if (static_cast<uint32_t>(index) > size()) {
     raiseRuntimeError(QM_ERROR_INDEX_ABOVE, place.routine, place.position);
   }
-  const char* element = slot(static_cast<uint32_t>(index - 1));
-  return element != nullptr ? std::string_view(element) : std::string_view();
+  return slot(static_cast<uint32_t>(index - 1));
 }
 
 void TextArray::clear() {

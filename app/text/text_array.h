@@ -28,6 +28,9 @@ class TextArray {
   void append(Text text);
   // REQUIRES: 1 <= index <= size(), else the run-time error report.
   std::string_view element(int32_t index, CodePlace place) const;
+  // The element's address (null for a null element), without measuring it.
+  // REQUIRES: as element().
+  const char* elementData(int32_t index, CodePlace place) const;
   // Releases every element; the array is one dimension of size 0 again.
   void clear();
 

@@ -1,6 +1,7 @@
 #include "app/worker/classification.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ std::optional<VersionSpan> versionSpanAt(std::string_view name, int32_t tilde,
   // version text starts behind it.
   const auto from = tilde + 1 + static_cast<int32_t>(openParen.size());
   const std::string_view text = textUpToRightMarker(name, markers, from, false);
-  if (!parseFileVersion(text)) return std::nullopt;
+  if (!namesAVersion(text)) return std::nullopt;
   // The version text is a view into the name.
   return VersionSpan{static_cast<uint32_t>(text.data() - name.data()),
                      static_cast<uint32_t>(text.size())};
@@ -99,6 +100,7 @@ struct GroupKeyPieces {
     key.append(head).append(tail);
     return key;
   }
+  Text value() const { return joinTexts({head, tail}); }
 };
 
 std::optional<VersionedName> versionedNameAt(std::string_view name, int32_t tilde,
@@ -115,14 +117,38 @@ void appendReadOut(Cell list, Cell label, int64_t kilobytes) {
   addListItem(list, line.data());
 }
 
+// A file of a folder run: its name's length (the name itself is the run's
+// element) and where its version text stands.
+struct RunFile {
+  uint32_t nameLength = 0;
+  VersionSpan span;
+};
+
 // The files of one folder, in source-list order: the scan lists a folder's
 // files one after the other. A flat folder can hold most of a run's files,
 // so each file keeps only its name and where its version text stands; keys
 // and versions are rebuilt from the names group by group.
 struct FolderRun {
   Text folder;
+  std::string_view folderText;  // the folder's bytes
   TextArray names;
-  std::vector<VersionSpan> spans;
+  std::vector<RunFile> files;
+
+  void open(Text folderOfRun) {
+    folder = std::move(folderOfRun);
+    folderText = folder.view();
+  }
+  // Whether `other` is this run's folder, byte for byte.
+  bool isFolder(const Text& other) const {
+    const char* text = other.isNull() ? "" : other.data();
+    return std::strncmp(text, folderText.data() != nullptr ? folderText.data() : "",
+                        folderText.size() + 1) == 0;
+  }
+  // The name of file `index` (from 0).
+  std::string_view nameAt(uint32_t index) const {
+    const char* name = names.elementData(static_cast<int32_t>(index + 1), kRunFilePlace);
+    return name != nullptr ? std::string_view(name, files[index].nameLength) : std::string_view();
+  }
 };
 
 struct Sums {
@@ -142,18 +168,15 @@ struct HashedFile {
 // Which files of the run are kept. What it builds to find the groups is
 // freed before the lists grow by the run's files.
 std::vector<bool> keptFilesOfRun(const FolderRun& run) {
-  const auto nameAt = [&run](uint32_t index) {
-    return run.names.element(static_cast<int32_t>(index + 1), kRunFilePlace);
+  const auto keyAt = [&run](uint32_t index) {
+    return GroupKeyPieces(run.nameAt(index), run.files[index].span);
   };
-  const auto keyAt = [&](uint32_t index) {
-    return GroupKeyPieces(nameAt(index), run.spans[index]);
-  };
-  std::vector<bool> kept(run.spans.size(), true);
+  std::vector<bool> kept(run.files.size(), true);
   std::vector<HashedFile> hashed;
   hashed.reserve(static_cast<std::size_t>(std::count_if(
-      run.spans.begin(), run.spans.end(), [](VersionSpan span) { return span.length != 0; })));
-  for (uint32_t i = 0; i < run.spans.size(); ++i) {
-    if (run.spans[i].length != 0) hashed.push_back({keyAt(i).hash(), i});
+      run.files.begin(), run.files.end(), [](RunFile file) { return file.span.length != 0; })));
+  for (uint32_t i = 0; i < run.files.size(); ++i) {
+    if (run.files[i].span.length != 0) hashed.push_back({keyAt(i).hash(), i});
   }
   // Files of one group end up side by side in source-list order; files of
   // other groups whose keys share the hash are split off below.
@@ -178,8 +201,8 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
       if (members.size() < 2) continue;
       versions.clear();
       for (uint32_t i : members) {
-        const VersionSpan span = run.spans[i];
-        versions.push_back(parseFileVersion(nameAt(i).substr(span.begin, span.length)));
+        const VersionSpan span = run.files[i].span;
+        versions.push_back(parseFileVersion(run.nameAt(i).substr(span.begin, span.length)));
       }
       const std::vector<bool> keeps = keptFilesOfGroup(versions);
       for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
@@ -192,19 +215,20 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
 // REQUIRES: the array's elements end with their NUL, as text values do.
 void closeFolderRun(FolderRun& run, Sums& sums) {
   const std::vector<bool> kept = keptFilesOfRun(run);
-  const std::string_view folder = run.folder.view();
-  for (std::size_t i = 0; i < run.names.size(); ++i) {
-    const std::string_view name = run.names.element(static_cast<int32_t>(i + 1), kRunFilePlace);
+  const std::string_view folder = run.folderText;
+  const char* folderData = run.folder.data();
+  for (uint32_t i = 0; i < run.files.size(); ++i) {
+    const std::string_view name = run.nameAt(i);
     if (kept[i]) {
-      addListItem(Cell::IdListKeep, name.data(), folder.data());
+      addListItem(Cell::IdListKeep, name.data(), folderData);
       sums.keptKb += fileSizeKbIn(folder, name);
     } else {
-      addListItem(Cell::IdListDelete, name.data(), folder.data());
+      addListItem(Cell::IdListDelete, name.data(), folderData);
       sums.deletedKb += fileSizeKbIn(folder, name);
     }
   }
   run.names.clear();
-  run.spans.clear();
+  run.files.clear();
   setGroupCounter(1);
 }
 
@@ -226,15 +250,15 @@ void classify() {
     Text name = listItemText(Cell::IdListSource, index);
     Text folder = listItemData(Cell::IdListSource, index);
     if (index == 0) {
-      run.folder = std::move(folder);
-    } else if (!textEquals(folder.view(), run.folder.view())) {
+      run.open(std::move(folder));
+    } else if (!run.isFolder(folder)) {
       closeFolderRun(run, sums);
-      run.folder = std::move(folder);
+      run.open(std::move(folder));
     }
-    const std::optional<VersionSpan> span =
-        versionSpanAt(name.view(), tildeOf(name.data()), markers);
-    setGroupKey(Text::copyOf(span ? GroupKeyPieces(name.view(), *span).text() : std::string()));
-    run.spans.push_back(span.value_or(VersionSpan{}));
+    const std::string_view nameText = name.view();
+    const std::optional<VersionSpan> span = versionSpanAt(nameText, tildeOf(name.data()), markers);
+    setGroupKey(span ? GroupKeyPieces(nameText, *span).value() : Text::copyOf({}));
+    run.files.push_back({static_cast<uint32_t>(nameText.size()), span.value_or(VersionSpan{})});
     run.names.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }

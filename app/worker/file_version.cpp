@@ -88,6 +88,13 @@ std::optional<FileVersion> parseFileVersion(std::string_view text) {
   return version;
 }
 
+bool namesAVersion(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += gb18030::characterLength(text, at)) {
+    if (isDigit(static_cast<unsigned char>(text[at]))) return true;
+  }
+  return false;
+}
+
 bool isLowerVersion(const FileVersion& a, const FileVersion& b) {
   if (a.negative != b.negative) return a.negative;
   // Of two negative versions, the one with the greater runs is the lower.

@@ -28,6 +28,8 @@ struct FileVersion {
 
 // The version a version text names; none when the text holds no digit.
 std::optional<FileVersion> parseFileVersion(std::string_view text);
+// Whether parseFileVersion(text) names a version, without reading it.
+bool namesAVersion(std::string_view text);
 
 // True when `a` is provably lower than `b`.
 bool isLowerVersion(const FileVersion& a, const FileVersion& b);
