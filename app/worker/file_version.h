@@ -13,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ bool namesAVersion(std::string_view text);
 
 // True when `a` is provably lower than `b`.
 bool isLowerVersion(const FileVersion& a, const FileVersion& b);
+// The same of two version texts, read in place.
+// REQUIRES: both name a version (namesAVersion).
+bool isLowerVersion(std::string_view a, std::string_view b);
 
 // Which files of one group are kept, given each file's version in
 // source-list order (none for a file that has no version). A file without a
@@ -42,5 +46,8 @@ bool isLowerVersion(const FileVersion& a, const FileVersion& b);
 // REQUIRES: no two versions have the same text (the names of one folder's
 // versions of a file differ only in it).
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions);
+// The same of the files' version texts, read in place: "" for a file that
+// has no version. REQUIRES: every other text names a version.
+std::vector<bool> keptFilesOfGroup(std::span<const std::string_view> versions);
 
 }  // namespace qm::app
