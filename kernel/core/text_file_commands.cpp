@@ -59,8 +59,56 @@ struct ReturnedFile {
            path.starts_with(folderText);
   }
 };
-thread_local ReturnedFile returnedFile;
 std::atomic<uint64_t> heldSearches{0};
+
+// The folder of the held run in which this thread asked for a file's size
+// last, known by the text the paths of its files begin with (up to and with
+// the "/" before the name): the program asks for the sizes of one folder's
+// files after another, in folder order.
+struct AskedFolder {
+  uint64_t holding = 0;          // heldRunHolding() when the folder was found
+  std::weak_ptr<RunFolder> run;  // keeps the listing alive while it is read
+  std::string pathPrefix;
+  const FolderListing* listing = nullptr;  // null: none
+  std::size_t hint = 0;                    // where the last file was found
+
+  // The part of `path` that names a file in this folder, when it does.
+  std::optional<std::string_view> nameIn(std::string_view path) const {
+    if (listing == nullptr || path.size() <= pathPrefix.size() || !path.starts_with(pathPrefix))
+      return std::nullopt;
+    const std::string_view name = path.substr(pathPrefix.size());
+    if (name.find('/') != std::string_view::npos) return std::nullopt;
+    return name;
+  }
+};
+
+// What each thread's searches and size queries remember. Reached through a
+// plain pointer: in a loaded module every reach of a thread-local variable
+// with a destructor costs calls into the loader, and the size query reaches
+// it on every call.
+struct ThreadFiles {
+  ReturnedFile returned;
+  AskedFolder asked;
+};
+thread_local ThreadFiles* threadFiles = nullptr;
+
+// Releases the thread's files when the thread ends.
+struct ThreadFilesOwner {
+  std::unique_ptr<ThreadFiles> files;
+  ~ThreadFilesOwner() { threadFiles = nullptr; }
+};
+
+[[gnu::noinline]] ThreadFiles& newThreadFiles() {
+  thread_local ThreadFilesOwner owner;
+  owner.files = std::make_unique<ThreadFiles>();
+  threadFiles = owner.files.get();
+  return *threadFiles;
+}
+
+ThreadFiles& thisThreadsFiles() {
+  ThreadFiles* files = threadFiles;
+  return files != nullptr ? *files : newThreadFiles();
+}
 
 // A search of a folder of the held run, served from what the tree reader
 // read: "." and ".." first for sub-folders, as the file system search gives
@@ -106,7 +154,7 @@ class HeldSearch {
 
  private:
   void noteReturned(std::string_view name, int64_t size) {
-    ReturnedFile& file = returnedFile;
+    ReturnedFile& file = thisThreadsFiles().returned;
     if (folderText_.empty() || name.size() > sizeof file.name) {
       file.search = 0;
       return;
@@ -206,15 +254,41 @@ Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
 // listed no such file (below the held folder nothing is looked up by path),
 // nothing for a path outside the run.
 std::optional<int64_t> heldFileSize(std::string_view path) {
+  const uint64_t holding = heldRunHolding();
   // A name the search listed is the file the run listed under it.
-  if (returnedFile.names(path) && returnedFile.holding == heldRunHolding()) {
-    return returnedFile.size;
+  ThreadFiles& files = thisThreadsFiles();
+  const ReturnedFile& returned = files.returned;
+  if (returned.names(path) && returned.holding == holding) return returned.size;
+  AskedFolder& asked = files.asked;
+  if (asked.holding == holding) {
+    if (const auto name = asked.nameIn(path)) {
+      if (const auto run = asked.run.lock()) {
+        const FileRecord* file = asked.listing->file(*name, asked.hint);
+        return file != nullptr ? file->size : -1;
+      }
+    }
   }
-  auto run = heldRun();
+  uint64_t heldNow = 0;
+  auto run = heldRun(heldNow);
   if (!run) return std::nullopt;
   auto below = run->below(path);
   if (!below) return std::nullopt;
-  return run->listedFileSize(*below).value_or(-1);
+  const RunFolder::Place place = run->placeOf(*below);
+  if (place.folder == nullptr) return -1;
+  // The path ends with the name (below() takes off a trailing "/" only):
+  // every path of the same beginning and another name names a file of this
+  // folder.
+  if (!place.name.empty() && path.ends_with(place.name)) {
+    asked.holding = heldNow;
+    asked.run = run;
+    asked.pathPrefix.assign(path.substr(0, path.size() - place.name.size()));
+    asked.listing = place.folder;
+    asked.hint = 0;
+  }
+  std::size_t hint = 0;
+  const FileRecord* file = place.folder->file(place.name, hint);
+  if (asked.listing == place.folder) asked.hint = hint;
+  return file != nullptr ? file->size : -1;
 }
 
 // Items: the file's path text, the count n and address of the n path texts
