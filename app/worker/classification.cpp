@@ -215,16 +215,16 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
 // REQUIRES: the array's elements end with their NUL, as text values do.
 void closeFolderRun(FolderRun& run, Sums& sums) {
   const std::vector<bool> kept = keptFilesOfRun(run);
-  const std::string_view folder = run.folderText;
   const char* folderData = run.folder.data();
+  FolderSizes sizes(run.folderText);
   for (uint32_t i = 0; i < run.files.size(); ++i) {
     const std::string_view name = run.nameAt(i);
     if (kept[i]) {
       addListItem(Cell::IdListKeep, name.data(), folderData);
-      sums.keptKb += fileSizeKbIn(folder, name);
+      sums.keptKb += sizes.kilobytesOf(name);
     } else {
       addListItem(Cell::IdListDelete, name.data(), folderData);
-      sums.deletedKb += fileSizeKbIn(folder, name);
+      sums.deletedKb += sizes.kilobytesOf(name);
     }
   }
   run.names.clear();

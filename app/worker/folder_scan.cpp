@@ -37,10 +37,10 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
 }
 
 // The folder text that the per-file handler wrote last in this thread's
-// scan; none before the scan's first file. Only the handler writes the
-// folder text, and the files of one folder come one after the other, so it
-// is written once for each folder's run of files.
-thread_local std::optional<std::string> writtenFolderText;
+// scan, with the sizes of its files; none before the scan's first file.
+// Only the handler writes the folder text, and the files of one folder come
+// one after the other, so it is written once for each folder's run of files.
+thread_local std::optional<FolderSizes> writtenFolder;
 
 void scanFolder(const char* folder, const char* pattern, Cell handler) {
   const std::string_view separator = constText(Cell::ConstSeparator);
@@ -84,7 +84,7 @@ void scanFolder(const char* folder, const char* pattern, Cell handler) {
 }  // namespace
 
 void folderScan(const char* folder, const char* pattern, Cell handler) {
-  writtenFolderText.reset();
+  writtenFolder.reset();
   scanFolder(folder, pattern, handler);
 }
 
@@ -93,11 +93,15 @@ void perFileHandler(const char* folder, const char* name) {
   const std::string_view folderText =
       folder != nullptr ? std::string_view(folder) : std::string_view();
   const std::string_view nameText = name != nullptr ? std::string_view(name) : std::string_view();
-  if (!writtenFolderText || *writtenFolderText != folderText) {
+  if (!writtenFolder || writtenFolder->folder() != folderText) {
     setWindowFolderText(folder);
-    writtenFolderText.emplace(folderText);
+    if (writtenFolder) {
+      writtenFolder->setFolder(folderText);
+    } else {
+      writtenFolder.emplace(folderText);
+    }
   }
-  addToSizeTotal(fileSizeKbIn(folderText, nameText));
+  addToSizeTotal(writtenFolder->kilobytesOf(nameText));
   ScanProgress::fileFound(folderText);
 }
 
