@@ -182,7 +182,7 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
   // other groups whose keys share the hash are split off below.
   std::sort(hashed.begin(), hashed.end());
   std::vector<uint32_t> members;
-  std::vector<std::string_view> versions;
+  GroupVersions versions;
   for (std::size_t first = 0, runEnd = 0; first < hashed.size(); first = runEnd) {
     runEnd = first + 1;
     while (runEnd < hashed.size() && hashed[runEnd].keyHash == hashed[first].keyHash) ++runEnd;
@@ -199,12 +199,11 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
       }
       remaining = others;
       if (members.size() < 2) continue;
-      versions.clear();
       for (uint32_t i : members) {
         const VersionSpan span = run.files[i].span;
-        versions.push_back(run.nameAt(i).substr(span.begin, span.length));
+        versions.add(run.nameAt(i).substr(span.begin, span.length));
       }
-      const std::vector<bool> keeps = keptFilesOfGroup(versions);
+      const std::vector<bool>& keeps = versions.decide();
       for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
     }
   }

@@ -33,8 +33,7 @@ class RunReader {
     at_ = end;
     return true;
   }
-  // Whether a "-" stands directly in front of the first run.
-  // REQUIRES: next() has given the first run.
+  // Whether a "-" stands directly in front of the first run (false before it).
   bool negative() const { return negative_; }
 
  private:
@@ -51,78 +50,20 @@ bool isLowerRun(std::string_view a, std::string_view b) {
 }
 
 // True when the first run in which the two differ is lower in `a`.
-bool isLowerRunSequence(std::string_view a, std::string_view b) {
-  RunReader aRuns(a), bRuns(b);
-  std::string_view aRun, bRun;
-  while (aRuns.next(aRun) && bRuns.next(bRun)) {
-    if (aRun != bRun) return isLowerRun(aRun, bRun);
+template <class Runs>
+bool isLowerRunSequence(const Runs& a, const Runs& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return isLowerRun(a[i], b[i]);
   }
   return false;
 }
 
-// What the comparisons need to know of a version text, read once.
-struct VersionSign {
-  bool negative = false;
-  bool aboveZero = false;
-
-  explicit VersionSign(std::string_view text) {
-    RunReader reader(text);
-    std::string_view run;
-    bool any = false;
-    bool nonZero = false;
-    while (reader.next(run)) {
-      any = true;
-      nonZero = nonZero || !run.empty();
-    }
-    negative = any && reader.negative();
-    aboveZero = nonZero && !negative;
-  }
-};
-
-bool isLowerVersion(std::string_view a, VersionSign aSign, std::string_view b, VersionSign bSign) {
-  if (aSign.negative != bSign.negative) return aSign.negative;
+template <class Runs>
+bool isLowerVersion(bool aNegative, const Runs& aRuns, bool bNegative, const Runs& bRuns) {
+  if (aNegative != bNegative) return aNegative;
   // Of two negative versions, the one with the greater runs is the lower.
-  return aSign.negative ? isLowerRunSequence(b, a) : isLowerRunSequence(a, b);
-}
-
-// The versions above 0 that no other is higher than, in source-list order.
-// Following the greatest run depth by depth finds them in one pass over the
-// runs: a version that ends on that path is one of them, one that leaves it
-// with a lower run is not.
-std::vector<std::size_t> greatestVersions(std::span<const std::string_view> versions,
-                                          std::span<const VersionSign> signs) {
-  struct OnPath {
-    std::size_t index;
-    RunReader runs;
-    std::string_view run;  // at the depth reached
-    bool ended = false;    // no run at that depth
-  };
-  std::vector<OnPath> alive;
-  alive.reserve(versions.size());
-  for (std::size_t i = 0; i < versions.size(); ++i) {
-    if (signs[i].aboveZero) alive.push_back({i, RunReader(versions[i]), {}});
-  }
-  std::vector<std::size_t> greatest;
-  greatest.reserve(alive.size());
-  while (!alive.empty()) {
-    const std::string_view* top = nullptr;
-    for (OnPath& version : alive) {
-      version.ended = !version.runs.next(version.run);
-      if (!version.ended && (top == nullptr || isLowerRun(*top, version.run))) top = &version.run;
-    }
-    // The versions still on the path move to the front, in their order.
-    std::size_t onPath = 0;
-    for (std::size_t i = 0; i < alive.size(); ++i) {
-      if (alive[i].ended) {
-        greatest.push_back(alive[i].index);
-      } else if (alive[i].run == *top) {
-        alive[onPath++] = alive[i];
-      }
-    }
-    alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(onPath), alive.end());
-  }
-  std::sort(greatest.begin(), greatest.end());
-  return greatest;
+  return aNegative ? isLowerRunSequence(bRuns, aRuns) : isLowerRunSequence(aRuns, bRuns);
 }
 
 }  // namespace
@@ -144,38 +85,88 @@ bool namesAVersion(std::string_view text) {
   return false;
 }
 
-bool isLowerVersion(std::string_view a, std::string_view b) {
-  return isLowerVersion(a, VersionSign(a), b, VersionSign(b));
-}
-
 bool isLowerVersion(const FileVersion& a, const FileVersion& b) {
-  return isLowerVersion(a.text, b.text);
+  return isLowerVersion(a.negative, a.runs, b.negative, b.runs);
 }
 
-std::vector<bool> keptFilesOfGroup(std::span<const std::string_view> versions) {
-  std::vector<VersionSign> signs;
-  signs.reserve(versions.size());
-  for (std::string_view version : versions) signs.emplace_back(version);
-  const std::vector<std::size_t> kept = greatestVersions(versions, signs);
-  if (kept.empty()) return std::vector<bool>(versions.size(), true);
-  std::vector<bool> keeps(versions.size(), false);
-  for (std::size_t i : kept) keeps[i] = true;
-  for (std::size_t i = 0; i < versions.size(); ++i) {
-    if (keeps[i]) continue;
-    keeps[i] = versions[i].empty() || std::none_of(kept.begin(), kept.end(), [&](std::size_t k) {
-                 return isLowerVersion(versions[i], signs[i], versions[k], signs[k]);
-               });
+void GroupVersions::add(std::string_view version) {
+  RunReader reader(version);
+  const auto firstRun = static_cast<uint32_t>(runs_.size());
+  bool nonZero = false;
+  for (std::string_view run; reader.next(run);) {
+    runs_.push_back(run);
+    nonZero = nonZero || !run.empty();
   }
-  return keeps;
+  const auto runCount = static_cast<uint32_t>(runs_.size() - firstRun);
+  versions_.push_back({reader.negative(), nonZero && !reader.negative(), firstRun, runCount});
+}
+
+std::span<const std::string_view> GroupVersions::runsOf(const Version& version) const {
+  return std::span<const std::string_view>(runs_).subspan(version.firstRun, version.runCount);
+}
+
+// The versions above 0 that no other is higher than, in source-list order.
+// Following the greatest run depth by depth finds them in one pass over the
+// runs: a version that ends on that path is one of them, one that leaves it
+// with a lower run is not.
+void GroupVersions::findGreatest() {
+  alive_.clear();
+  greatest_.clear();
+  for (uint32_t i = 0; i < versions_.size(); ++i) {
+    if (versions_[i].aboveZero) alive_.push_back(i);
+  }
+  for (uint32_t depth = 0; !alive_.empty(); ++depth) {
+    const std::string_view* top = nullptr;
+    for (uint32_t i : alive_) {
+      const Version& version = versions_[i];
+      if (version.runCount > depth) {
+        const std::string_view& run = runs_[version.firstRun + depth];
+        if (top == nullptr || isLowerRun(*top, run)) top = &run;
+      }
+    }
+    // The versions still on the path move to the front, in their order.
+    std::size_t onPath = 0;
+    for (uint32_t i : alive_) {
+      const Version& version = versions_[i];
+      if (version.runCount == depth) {
+        greatest_.push_back(i);
+      } else if (runs_[version.firstRun + depth] == *top) {
+        alive_[onPath++] = i;
+      }
+    }
+    alive_.resize(onPath);
+  }
+  std::sort(greatest_.begin(), greatest_.end());
+}
+
+const std::vector<bool>& GroupVersions::decide() {
+  findGreatest();
+  kept_.assign(versions_.size(), greatest_.empty());
+  if (!greatest_.empty()) {
+    for (uint32_t i : greatest_) kept_[i] = true;
+    for (std::size_t i = 0; i < versions_.size(); ++i) {
+      if (kept_[i]) continue;
+      const Version& version = versions_[i];
+      kept_[i] = version.runCount == 0 || std::none_of(greatest_.begin(), greatest_.end(),
+                                                       [&](uint32_t k) {
+                                                         const Version& other = versions_[k];
+                                                         return isLowerVersion(
+                                                             version.negative, runsOf(version),
+                                                             other.negative, runsOf(other));
+                                                       });
+    }
+  }
+  versions_.clear();
+  runs_.clear();
+  return kept_;
 }
 
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions) {
-  std::vector<std::string_view> texts;
-  texts.reserve(versions.size());
+  GroupVersions group;
   for (const std::optional<FileVersion>& version : versions) {
-    texts.push_back(version ? std::string_view(version->text) : std::string_view());
+    group.add(version ? std::string_view(version->text) : std::string_view());
   }
-  return keptFilesOfGroup(texts);
+  return group.decide();
 }
 
 }  // namespace qm::app

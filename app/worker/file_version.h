@@ -12,6 +12,7 @@
 // digits, never the second or fourth byte of a four-byte character.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +35,6 @@ bool namesAVersion(std::string_view text);
 
 // True when `a` is provably lower than `b`.
 bool isLowerVersion(const FileVersion& a, const FileVersion& b);
-// The same of two version texts, read in place.
-// REQUIRES: both name a version (namesAVersion).
-bool isLowerVersion(std::string_view a, std::string_view b);
 
 // Which files of one group are kept, given each file's version in
 // source-list order (none for a file that has no version). A file without a
@@ -46,8 +44,35 @@ bool isLowerVersion(std::string_view a, std::string_view b);
 // REQUIRES: no two versions have the same text (the names of one folder's
 // versions of a file differ only in it).
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions);
-// The same of the files' version texts, read in place: "" for a file that
-// has no version. REQUIRES: every other text names a version.
-std::vector<bool> keptFilesOfGroup(std::span<const std::string_view> versions);
+
+// The same decision over the version texts where they stand (in the names),
+// group after group, reusing its memory from one group to the next.
+class GroupVersions {
+ public:
+  // The next file's version text; "" for a file that has no version.
+  // REQUIRES: every other text names a version (namesAVersion); the text
+  // stays where it is until decide().
+  void add(std::string_view version);
+  // Which of the files added are kept, in the order added (as
+  // keptFilesOfGroup); the group is empty again, and the answer stays valid
+  // until the next decide().
+  const std::vector<bool>& decide();
+
+ private:
+  struct Version {
+    bool negative;
+    bool aboveZero;
+    uint32_t firstRun;  // in runs_
+    uint32_t runCount;
+  };
+  std::span<const std::string_view> runsOf(const Version& version) const;
+  void findGreatest();
+
+  std::vector<Version> versions_;
+  std::vector<std::string_view> runs_;  // each version's runs, one version after another
+  std::vector<uint32_t> alive_;
+  std::vector<uint32_t> greatest_;
+  std::vector<bool> kept_;
+};
 
 }  // namespace qm::app
