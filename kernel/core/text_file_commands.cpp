@@ -4,10 +4,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <variant>
 #include <vector>
 
+#include "base/mutex.h"
 #include "kernel/core/code_page.h"
 #include "kernel/core/heap.h"
 #include "kernel/files/run_folder.h"
@@ -189,36 +189,56 @@ class HeldSearch {
 using Search = std::variant<platform::DirectorySearch, HeldSearch>;
 
 // Open directory searches by handle. A handle is a number of the kernel's own,
-// never an address, so a stale handle from the program is recognised.
+// never an address, so a stale handle from the program is recognised. The
+// program goes on with one search for many names: the search found last is
+// kept at hand.
 class Searches {
  public:
-  uintptr_t open(Search search) {
-    std::lock_guard lock(mutex_);
+  uintptr_t open(Search search) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     uintptr_t handle = nextHandle_++;
-    searches_.emplace(handle, std::move(search));
+    last_ = &searches_.emplace(handle, std::move(search)).first->second;
+    lastHandle_ = handle;
     return handle;
   }
   // The next name as a new text; the empty text at the end.
-  char* nextText(uintptr_t handle) {
-    std::lock_guard lock(mutex_);
-    auto found = searches_.find(handle);
-    if (found == searches_.end()) return heapText("");
+  char* nextText(uintptr_t handle) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    Search* found = find(handle);
+    if (found == nullptr) return heapText("");
     return std::visit(
         [](auto& search) {
           const auto name = search.next();
           return heapText(name ? std::string_view(*name) : std::string_view());
         },
-        found->second);
+        *found);
   }
-  void close(uintptr_t handle) {
-    std::lock_guard lock(mutex_);
+  void close(uintptr_t handle) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    if (handle == lastHandle_) {
+      last_ = nullptr;
+      lastHandle_ = 0;
+    }
     searches_.erase(handle);
   }
 
  private:
-  std::mutex mutex_;
-  uintptr_t nextHandle_ = 1;
-  std::map<uintptr_t, Search> searches_;
+  Search* find(uintptr_t handle) REQUIRES(mutex_) {
+    if (handle != lastHandle_ || last_ == nullptr) {
+      const auto found = searches_.find(handle);
+      if (found == searches_.end()) return nullptr;
+      last_ = &found->second;
+      lastHandle_ = handle;
+    }
+    return last_;
+  }
+
+  Mutex mutex_;
+  uintptr_t nextHandle_ GUARDED_BY(mutex_) = 1;
+  std::map<uintptr_t, Search> searches_ GUARDED_BY(mutex_);
+  // The search found last (a map's entries stay where they are) and its handle.
+  Search* last_ GUARDED_BY(mutex_) = nullptr;
+  uintptr_t lastHandle_ GUARDED_BY(mutex_) = 0;
 };
 
 Searches& searches() {
