@@ -70,7 +70,7 @@ struct AskedFolder {
   std::weak_ptr<RunFolder> run;  // keeps the listing alive while it is read
   std::string pathPrefix;
   const FolderListing* listing = nullptr;  // null: none
-  std::size_t hint = 0;                    // where the last file was found
+  std::size_t hint = 0;                    // where to look first: after the last file found
 
   // The part of `path` that names a file in this folder, when it does.
   std::optional<std::string_view> nameIn(std::string_view path) const {
@@ -284,7 +284,10 @@ std::optional<int64_t> heldFileSize(std::string_view path) {
     if (const auto name = asked.nameIn(path)) {
       if (const auto run = asked.run.lock()) {
         const FileRecord* file = asked.listing->file(*name, asked.hint);
-        return file != nullptr ? file->size : -1;
+        if (file == nullptr) return -1;
+        // The next file asked for is most often the next in the folder.
+        ++asked.hint;
+        return file->size;
       }
     }
   }
@@ -307,8 +310,9 @@ std::optional<int64_t> heldFileSize(std::string_view path) {
   }
   std::size_t hint = 0;
   const FileRecord* file = place.folder->file(place.name, hint);
-  if (asked.listing == place.folder) asked.hint = hint;
-  return file != nullptr ? file->size : -1;
+  if (file == nullptr) return -1;
+  if (asked.listing == place.folder) asked.hint = hint + 1;
+  return file->size;
 }
 
 // Items: the file's path text, the count n and address of the n path texts
