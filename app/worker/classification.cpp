@@ -165,24 +165,34 @@ struct HashedFile {
   }
 };
 
-// Which files of the run are kept. What it builds to find the groups is
-// freed before the lists grow by the run's files.
-std::vector<bool> keptFilesOfRun(const FolderRun& run) {
+// What deciding a run's groups works in, kept from one run to the next.
+struct GroupScratch {
+  std::vector<HashedFile> hashed;
+  std::vector<uint32_t> members;
+  GroupVersions versions;
+  std::vector<bool> kept;
+};
+
+// Which files of the run are kept. What it builds to find the groups of a
+// big run is freed before the lists grow by the run's files.
+const std::vector<bool>& keptFilesOfRun(const FolderRun& run, GroupScratch& scratch) {
+  // Files of the runs nearly every folder holds.
+  constexpr std::size_t kScratchKept = 4096;
   const auto keyAt = [&run](uint32_t index) {
     return GroupKeyPieces(run.nameAt(index), run.files[index].span);
   };
-  std::vector<bool> kept(run.files.size(), true);
-  std::vector<HashedFile> hashed;
-  hashed.reserve(static_cast<std::size_t>(std::count_if(
-      run.files.begin(), run.files.end(), [](RunFile file) { return file.span.length != 0; })));
+  std::vector<bool>& kept = scratch.kept;
+  kept.assign(run.files.size(), true);
+  std::vector<HashedFile>& hashed = scratch.hashed;
+  hashed.clear();
   for (uint32_t i = 0; i < run.files.size(); ++i) {
     if (run.files[i].span.length != 0) hashed.push_back({keyAt(i).hash(), i});
   }
   // Files of one group end up side by side in source-list order; files of
   // other groups whose keys share the hash are split off below.
   std::sort(hashed.begin(), hashed.end());
-  std::vector<uint32_t> members;
-  GroupVersions versions;
+  std::vector<uint32_t>& members = scratch.members;
+  GroupVersions& versions = scratch.versions;
   for (std::size_t first = 0, runEnd = 0; first < hashed.size(); first = runEnd) {
     runEnd = first + 1;
     while (runEnd < hashed.size() && hashed[runEnd].keyHash == hashed[first].keyHash) ++runEnd;
@@ -207,13 +217,15 @@ std::vector<bool> keptFilesOfRun(const FolderRun& run) {
       for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
     }
   }
+  if (hashed.capacity() > kScratchKept) hashed = {};
+  if (members.capacity() > kScratchKept) members = {};
   return kept;
 }
 
 // Decides every file of the run and appends it to the keep or the delete list.
 // REQUIRES: the array's elements end with their NUL, as text values do.
-void closeFolderRun(FolderRun& run, Sums& sums) {
-  const std::vector<bool> kept = keptFilesOfRun(run);
+void closeFolderRun(FolderRun& run, Sums& sums, GroupScratch& scratch) {
+  const std::vector<bool>& kept = keptFilesOfRun(run, scratch);
   const char* folderData = run.folder.data();
   FolderSizes sizes(run.folderText);
   for (uint32_t i = 0; i < run.files.size(); ++i) {
@@ -245,13 +257,14 @@ void classify() {
   const BetweenMarkers markers = versionMarkers();
   FolderRun run;
   Sums sums;
+  GroupScratch scratch;
   for (int32_t index = 0; index < files; ++index) {
     Text name = listItemText(Cell::IdListSource, index);
     Text folder = listItemData(Cell::IdListSource, index);
     if (index == 0) {
       run.open(std::move(folder));
     } else if (!run.isFolder(folder)) {
-      closeFolderRun(run, sums);
+      closeFolderRun(run, sums, scratch);
       run.open(std::move(folder));
     }
     const std::string_view nameText = name.view();
@@ -261,7 +274,7 @@ void classify() {
     run.names.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }
-  if (files > 0) closeFolderRun(run, sums);
+  if (files > 0) closeFolderRun(run, sums, scratch);
   appendReadOut(Cell::IdListKeep, Cell::ConstKeepLabel, sums.keptKb);
   appendReadOut(Cell::IdListDelete, Cell::ConstDeleteLabel, sums.deletedKb);
   endOfRunSteps();
