@@ -99,6 +99,7 @@ void GroupVersions::add(std::string_view version) {
   }
   const auto runCount = static_cast<uint32_t>(runs_.size() - firstRun);
   versions_.push_back({reader.negative(), nonZero && !reader.negative(), firstRun, runCount});
+  oneRunEach_ = oneRunEach_ && runCount <= 1;
 }
 
 std::span<const std::string_view> GroupVersions::runsOf(const Version& version) const {
@@ -139,7 +140,31 @@ void GroupVersions::findGreatest() {
   std::sort(greatest_.begin(), greatest_.end());
 }
 
+// Versions of one run each (or none), as most are: the greatest are those
+// above 0 with the greatest run, and every other version is lower.
+void GroupVersions::decideOneRunEach() {
+  const std::string_view* top = nullptr;
+  for (const Version& version : versions_) {
+    if (version.aboveZero && (top == nullptr || isLowerRun(*top, runs_[version.firstRun]))) {
+      top = &runs_[version.firstRun];
+    }
+  }
+  kept_.assign(versions_.size(), true);
+  if (top == nullptr) return;
+  for (std::size_t i = 0; i < versions_.size(); ++i) {
+    const Version& version = versions_[i];
+    kept_[i] = version.runCount == 0 || (version.aboveZero && runs_[version.firstRun] == *top);
+  }
+}
+
 const std::vector<bool>& GroupVersions::decide() {
+  if (oneRunEach_) {
+    decideOneRunEach();
+    versions_.clear();
+    runs_.clear();
+    return kept_;
+  }
+  oneRunEach_ = true;
   findGreatest();
   kept_.assign(versions_.size(), greatest_.empty());
   if (!greatest_.empty()) {

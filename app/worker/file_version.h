@@ -67,12 +67,14 @@ class GroupVersions {
   };
   std::span<const std::string_view> runsOf(const Version& version) const;
   void findGreatest();
+  void decideOneRunEach();
 
   std::vector<Version> versions_;
   std::vector<std::string_view> runs_;  // each version's runs, one version after another
   std::vector<uint32_t> alive_;
   std::vector<uint32_t> greatest_;
   std::vector<bool> kept_;
+  bool oneRunEach_ = true;  // no version added has more than one run
 };
 
 }  // namespace qm::app

@@ -95,6 +95,8 @@ TEST(FileVersionTest, KeepsTheGreatestVersionsAndWhatIsNotLowerThanThem) {
       {"negative, below a kept one", {"-3", "4"}, {false, true}},
       {"none above 0", {"0", "-1"}, {true, true}},
       {"0 below a kept one", {"0", "2"}, {false, true}},
+      {"minus 0 and one version written two ways", {"-0", "3", "03"}, {false, true, true}},
+      {"runs, 0 and no version", {"", "0", "1.2", "1.10"}, {true, false, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
