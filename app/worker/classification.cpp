@@ -156,18 +156,21 @@ struct Sums {
   int64_t deletedKb = 0;
 };
 
-// A file with a version, found by its group key's hash.
-struct HashedFile {
-  uint64_t keyHash;
-  uint32_t index;
-  bool operator<(const HashedFile& other) const {
-    return keyHash != other.keyHash ? keyHash < other.keyHash : index < other.index;
+// Neighbours in the run whose keys are equal, files [first, end), all with
+// a version; found by their key's hash. The versions of a file nearly
+// always stand side by side, so most groups are one such stretch.
+struct KeyStretch {
+  uint64_t keyHash = 0;
+  uint32_t first = 0;
+  uint32_t end = 0;
+  bool operator<(const KeyStretch& other) const {
+    return keyHash != other.keyHash ? keyHash < other.keyHash : first < other.first;
   }
 };
 
 // What deciding a run's groups works in, kept from one run to the next.
 struct GroupScratch {
-  std::vector<HashedFile> hashed;
+  std::vector<KeyStretch> stretches;
   std::vector<uint32_t> members;
   GroupVersions versions;
   std::vector<bool> kept;
@@ -183,41 +186,55 @@ const std::vector<bool>& keptFilesOfRun(const FolderRun& run, GroupScratch& scra
   };
   std::vector<bool>& kept = scratch.kept;
   kept.assign(run.files.size(), true);
-  std::vector<HashedFile>& hashed = scratch.hashed;
-  hashed.clear();
+  std::vector<KeyStretch>& stretches = scratch.stretches;
+  stretches.clear();
   for (uint32_t i = 0; i < run.files.size(); ++i) {
-    if (run.files[i].span.length != 0) hashed.push_back({keyAt(i).hash(), i});
+    if (run.files[i].span.length == 0) continue;
+    if (!stretches.empty() && stretches.back().end == i &&
+        keyAt(i) == keyAt(stretches.back().first)) {
+      stretches.back().end = i + 1;
+    } else {
+      stretches.push_back({0, i, i + 1});
+    }
   }
-  // Files of one group end up side by side in source-list order; files of
-  // other groups whose keys share the hash are split off below.
-  std::sort(hashed.begin(), hashed.end());
+  for (KeyStretch& stretch : stretches) stretch.keyHash = keyAt(stretch.first).hash();
+  // The stretches of one group end up side by side, in source-list order;
+  // those of other groups whose keys share the hash are split off below.
+  std::sort(stretches.begin(), stretches.end());
   std::vector<uint32_t>& members = scratch.members;
   GroupVersions& versions = scratch.versions;
-  for (std::size_t first = 0, runEnd = 0; first < hashed.size(); first = runEnd) {
-    runEnd = first + 1;
-    while (runEnd < hashed.size() && hashed[runEnd].keyHash == hashed[first].keyHash) ++runEnd;
-    for (std::size_t remaining = runEnd; remaining > first;) {
-      const GroupKeyPieces key = keyAt(hashed[first].index);
+  const auto decide = [&] {
+    if (members.size() < 2) return;
+    for (uint32_t i : members) {
+      const VersionSpan span = run.files[i].span;
+      versions.add(run.nameAt(i).substr(span.begin, span.length));
+    }
+    const std::vector<bool>& keeps = versions.decide();
+    for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
+  };
+  for (std::size_t first = 0, hashEnd = 0; first < stretches.size(); first = hashEnd) {
+    hashEnd = first + 1;
+    while (hashEnd < stretches.size() && stretches[hashEnd].keyHash == stretches[first].keyHash) {
+      ++hashEnd;
+    }
+    for (std::size_t remaining = hashEnd; remaining > first;) {
+      const GroupKeyPieces key = keyAt(stretches[first].first);
       members.clear();
       std::size_t others = first;
       for (std::size_t i = first; i < remaining; ++i) {
-        if (keyAt(hashed[i].index) == key) {
-          members.push_back(hashed[i].index);
+        if (i == first || keyAt(stretches[i].first) == key) {
+          for (uint32_t file = stretches[i].first; file < stretches[i].end; ++file) {
+            members.push_back(file);
+          }
         } else {
-          hashed[others++] = hashed[i];
+          stretches[others++] = stretches[i];
         }
       }
       remaining = others;
-      if (members.size() < 2) continue;
-      for (uint32_t i : members) {
-        const VersionSpan span = run.files[i].span;
-        versions.add(run.nameAt(i).substr(span.begin, span.length));
-      }
-      const std::vector<bool>& keeps = versions.decide();
-      for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
+      decide();
     }
   }
-  if (hashed.capacity() > kScratchKept) hashed = {};
+  if (stretches.capacity() > kScratchKept) stretches = {};
   if (members.capacity() > kScratchKept) members = {};
   return kept;
 }
