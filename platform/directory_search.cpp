@@ -1,6 +1,8 @@
 #include "platform/directory_search.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/ascii.h"
@@ -35,6 +37,27 @@ bool comesBeforeInFolder(std::string_view a, std::string_view b) {
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
+}
+
+void appendFolderOrderKey(std::string_view name, std::string& keys) {
+  const std::size_t at = keys.size();
+  keys.append(name);
+  char* key = keys.data() + at;
+  // Eight bytes at a time: a byte's top bit marks it a small letter when,
+  // below 0x80, it reaches 'a' and stays below '{'; a letter loses 0x20.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x80 * kOnes;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key + i, sizeof word);
+    const std::uint64_t low = word & ~kTops;
+    const std::uint64_t small =
+        (low + (0x80 - 'a') * kOnes) & ~(low + (0x80 - 'z' - 1) * kOnes) & ~word & kTops;
+    word -= small >> 2;
+    std::memcpy(key + i, &word, sizeof word);
+  }
+  for (; i < name.size(); ++i) key[i] = asciiUpper(key[i]);
 }
 
 DirectorySearch DirectorySearch::start(std::string_view patternPath, EntryKind kind) {

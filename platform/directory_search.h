@@ -63,6 +63,13 @@ class DirectorySearch {
 // True when name a comes before name b in a folder's name order (UTF-8 names).
 bool comesBeforeInFolder(std::string_view a, std::string_view b);
 
+// Appends to `keys` the form of `name` that folder order compares first:
+// each ASCII letter as its capital. Name a comes before name b when its form
+// comes first by bytes, or when the two forms are alike and a's own bytes
+// come first. For sorting many names: each is folded once, and each
+// comparison is one comparison of bytes.
+void appendFolderOrderKey(std::string_view name, std::string& keys);
+
 // The count of names that the calling thread's searches have left out since
 // the last call, then reset to 0.
 std::uint64_t takeSkippedNameCount();

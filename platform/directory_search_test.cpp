@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/testing/temp_folder.h"
 
 namespace qm::platform {
@@ -107,9 +108,32 @@ TEST(DirectorySearch, FolderOrderFoldsAsciiLettersOnly) {
       {"Z", "_"},         // '_' sorts after letters
       {"z", "\xC3\xA9"},  // non-ASCII after ASCII, by code point
   };
+  // The same order from the folded forms, then the names' own bytes.
+  const auto byKeys = [](std::string_view a, std::string_view b) {
+    std::string keyA, keyB;
+    appendFolderOrderKey(a, keyA);
+    appendFolderOrderKey(b, keyB);
+    return keyA != keyB ? keyA < keyB : a < b;
+  };
   for (const Case& c : cases) {
     EXPECT_TRUE(comesBeforeInFolder(c.before, c.after)) << c.before << " < " << c.after;
     EXPECT_FALSE(comesBeforeInFolder(c.after, c.before)) << c.after << " < " << c.before;
+    EXPECT_TRUE(byKeys(c.before, c.after)) << c.before << " < " << c.after;
+    EXPECT_FALSE(byKeys(c.after, c.before)) << c.after << " < " << c.before;
+  }
+}
+
+TEST(DirectorySearch, FolderOrderKeysFoldEveryByteAsItsOwn) {
+  // Each byte in the part folded eight at a time and in the rest, beside
+  // letters on both sides.
+  for (int byte = 1; byte < 256; ++byte) {
+    std::string name = "a";
+    name.append(8, static_cast<char>(byte)).append("z").append(2, static_cast<char>(byte));
+    std::string expected = name;
+    for (char& c : expected) c = asciiUpper(c);
+    std::string keys = "kept";
+    appendFolderOrderKey(name, keys);
+    EXPECT_EQ(keys, "kept" + expected) << byte;
   }
 }
 

@@ -18,6 +18,7 @@
 // A file moved to the trash instead is checked in the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -80,11 +81,16 @@ class FolderHandle {
   FolderHandle& operator=(const FolderHandle&) = delete;
   ~FolderHandle();
 
+  // How many handles, folders and files alike, this process may hold open
+  // at once: its descriptor limit on Linux (RLIMIT_NOFILE, as it stands now);
+  // Windows sets none below the 2^24 handles of a process.
+  static std::size_t openLimit();
+
   FileIdentity identity() const { return identity_; }
 
   // The sub-folder `name`, opened without following a link, when it is still
-  // the folder `listed`. `forListing`: to read its entries; otherwise only to
-  // reach what lies in it.
+  // the folder `listed`. `forListing`: to read its entries, and to reach what
+  // lies in it; otherwise only the latter.
   std::optional<FolderHandle> openSubFolder(std::string_view name, const FileIdentity& listed,
                                             bool forListing, OpenOutcome& outcome) const;
 

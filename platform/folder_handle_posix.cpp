@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,12 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   }
   outcome = OpenOutcome::Opened;
   return FolderHandle(fd.release(), identityOf(status));
+}
+
+std::size_t FolderHandle::openLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 FolderHandle::~FolderHandle() {

@@ -79,6 +79,8 @@ std::optional<FolderHandle> FolderHandle::open(const std::string& path, OpenOutc
   return FolderHandle(folder.release(), identity);
 }
 
+std::size_t FolderHandle::openLimit() { return std::size_t{1} << 24; }
+
 FolderHandle::~FolderHandle() {
   if (native_ != kNoFolder) ::CloseHandle(native_);
 }
@@ -88,7 +90,8 @@ std::optional<FolderHandle> FolderHandle::openSubFolder(std::string_view name,
                                                         OpenOutcome& outcome) const {
   DWORD error = ERROR_SUCCESS;
   UniqueHandle folder = openInFolder(
-      native_, name, (forListing ? FILE_LIST_DIRECTORY : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
+      native_, name,
+      (forListing ? FILE_LIST_DIRECTORY | FILE_TRAVERSE : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
   if (!folder.valid()) {
     outcome = outcomeOf(error);

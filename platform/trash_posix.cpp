@@ -45,7 +45,10 @@ std::string systemText(int error) { return std::system_category().message(error)
 Error failure(const std::string& what, int error) { return Error{what + ": " + systemText(error)}; }
 
 std::string joinPath(const std::string& folder, std::string_view name) {
-  return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+  std::string path = folder == "/" ? std::string() : folder;
+  path += '/';
+  path += name;
+  return path;
 }
 
 std::optional<std::string> environmentValue(const char* name) {

@@ -54,7 +54,7 @@ TEST(ItemStoreTest, AppendsInPlaceOnlyWithinItsRoomAndItsLastData) {
   store.append("d", other);
   int inPlace = 0;
   for (int i = 0; i < 5000; ++i) {
-    const std::string text = "e" + std::to_string(i);
+    const std::string text = std::string("e").append(std::to_string(i));
     if (store.appendInPlace(text, &other)) {
       ++inPlace;
     } else {

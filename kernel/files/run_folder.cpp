@@ -74,8 +74,8 @@ RunFolder::RunFolder(std::string rootText, std::string rootPath, platform::Folde
       beforeRemoving_(std::move(options.beforeRemoving)),
       afterChecking_(std::move(options.afterChecking)),
       trashPlaces_(std::move(options.trashPlaces)),
-      tree_(
-          std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening))) {}
+      tree_(std::make_unique<TreeReader>(root_, options.readers, std::move(options.beforeOpening),
+                                         options.heldFolders)) {}
 
 // The reader's threads end before the root they read from is closed.
 RunFolder::~RunFolder() { tree_.reset(); }

@@ -47,6 +47,8 @@ class RunFolder {
  public:
   struct Options {
     unsigned readers = 0;  // worker threads reading the tree ahead
+    // How many folders the tree reader may hold open for their sub-folders.
+    std::size_t heldFolders = TreeReader::defaultHeldFolders();
     TreeReader::BeforeOpening beforeOpening;
     // For tests: the system error (errno on Linux) that opening the dropped
     // folder fails with; 0 to open it.

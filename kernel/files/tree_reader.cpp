@@ -62,8 +62,17 @@ bool TreeReader::LaterInWalk::operator()(uint32_t a, uint32_t b) const {
   return reader->nodes_[b].order < reader->nodes_[a].order;
 }
 
-TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook)
-    : root_(root), hook_(std::move(hook)), rootDevice_(root.identity().device) {
+std::size_t TreeReader::defaultHeldFolders() {
+  constexpr std::size_t kMostHeld = 256;
+  return std::min(platform::FolderHandle::openLimit() / 8, kMostHeld);
+}
+
+TreeReader::TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook,
+                       std::size_t heldFolders)
+    : root_(root),
+      hook_(std::move(hook)),
+      rootDevice_(root.identity().device),
+      heldBudget_(heldFolders) {
   {
     MutexLock lock(mutex_);
     Node top;
@@ -99,6 +108,7 @@ void TreeReader::addNode(Node node, bool readAhead) {
   if (node.shown) byKey_.emplace(node.key, index);
   nodes_.push_back(std::move(node));
   states_.push_back(State::Waiting);
+  held_.emplace_back();
   if (readAhead) {
     ++unfinished_;
     queue_.push_back(index);
@@ -180,27 +190,42 @@ LeftOutCounts TreeReader::finish() {
 }
 
 std::optional<platform::FolderHandle> TreeReader::openNode(uint32_t index, bool& counted) {
+  // The steps down to this folder from the nearest folder above it still
+  // held open, or else from the root.
   std::vector<FolderStep> steps;
+  std::shared_ptr<const platform::FolderHandle> from;
+  // The parent's handle, when this was the last sub-folder it was held for:
+  // let go once this one is open, outside the lock.
+  std::shared_ptr<const platform::FolderHandle> released;
+  std::string below;
   {
     MutexLock lock(mutex_);
-    for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
+    const uint32_t parent = nodes_[index].parent;
+    for (uint32_t at = index; nodes_[at].parent != kNoParent && !from; at = nodes_[at].parent) {
       steps.push_back({nodes_[at].name, nodes_[at].identity});
+      from = held_[nodes_[at].parent].handle;
+    }
+    if (parent != kNoParent && nodes_[index].readAhead && held_[parent].handle &&
+        --held_[parent].unopened == 0) {
+      released = std::move(held_[parent].handle);
+      --heldCount_;
+    }
+    if (hook_) {
+      for (uint32_t at = index; nodes_[at].parent != kNoParent; at = nodes_[at].parent) {
+        below.insert(0, below.empty() ? nodes_[at].name : nodes_[at].name + "/");
+      }
     }
   }
   std::reverse(steps.begin(), steps.end());
-  if (hook_) {
-    std::string below;
-    for (const FolderStep& step : steps) below += (below.empty() ? "" : "/") + step.name;
-    hook_(below);
-  }
+  if (hook_) hook_(below);
   using Outcome = platform::FolderHandle::OpenOutcome;
   Outcome outcome = Outcome::Opened;
   counted = true;
   if (steps.empty()) return root_.openSubFolder(".", root_.identity(), true, outcome);
   std::optional<platform::FolderHandle> folder;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const platform::FolderHandle& parent = i == 0 ? root_ : *folder;
-    folder = parent.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
+    const platform::FolderHandle& in = i > 0 ? *folder : from ? *from : root_;
+    folder = in.openSubFolder(steps[i].name, steps[i].identity, i + 1 == steps.size(), outcome);
     if (!folder) {
       counted = outcome != Outcome::Missing;
       return std::nullopt;
@@ -231,15 +256,27 @@ void TreeReader::read(uint32_t index) {
   } else {
     listing.readable = node->shown;
   }
-  // Sorted by place, not moved: an entry is far larger than its number.
-  std::vector<uint32_t> inFolderOrder(entries.size());
-  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
-  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&entries](uint32_t a, uint32_t b) {
-    return platform::comesBeforeInFolder(entries[a].name, entries[b].name);
-  });
-
   std::size_t nameBytes = 0;
   for (const platform::FolderEntry& entry : entries) nameBytes += entry.name.size();
+  // Sorted by place, not moved: an entry is far larger than its number. Each
+  // name is folded once, all into one block, so that a comparison is one of
+  // bytes.
+  std::string keys;
+  keys.reserve(nameBytes);
+  std::vector<uint32_t> keyAt(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keyAt[i] = static_cast<uint32_t>(keys.size());
+    platform::appendFolderOrderKey(entries[i].name, keys);
+  }
+  const auto key = [&](uint32_t place) {
+    return std::string_view(keys).substr(keyAt[place], entries[place].name.size());
+  };
+  std::vector<uint32_t> inFolderOrder(entries.size());
+  for (uint32_t i = 0; i < inFolderOrder.size(); ++i) inFolderOrder[i] = i;
+  std::sort(inFolderOrder.begin(), inFolderOrder.end(), [&](uint32_t a, uint32_t b) {
+    const int order = key(a).compare(key(b));
+    return order != 0 ? order < 0 : entries[a].name < entries[b].name;
+  });
   listing.names.reserve(nameBytes);
   listing.files.reserve(entries.size());
   uint32_t position = 0;
@@ -292,6 +329,14 @@ void TreeReader::read(uint32_t index) {
     }
   }
   listing.files.shrink_to_fit();
+  const auto readAhead =
+      static_cast<uint32_t>(std::count(childReadAhead.begin(), childReadAhead.end(), true));
+  // Kept open for the sub-folders to be read ahead, which are opened in it
+  // (the root's are opened in the run's own handle).
+  std::shared_ptr<const platform::FolderHandle> kept;
+  if (folder && readAhead > 0 && node->parent != kNoParent) {
+    kept = std::make_shared<const platform::FolderHandle>(std::move(*folder));
+  }
   listing.filesByName.resize(listing.files.size());
   for (uint32_t i = 0; i < listing.files.size(); ++i) listing.filesByName[i] = i;
   // Folder order is nearly always byte order too: letter case folds only
@@ -306,6 +351,10 @@ void TreeReader::read(uint32_t index) {
 
   {
     MutexLock lock(mutex_);
+    if (kept && heldCount_ < heldBudget_) {
+      held_[index] = {std::move(kept), readAhead};
+      ++heldCount_;
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
       addNode(std::move(children[i]), childReadAhead[i]);
     }

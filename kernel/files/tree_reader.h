@@ -5,9 +5,15 @@
 // already read; a folder nobody has read yet when it is asked for is read by
 // the thread that asks.
 //
-// Every folder is opened relative to the run's held root, each step by name
-// and never through a link, and must still be the folder its parent's listing
-// named. Each entry is measured once, when its folder is read.
+// Every folder is opened by name in its parent, never through a link, and
+// must still be the folder its parent's listing named. A folder once read
+// stays open until the last of its sub-folders to be read ahead has been
+// opened in it; at most a budget of folders (a small share of the handles
+// the process may hold) are kept open so, and past it a folder is reached
+// from the nearest folder above it still open, or from the run's root, step
+// by step, each step checked as the last is. So a sub-folder is read in the
+// parent that was listed, wherever that parent has been moved since. Each
+// entry is measured once, when its folder is read.
 //
 // Folders are known by their path below the root in the program's code page
 // ("" for the root, "a/b" below it). A name that has no form in the code page
@@ -19,9 +25,11 @@
 // enter them) but are read when asked for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,8 +104,15 @@ class TreeReader {
   // below the root in file-system bytes. For tests.
   using BeforeOpening = std::function<void(std::string_view folder)>;
 
-  // `root` must outlive the reader.
-  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook);
+  // How many folders a reader holds open for their sub-folders at most, by
+  // default: an eighth of the handles the process may hold, and never more
+  // than 256 (a tree's depth, nearly always far less, is what it takes).
+  static std::size_t defaultHeldFolders();
+
+  // `root` must outlive the reader. `heldFolders`: the budget of folders
+  // held open for their sub-folders (0: each folder is opened from the root).
+  TreeReader(const platform::FolderHandle& root, unsigned workers, BeforeOpening hook,
+             std::size_t heldFolders = defaultHeldFolders());
   ~TreeReader();
   TreeReader(const TreeReader&) = delete;
   TreeReader& operator=(const TreeReader&) = delete;
@@ -128,6 +143,13 @@ class TreeReader {
     FolderListing listing;
   };
 
+  // A folder held open after its reading, shared with the threads opening
+  // its sub-folders in it: the last of them to let go closes it.
+  struct HeldFolder {
+    std::shared_ptr<const platform::FolderHandle> handle;
+    uint32_t unopened = 0;  // sub-folders read ahead that are still to be opened
+  };
+
   struct LaterInWalk {
     const TreeReader* reader;
     bool operator()(uint32_t a, uint32_t b) const NO_THREAD_SAFETY_ANALYSIS;
@@ -146,11 +168,14 @@ class TreeReader {
   const platform::FolderHandle& root_;
   const BeforeOpening hook_;
   const uint64_t rootDevice_;
+  const std::size_t heldBudget_;
 
   Mutex mutex_;
   ConditionVariable changed_;
   std::deque<Node> nodes_ GUARDED_BY(mutex_);
   std::vector<State> states_ GUARDED_BY(mutex_);
+  std::vector<HeldFolder> held_ GUARDED_BY(mutex_);  // by node; a handle in at most heldBudget_
+  std::size_t heldCount_ GUARDED_BY(mutex_) = 0;
   std::unordered_map<std::string, uint32_t> byKey_ GUARDED_BY(mutex_);
   std::vector<uint32_t> queue_ GUARDED_BY(mutex_);  // a heap, earliest in the walk on top
   uint64_t unfinished_ GUARDED_BY(mutex_) = 0;

@@ -27,7 +27,11 @@ std::string itemToolTip(const UnitModel& units, uint32_t list, std::size_t row) 
   if (path.empty()) return {};
   std::string tip = utf8FromText(folderInFull(std::string_view(path).substr(0, folderLength)));
   const int64_t bytes = fileSizeAt(path);
-  if (bytes >= 0) tip += "\n" + std::to_string((bytes + kKilobyte - 1) / kKilobyte) + " KB";
+  if (bytes >= 0) {
+    tip += '\n';
+    tip += std::to_string((bytes + kKilobyte - 1) / kKilobyte);
+    tip += " KB";
+  }
   return tip;
 }
 
