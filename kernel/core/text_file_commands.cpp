@@ -82,26 +82,36 @@ struct AskedFolder {
   }
 };
 
-// What each thread's searches and size queries remember. Reached through a
-// plain pointer: in a loaded module every reach of a thread-local variable
-// with a destructor costs calls into the loader, and the size query reaches
-// it on every call.
+// What each thread's searches and size queries remember. A thread reaches
+// its own through a plain pointer: in a loaded module every reach of a
+// thread-local variable with a destructor costs calls into the loader (and
+// the size query reaches it on every call), and on Windows the destructors
+// of such variables on the kernel's own threads do not run in a dependable
+// order with the storage they live in. Each thread's stays for the life of
+// the process, in the list of all of them: a few hundred bytes a thread.
 struct ThreadFiles {
   ReturnedFile returned;
   AskedFolder asked;
 };
 thread_local ThreadFiles* threadFiles = nullptr;
 
-// Releases the thread's files when the thread ends.
-struct ThreadFilesOwner {
-  std::unique_ptr<ThreadFiles> files;
-  ~ThreadFilesOwner() { threadFiles = nullptr; }
+class ThreadFilesList {
+ public:
+  ThreadFiles* add() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    all_.push_back(std::make_unique<ThreadFiles>());
+    return all_.back().get();
+  }
+
+ private:
+  Mutex mutex_;
+  std::vector<std::unique_ptr<ThreadFiles>> all_ GUARDED_BY(mutex_);
 };
 
 [[gnu::noinline]] ThreadFiles& newThreadFiles() {
-  thread_local ThreadFilesOwner owner;
-  owner.files = std::make_unique<ThreadFiles>();
-  threadFiles = owner.files.get();
+  // Never destroyed: a thread may still be ending when the process does.
+  static ThreadFilesList* const list = new ThreadFilesList;
+  threadFiles = list->add();
   return *threadFiles;
 }
 
