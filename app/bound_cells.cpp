@@ -5,27 +5,6 @@
 
 namespace qm::app {
 
-namespace {
-
-uintptr_t readWord(const void* address) {
-  uintptr_t word;
-  std::memcpy(&word, address, sizeof word);
-  return word;
-}
-
-// A slot cell holds the address of the slot table's cell, which holds the
-// service's address.
-template <class Fn>
-Fn slot(Cell cell) {
-  const uintptr_t service = readWord(reinterpret_cast<const void*>(cellValue(cell)));
-  Fn fn;
-  static_assert(sizeof fn == sizeof service);
-  std::memcpy(&fn, &service, sizeof fn);
-  return fn;
-}
-
-}  // namespace
-
 const unsigned char* constBytes(Cell cell) {
   return reinterpret_cast<const unsigned char*>(cellValue(cell));
 }
@@ -34,14 +13,6 @@ double constReal(Cell cell) {
   double value;
   std::memcpy(&value, constBytes(cell), sizeof value);
   return value;
-}
-
-void* varAddress(Cell cell) { return reinterpret_cast<void*>(cellValue(cell)); }
-
-uintptr_t loadVarWord(Cell cell) { return readWord(varAddress(cell)); }
-
-void storeVarWord(Cell cell, uintptr_t value) {
-  std::memcpy(varAddress(cell), &value, sizeof value);
 }
 
 qm_cell realArg(double value) {
@@ -70,11 +41,6 @@ uint64_t dllCommand(Cell number, CodePlace place, std::initializer_list<uintptr_
 uint64_t libraryCommand(Cell library, uint32_t offset, std::initializer_list<qm_cell> args) {
   return slot<qm_slot_library_command>(Cell::SlotLibraryCommand)(
       identifier(library), offset, static_cast<uint32_t>(args.size()), args.begin());
-}
-
-uint64_t kernelCommand(uint32_t offset, std::initializer_list<qm_cell> args) {
-  return slot<qm_slot_kernel_command>(Cell::SlotKernelCommand)(
-      offset, static_cast<uint32_t>(args.size()), args.begin());
 }
 
 uint64_t readProperty(Cell unit, uint32_t property) {

@@ -42,9 +42,15 @@ double constReal(Cell cell);
 const unsigned char* constBytes(Cell cell);
 
 // The address of a global in var memory.
-void* varAddress(Cell cell);
-uintptr_t loadVarWord(Cell cell);
-void storeVarWord(Cell cell, uintptr_t value);
+inline void* varAddress(Cell cell) { return reinterpret_cast<void*>(cellValue(cell)); }
+inline uintptr_t loadVarWord(Cell cell) {
+  uintptr_t word;
+  std::memcpy(&word, varAddress(cell), sizeof word);
+  return word;
+}
+inline void storeVarWord(Cell cell, uintptr_t value) {
+  std::memcpy(varAddress(cell), &value, sizeof value);
+}
 
 // ---- Argument cells ----------------------------------------------------
 inline qm_cell valueCell(uint64_t value, uint32_t tag) {
@@ -84,7 +90,24 @@ QM_NORETURN void raiseRuntimeError(uint32_t code, uint32_t routine, uint32_t pos
 // 6, reported at `place`.
 uint64_t dllCommand(Cell number, CodePlace place, std::initializer_list<uintptr_t> words);
 uint64_t libraryCommand(Cell library, uint32_t offset, std::initializer_list<qm_cell> args);
-uint64_t kernelCommand(uint32_t offset, std::initializer_list<qm_cell> args);
+// A slot cell holds the address of the slot table's cell, which holds the
+// service's address.
+template <class Fn>
+Fn slot(Cell cell) {
+  uintptr_t service;
+  std::memcpy(&service, reinterpret_cast<const void*>(cellValue(cell)), sizeof service);
+  Fn fn;
+  static_assert(sizeof fn == sizeof service);
+  std::memcpy(&fn, &service, sizeof fn);
+  return fn;
+}
+
+// Inline, as the cell helpers: the routines call a kernel command for
+// nearly every step.
+inline uint64_t kernelCommand(uint32_t offset, std::initializer_list<qm_cell> args) {
+  return slot<qm_slot_kernel_command>(Cell::SlotKernelCommand)(
+      offset, static_cast<uint32_t>(args.size()), args.begin());
+}
 uint64_t readProperty(Cell unit, uint32_t property);
 void writeProperty(Cell unit, uint32_t property, uint64_t value);
 void* allocateMemory(uint32_t size);

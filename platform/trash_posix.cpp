@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -227,9 +228,9 @@ std::string trashedName(std::string_view name, unsigned attempt) {
   std::string trashed(name.substr(0, length));
   if (attempt == 0) return trashed;
   if (attempt < 9) return trashed + "." + std::to_string(attempt + 1);
-  thread_local std::mt19937_64 random{std::random_device{}()};
+  thread_local auto random = std::make_unique<std::mt19937_64>(std::random_device{}());
   char suffix[kLongestUniqueSuffix + 1];
-  std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
+  std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>((*random)()));
   return trashed + suffix;
 }
 

@@ -1,7 +1,5 @@
 #include "app/text/file_size.h"
 
-#include <string>
-
 #include "app/bound_cells.h"
 
 namespace qm::app {
@@ -14,12 +12,15 @@ int64_t fileSizeKb(const char* path) {
   return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
 }
 
-int64_t fileSizeKbIn(std::string_view folder, std::string_view name) {
-  // One buffer per thread, reused from file to file.
-  thread_local std::string path;
-  path.assign(folder);
-  path.append(name);
-  return fileSizeKb(path.c_str());
+void FolderSizes::setFolder(std::string_view folder) {
+  path_.assign(folder);
+  folderLength_ = folder.size();
+}
+
+int64_t FolderSizes::kilobytesOf(std::string_view name) {
+  path_.resize(folderLength_);
+  path_.append(name);
+  return fileSizeKb(path_.c_str());
 }
 
 int64_t wholeMebibytes(int64_t kilobytes) {

@@ -9,10 +9,6 @@ namespace qm::app {
 
 namespace {
 
-// Block layout of a one-dimensional array.
-constexpr uint32_t kDimensionCountOffset = 0;
-constexpr uint32_t kSizeOffset = 4;
-constexpr uint32_t kHeaderSize = 8;
 constexpr uint32_t kElementSize = sizeof(char*);
 
 }  // namespace
@@ -28,29 +24,8 @@ TextArray::~TextArray() {
   freeMemory(block_);
 }
 
-uint32_t TextArray::size() const {
-  uint32_t dimensions;
-  std::memcpy(&dimensions, static_cast<const char*>(block_) + kDimensionCountOffset,
-              sizeof dimensions);
-  uint32_t count = dimensions == 0 ? 0 : 1;
-  for (uint32_t d = 0; d < dimensions; ++d) {
-    uint32_t size;
-    std::memcpy(&size, static_cast<const char*>(block_) + kSizeOffset + 4 * d, sizeof size);
-    count *= size;
-  }
-  return count;
-}
-
 void TextArray::setSize(uint32_t size) {
   std::memcpy(static_cast<char*>(block_) + kSizeOffset, &size, sizeof size);
-}
-
-char* TextArray::slot(uint32_t zeroBasedIndex) const {
-  char* element;
-  std::memcpy(&element,
-              static_cast<const char*>(block_) + kHeaderSize + kElementSize * zeroBasedIndex,
-              sizeof element);
-  return element;
 }
 
 void TextArray::append(std::string_view text) { append(Text::copyOf(text)); }
@@ -65,12 +40,13 @@ void TextArray::append(Text text) {
 }
 
 std::string_view TextArray::element(int32_t index, CodePlace place) const {
-  if (index < 1) raiseRuntimeError(QM_ERROR_INDEX_BELOW, place.routine, place.position);
-  if (static_cast<uint32_t>(index) > size()) {
-    raiseRuntimeError(QM_ERROR_INDEX_ABOVE, place.routine, place.position);
-  }
-  const char* element = slot(static_cast<uint32_t>(index - 1));
+  const char* element = elementData(index, place);
   return element != nullptr ? std::string_view(element) : std::string_view();
+}
+
+void TextArray::failIndex(int32_t index, CodePlace place) {
+  raiseRuntimeError(index < 1 ? QM_ERROR_INDEX_BELOW : QM_ERROR_INDEX_ABOVE, place.routine,
+                    place.position);
 }
 
 void TextArray::clear() {

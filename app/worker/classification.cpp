@@ -1,6 +1,7 @@
 #include "app/worker/classification.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ std::optional<VersionSpan> versionSpanAt(std::string_view name, int32_t tilde,
   // version text starts behind it.
   const auto from = tilde + 1 + static_cast<int32_t>(openParen.size());
   const std::string_view text = textUpToRightMarker(name, markers, from, false);
-  if (!parseFileVersion(text)) return std::nullopt;
+  if (!namesAVersion(text)) return std::nullopt;
   // The version text is a view into the name.
   return VersionSpan{static_cast<uint32_t>(text.data() - name.data()),
                      static_cast<uint32_t>(text.size())};
@@ -99,6 +100,7 @@ struct GroupKeyPieces {
     key.append(head).append(tail);
     return key;
   }
+  Text value() const { return joinTexts({head, tail}); }
 };
 
 std::optional<VersionedName> versionedNameAt(std::string_view name, int32_t tilde,
@@ -115,14 +117,38 @@ void appendReadOut(Cell list, Cell label, int64_t kilobytes) {
   addListItem(list, line.data());
 }
 
+// A file of a folder run: its name's length (the name itself is the run's
+// element) and where its version text stands.
+struct RunFile {
+  uint32_t nameLength = 0;
+  VersionSpan span;
+};
+
 // The files of one folder, in source-list order: the scan lists a folder's
 // files one after the other. A flat folder can hold most of a run's files,
 // so each file keeps only its name and where its version text stands; keys
 // and versions are rebuilt from the names group by group.
 struct FolderRun {
   Text folder;
+  std::string_view folderText;  // the folder's bytes
   TextArray names;
-  std::vector<VersionSpan> spans;
+  std::vector<RunFile> files;
+
+  void open(Text folderOfRun) {
+    folder = std::move(folderOfRun);
+    folderText = folder.view();
+  }
+  // Whether `other` is this run's folder, byte for byte.
+  bool isFolder(const Text& other) const {
+    const char* text = other.isNull() ? "" : other.data();
+    return std::strncmp(text, folderText.data() != nullptr ? folderText.data() : "",
+                        folderText.size() + 1) == 0;
+  }
+  // The name of file `index` (from 0).
+  std::string_view nameAt(uint32_t index) const {
+    const char* name = names.elementData(static_cast<int32_t>(index + 1), kRunFilePlace);
+    return name != nullptr ? std::string_view(name, files[index].nameLength) : std::string_view();
+  }
 };
 
 struct Sums {
@@ -130,81 +156,107 @@ struct Sums {
   int64_t deletedKb = 0;
 };
 
-// A file with a version, found by its group key's hash.
-struct HashedFile {
-  uint64_t keyHash;
-  uint32_t index;
-  bool operator<(const HashedFile& other) const {
-    return keyHash != other.keyHash ? keyHash < other.keyHash : index < other.index;
+// Neighbours in the run whose keys are equal, files [first, end), all with
+// a version; found by their key's hash. The versions of a file nearly
+// always stand side by side, so most groups are one such stretch.
+struct KeyStretch {
+  uint64_t keyHash = 0;
+  uint32_t first = 0;
+  uint32_t end = 0;
+  bool operator<(const KeyStretch& other) const {
+    return keyHash != other.keyHash ? keyHash < other.keyHash : first < other.first;
   }
 };
 
-// Which files of the run are kept. What it builds to find the groups is
-// freed before the lists grow by the run's files.
-std::vector<bool> keptFilesOfRun(const FolderRun& run) {
-  const auto nameAt = [&run](uint32_t index) {
-    return run.names.element(static_cast<int32_t>(index + 1), kRunFilePlace);
-  };
-  const auto keyAt = [&](uint32_t index) {
-    return GroupKeyPieces(nameAt(index), run.spans[index]);
-  };
-  std::vector<bool> kept(run.spans.size(), true);
-  std::vector<HashedFile> hashed;
-  hashed.reserve(static_cast<std::size_t>(std::count_if(
-      run.spans.begin(), run.spans.end(), [](VersionSpan span) { return span.length != 0; })));
-  for (uint32_t i = 0; i < run.spans.size(); ++i) {
-    if (run.spans[i].length != 0) hashed.push_back({keyAt(i).hash(), i});
-  }
-  // Files of one group end up side by side in source-list order; files of
-  // other groups whose keys share the hash are split off below.
-  std::sort(hashed.begin(), hashed.end());
+// What deciding a run's groups works in, kept from one run to the next.
+struct GroupScratch {
+  std::vector<KeyStretch> stretches;
   std::vector<uint32_t> members;
-  std::vector<std::optional<FileVersion>> versions;
-  for (std::size_t first = 0, runEnd = 0; first < hashed.size(); first = runEnd) {
-    runEnd = first + 1;
-    while (runEnd < hashed.size() && hashed[runEnd].keyHash == hashed[first].keyHash) ++runEnd;
-    for (std::size_t remaining = runEnd; remaining > first;) {
-      const GroupKeyPieces key = keyAt(hashed[first].index);
+  GroupVersions versions;
+  std::vector<bool> kept;
+};
+
+// Which files of the run are kept. What it builds to find the groups of a
+// big run is freed before the lists grow by the run's files.
+const std::vector<bool>& keptFilesOfRun(const FolderRun& run, GroupScratch& scratch) {
+  // Files of the runs nearly every folder holds.
+  constexpr std::size_t kScratchKept = 4096;
+  const auto keyAt = [&run](uint32_t index) {
+    return GroupKeyPieces(run.nameAt(index), run.files[index].span);
+  };
+  std::vector<bool>& kept = scratch.kept;
+  kept.assign(run.files.size(), true);
+  std::vector<KeyStretch>& stretches = scratch.stretches;
+  stretches.clear();
+  for (uint32_t i = 0; i < run.files.size(); ++i) {
+    if (run.files[i].span.length == 0) continue;
+    if (!stretches.empty() && stretches.back().end == i &&
+        keyAt(i) == keyAt(stretches.back().first)) {
+      stretches.back().end = i + 1;
+    } else {
+      stretches.push_back({0, i, i + 1});
+    }
+  }
+  for (KeyStretch& stretch : stretches) stretch.keyHash = keyAt(stretch.first).hash();
+  // The stretches of one group end up side by side, in source-list order;
+  // those of other groups whose keys share the hash are split off below.
+  std::sort(stretches.begin(), stretches.end());
+  std::vector<uint32_t>& members = scratch.members;
+  GroupVersions& versions = scratch.versions;
+  const auto decide = [&] {
+    if (members.size() < 2) return;
+    for (uint32_t i : members) {
+      const VersionSpan span = run.files[i].span;
+      versions.add(run.nameAt(i).substr(span.begin, span.length));
+    }
+    const std::vector<bool>& keeps = versions.decide();
+    for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
+  };
+  for (std::size_t first = 0, hashEnd = 0; first < stretches.size(); first = hashEnd) {
+    hashEnd = first + 1;
+    while (hashEnd < stretches.size() && stretches[hashEnd].keyHash == stretches[first].keyHash) {
+      ++hashEnd;
+    }
+    for (std::size_t remaining = hashEnd; remaining > first;) {
+      const GroupKeyPieces key = keyAt(stretches[first].first);
       members.clear();
       std::size_t others = first;
       for (std::size_t i = first; i < remaining; ++i) {
-        if (keyAt(hashed[i].index) == key) {
-          members.push_back(hashed[i].index);
+        if (i == first || keyAt(stretches[i].first) == key) {
+          for (uint32_t file = stretches[i].first; file < stretches[i].end; ++file) {
+            members.push_back(file);
+          }
         } else {
-          hashed[others++] = hashed[i];
+          stretches[others++] = stretches[i];
         }
       }
       remaining = others;
-      if (members.size() < 2) continue;
-      versions.clear();
-      for (uint32_t i : members) {
-        const VersionSpan span = run.spans[i];
-        versions.push_back(parseFileVersion(nameAt(i).substr(span.begin, span.length)));
-      }
-      const std::vector<bool> keeps = keptFilesOfGroup(versions);
-      for (std::size_t j = 0; j < members.size(); ++j) kept[members[j]] = keeps[j];
+      decide();
     }
   }
+  if (stretches.capacity() > kScratchKept) stretches = {};
+  if (members.capacity() > kScratchKept) members = {};
   return kept;
 }
 
 // Decides every file of the run and appends it to the keep or the delete list.
 // REQUIRES: the array's elements end with their NUL, as text values do.
-void closeFolderRun(FolderRun& run, Sums& sums) {
-  const std::vector<bool> kept = keptFilesOfRun(run);
-  const std::string_view folder = run.folder.view();
-  for (std::size_t i = 0; i < run.names.size(); ++i) {
-    const std::string_view name = run.names.element(static_cast<int32_t>(i + 1), kRunFilePlace);
+void closeFolderRun(FolderRun& run, Sums& sums, GroupScratch& scratch) {
+  const std::vector<bool>& kept = keptFilesOfRun(run, scratch);
+  const char* folderData = run.folder.data();
+  FolderSizes sizes(run.folderText);
+  for (uint32_t i = 0; i < run.files.size(); ++i) {
+    const std::string_view name = run.nameAt(i);
     if (kept[i]) {
-      addListItem(Cell::IdListKeep, name.data(), folder.data());
-      sums.keptKb += fileSizeKbIn(folder, name);
+      addListItem(Cell::IdListKeep, name.data(), folderData);
+      sums.keptKb += sizes.kilobytesOf(name);
     } else {
-      addListItem(Cell::IdListDelete, name.data(), folder.data());
-      sums.deletedKb += fileSizeKbIn(folder, name);
+      addListItem(Cell::IdListDelete, name.data(), folderData);
+      sums.deletedKb += sizes.kilobytesOf(name);
     }
   }
   run.names.clear();
-  run.spans.clear();
+  run.files.clear();
   setGroupCounter(1);
 }
 
@@ -222,23 +274,24 @@ void classify() {
   const BetweenMarkers markers = versionMarkers();
   FolderRun run;
   Sums sums;
+  GroupScratch scratch;
   for (int32_t index = 0; index < files; ++index) {
     Text name = listItemText(Cell::IdListSource, index);
     Text folder = listItemData(Cell::IdListSource, index);
     if (index == 0) {
-      run.folder = std::move(folder);
-    } else if (!textEquals(folder.view(), run.folder.view())) {
-      closeFolderRun(run, sums);
-      run.folder = std::move(folder);
+      run.open(std::move(folder));
+    } else if (!run.isFolder(folder)) {
+      closeFolderRun(run, sums, scratch);
+      run.open(std::move(folder));
     }
-    const std::optional<VersionSpan> span =
-        versionSpanAt(name.view(), tildeOf(name.data()), markers);
-    setGroupKey(Text::copyOf(span ? GroupKeyPieces(name.view(), *span).text() : std::string()));
-    run.spans.push_back(span.value_or(VersionSpan{}));
+    const std::string_view nameText = name.view();
+    const std::optional<VersionSpan> span = versionSpanAt(nameText, tildeOf(name.data()), markers);
+    setGroupKey(span ? GroupKeyPieces(nameText, *span).value() : Text::copyOf({}));
+    run.files.push_back({static_cast<uint32_t>(nameText.size()), span.value_or(VersionSpan{})});
     run.names.append(std::move(name));
     setGroupCounter(groupCounter() + 1);
   }
-  if (files > 0) closeFolderRun(run, sums);
+  if (files > 0) closeFolderRun(run, sums, scratch);
   appendReadOut(Cell::IdListKeep, Cell::ConstKeepLabel, sums.keptKb);
   appendReadOut(Cell::IdListDelete, Cell::ConstDeleteLabel, sums.deletedKb);
   endOfRunSteps();

@@ -12,7 +12,9 @@
 // digits, never the second or fourth byte of a four-byte character.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,8 @@ struct FileVersion {
 
 // The version a version text names; none when the text holds no digit.
 std::optional<FileVersion> parseFileVersion(std::string_view text);
+// Whether parseFileVersion(text) names a version, without reading it.
+bool namesAVersion(std::string_view text);
 
 // True when `a` is provably lower than `b`.
 bool isLowerVersion(const FileVersion& a, const FileVersion& b);
@@ -40,5 +44,37 @@ bool isLowerVersion(const FileVersion& a, const FileVersion& b);
 // REQUIRES: no two versions have the same text (the names of one folder's
 // versions of a file differ only in it).
 std::vector<bool> keptFilesOfGroup(const std::vector<std::optional<FileVersion>>& versions);
+
+// The same decision over the version texts where they stand (in the names),
+// group after group, reusing its memory from one group to the next.
+class GroupVersions {
+ public:
+  // The next file's version text; "" for a file that has no version.
+  // REQUIRES: every other text names a version (namesAVersion); the text
+  // stays where it is until decide().
+  void add(std::string_view version);
+  // Which of the files added are kept, in the order added (as
+  // keptFilesOfGroup); the group is empty again, and the answer stays valid
+  // until the next decide().
+  const std::vector<bool>& decide();
+
+ private:
+  struct Version {
+    bool negative;
+    bool aboveZero;
+    uint32_t firstRun;  // in runs_
+    uint32_t runCount;
+  };
+  std::span<const std::string_view> runsOf(const Version& version) const;
+  void findGreatest();
+  void decideOneRunEach();
+
+  std::vector<Version> versions_;
+  std::vector<std::string_view> runs_;  // each version's runs, one version after another
+  std::vector<uint32_t> alive_;
+  std::vector<uint32_t> greatest_;
+  std::vector<bool> kept_;
+  bool oneRunEach_ = true;  // no version added has more than one run
+};
 
 }  // namespace qm::app

@@ -69,6 +69,11 @@ TEST(FileVersionTest, OnlyDigitCharactersCount) {
   EXPECT_TRUE(zeros.negative);
   EXPECT_EQ(zeros.runs, (std::vector<std::string>{"7", ""}));
   EXPECT_EQ(zeros.text, "x-007.000");
+  // The classification's test for a version reads no version.
+  for (std::string_view text : {"", "abc", "-", "\x81\x30\x81\x30", "\x81\x39\xEE\x39" "7",
+                                "\xB0\xA1" "5", "\x81", "x-007.000", "\xB0" "3"}) {
+    EXPECT_EQ(namesAVersion(text), parseFileVersion(text).has_value()) << text;
+  }
 }
 
 // The keep rule alone, over the versions of one group in source-list order
@@ -90,6 +95,8 @@ TEST(FileVersionTest, KeepsTheGreatestVersionsAndWhatIsNotLowerThanThem) {
       {"negative, below a kept one", {"-3", "4"}, {false, true}},
       {"none above 0", {"0", "-1"}, {true, true}},
       {"0 below a kept one", {"0", "2"}, {false, true}},
+      {"minus 0 and one version written two ways", {"-0", "3", "03"}, {false, true, true}},
+      {"runs, 0 and no version", {"", "0", "1.2", "1.10"}, {true, false, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/bound_cells.h"
 #include "app/text/file_size.h"
@@ -36,11 +37,12 @@ Text searchNext(const Text* pattern, uintptr_t mask, uintptr_t flag, uintptr_t* 
       QM_SERVICE_DIR_SEARCH, {patternAddress, mask, flag, reinterpret_cast<uintptr_t>(handle)}));
 }
 
-// The folder text that the per-file handler wrote last in this thread's
-// scan; none before the scan's first file. Only the handler writes the
-// folder text, and the files of one folder come one after the other, so it
-// is written once for each folder's run of files.
-thread_local std::optional<std::string> writtenFolderText;
+// The folder text that the per-file handler wrote last in the scan this
+// thread runs, with the sizes of its files; none before the scan's first
+// file. Only the handler writes the folder text, and the files of one folder
+// come one after the other, so it is written once for each folder's run of
+// files. The scan holds it; the thread reaches it through a plain pointer.
+thread_local std::optional<FolderSizes>* writtenFolder = nullptr;
 
 void scanFolder(const char* folder, const char* pattern, Cell handler) {
   const std::string_view separator = constText(Cell::ConstSeparator);
@@ -84,8 +86,10 @@ void scanFolder(const char* folder, const char* pattern, Cell handler) {
 }  // namespace
 
 void folderScan(const char* folder, const char* pattern, Cell handler) {
-  writtenFolderText.reset();
+  std::optional<FolderSizes> written;
+  std::optional<FolderSizes>* const outer = std::exchange(writtenFolder, &written);
   scanFolder(folder, pattern, handler);
+  writtenFolder = outer;
 }
 
 void perFileHandler(const char* folder, const char* name) {
@@ -93,11 +97,17 @@ void perFileHandler(const char* folder, const char* name) {
   const std::string_view folderText =
       folder != nullptr ? std::string_view(folder) : std::string_view();
   const std::string_view nameText = name != nullptr ? std::string_view(name) : std::string_view();
-  if (!writtenFolderText || *writtenFolderText != folderText) {
+  std::optional<FolderSizes> outsideAScan;
+  std::optional<FolderSizes>& written = writtenFolder != nullptr ? *writtenFolder : outsideAScan;
+  if (!written || written->folder() != folderText) {
     setWindowFolderText(folder);
-    writtenFolderText.emplace(folderText);
+    if (written) {
+      written->setFolder(folderText);
+    } else {
+      written.emplace(folderText);
+    }
   }
-  addToSizeTotal(fileSizeKbIn(folderText, nameText));
+  addToSizeTotal(written->kilobytesOf(nameText));
   ScanProgress::fileFound(folderText);
 }
 

@@ -245,8 +245,11 @@ bool Runtime::startProgramThread(uintptr_t routineCell) {
   const uint64_t serial = nextThreadSerial_++;
   try {
     // The new thread's end waits for this lock: it is counted before then.
+    // The thread writes the lists it fills as their one writer.
     threads_.emplace(serial, std::thread([this, routineCell, serial] {
+                       model_.beginWriting();
                        callRoutineCell(routineCell, 0, nullptr);
+                       model_.endWriting();
                        programThreadEnded(serial);
                      }));
   } catch (const std::system_error&) {

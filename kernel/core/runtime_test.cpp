@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "kernel/testing/fake_view.h"
@@ -236,6 +237,33 @@ TEST_F(RuntimeTest, AnEventFromAnotherThreadIsQueuedWithItsOwnTextCopy) {
   EXPECT_TRUE(seen.calls.empty());
   view->runMessageLoop();
   EXPECT_EQ(seen.texts, std::vector<std::string>{"/tmp/History"});
+}
+
+// A thread the program starts writes the lists it fills as their one writer:
+// another thread's clearing waits for the writer's next call on the list.
+std::promise<void>* writerAppended = nullptr;
+std::shared_future<void> listCleared;
+
+TEST_F(RuntimeTest, AThreadTheProgramStartsWritesItsListsAsTheirOneWriter) {
+  std::promise<void> appended, cleared;
+  writerAppended = &appended;
+  listCleared = cleared.get_future().share();
+  code.set(testing::kClearCell, [](uint32_t, const qm_cell*) {
+    UnitModel& model = Runtime::current()->model();
+    model.addItem(testing::kLeftList, "a");
+    writerAppended->set_value();
+    listCleared.wait();
+    model.addItem(testing::kLeftList, "b");
+  });
+  ASSERT_TRUE(runtime->startProgramThread(
+      reinterpret_cast<uintptr_t>(code.cells.data() + testing::kClearCell / 8)));
+  appended.get_future().wait();
+  runtime->model().clearList(testing::kLeftList);
+  EXPECT_EQ(runtime->model().itemCount(testing::kLeftList), 1u);
+  cleared.set_value();
+  runtime->waitForThreads();
+  EXPECT_EQ(runtime->model().itemCount(testing::kLeftList), 1u);
+  EXPECT_EQ(runtime->model().itemText(testing::kLeftList, 0), "b");
 }
 
 TEST_F(RuntimeTest, ExitRoutinesRunOnce) {

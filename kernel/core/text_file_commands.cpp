@@ -4,10 +4,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <variant>
 #include <vector>
 
+#include "base/mutex.h"
 #include "kernel/core/code_page.h"
 #include "kernel/core/heap.h"
 #include "kernel/files/run_folder.h"
@@ -59,8 +59,66 @@ struct ReturnedFile {
            path.starts_with(folderText);
   }
 };
-thread_local ReturnedFile returnedFile;
 std::atomic<uint64_t> heldSearches{0};
+
+// The folder of the held run in which this thread asked for a file's size
+// last, known by the text the paths of its files begin with (up to and with
+// the "/" before the name): the program asks for the sizes of one folder's
+// files after another, in folder order.
+struct AskedFolder {
+  uint64_t holding = 0;          // heldRunHolding() when the folder was found
+  std::weak_ptr<RunFolder> run;  // keeps the listing alive while it is read
+  std::string pathPrefix;
+  const FolderListing* listing = nullptr;  // null: none
+  std::size_t hint = 0;                    // where to look first: after the last file found
+
+  // The part of `path` that names a file in this folder, when it does.
+  std::optional<std::string_view> nameIn(std::string_view path) const {
+    if (listing == nullptr || path.size() <= pathPrefix.size() || !path.starts_with(pathPrefix))
+      return std::nullopt;
+    const std::string_view name = path.substr(pathPrefix.size());
+    if (name.find('/') != std::string_view::npos) return std::nullopt;
+    return name;
+  }
+};
+
+// What each thread's searches and size queries remember. A thread reaches
+// its own through a plain pointer: in a loaded module every reach of a
+// thread-local variable with a destructor costs calls into the loader (and
+// the size query reaches it on every call), and on Windows the destructors
+// of such variables on the kernel's own threads do not run in a dependable
+// order with the storage they live in. Each thread's stays for the life of
+// the process, in the list of all of them: a few hundred bytes a thread.
+struct ThreadFiles {
+  ReturnedFile returned;
+  AskedFolder asked;
+};
+thread_local ThreadFiles* threadFiles = nullptr;
+
+class ThreadFilesList {
+ public:
+  ThreadFiles* add() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    all_.push_back(std::make_unique<ThreadFiles>());
+    return all_.back().get();
+  }
+
+ private:
+  Mutex mutex_;
+  std::vector<std::unique_ptr<ThreadFiles>> all_ GUARDED_BY(mutex_);
+};
+
+[[gnu::noinline]] ThreadFiles& newThreadFiles() {
+  // Never destroyed: a thread may still be ending when the process does.
+  static ThreadFilesList* const list = new ThreadFilesList;
+  threadFiles = list->add();
+  return *threadFiles;
+}
+
+ThreadFiles& thisThreadsFiles() {
+  ThreadFiles* files = threadFiles;
+  return files != nullptr ? *files : newThreadFiles();
+}
 
 // A search of a folder of the held run, served from what the tree reader
 // read: "." and ".." first for sub-folders, as the file system search gives
@@ -106,7 +164,7 @@ class HeldSearch {
 
  private:
   void noteReturned(std::string_view name, int64_t size) {
-    ReturnedFile& file = returnedFile;
+    ReturnedFile& file = thisThreadsFiles().returned;
     if (folderText_.empty() || name.size() > sizeof file.name) {
       file.search = 0;
       return;
@@ -141,36 +199,56 @@ class HeldSearch {
 using Search = std::variant<platform::DirectorySearch, HeldSearch>;
 
 // Open directory searches by handle. A handle is a number of the kernel's own,
-// never an address, so a stale handle from the program is recognised.
+// never an address, so a stale handle from the program is recognised. The
+// program goes on with one search for many names: the search found last is
+// kept at hand.
 class Searches {
  public:
-  uintptr_t open(Search search) {
-    std::lock_guard lock(mutex_);
+  uintptr_t open(Search search) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     uintptr_t handle = nextHandle_++;
-    searches_.emplace(handle, std::move(search));
+    last_ = &searches_.emplace(handle, std::move(search)).first->second;
+    lastHandle_ = handle;
     return handle;
   }
   // The next name as a new text; the empty text at the end.
-  char* nextText(uintptr_t handle) {
-    std::lock_guard lock(mutex_);
-    auto found = searches_.find(handle);
-    if (found == searches_.end()) return heapText("");
+  char* nextText(uintptr_t handle) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    Search* found = find(handle);
+    if (found == nullptr) return heapText("");
     return std::visit(
         [](auto& search) {
           const auto name = search.next();
           return heapText(name ? std::string_view(*name) : std::string_view());
         },
-        found->second);
+        *found);
   }
-  void close(uintptr_t handle) {
-    std::lock_guard lock(mutex_);
+  void close(uintptr_t handle) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    if (handle == lastHandle_) {
+      last_ = nullptr;
+      lastHandle_ = 0;
+    }
     searches_.erase(handle);
   }
 
  private:
-  std::mutex mutex_;
-  uintptr_t nextHandle_ = 1;
-  std::map<uintptr_t, Search> searches_;
+  Search* find(uintptr_t handle) REQUIRES(mutex_) {
+    if (handle != lastHandle_ || last_ == nullptr) {
+      const auto found = searches_.find(handle);
+      if (found == searches_.end()) return nullptr;
+      last_ = &found->second;
+      lastHandle_ = handle;
+    }
+    return last_;
+  }
+
+  Mutex mutex_;
+  uintptr_t nextHandle_ GUARDED_BY(mutex_) = 1;
+  std::map<uintptr_t, Search> searches_ GUARDED_BY(mutex_);
+  // The search found last (a map's entries stay where they are) and its handle.
+  Search* last_ GUARDED_BY(mutex_) = nullptr;
+  uintptr_t lastHandle_ GUARDED_BY(mutex_) = 0;
 };
 
 Searches& searches() {
@@ -206,15 +284,45 @@ Search startSearch(std::string_view patternPath, platform::EntryKind kind) {
 // listed no such file (below the held folder nothing is looked up by path),
 // nothing for a path outside the run.
 std::optional<int64_t> heldFileSize(std::string_view path) {
+  const uint64_t holding = heldRunHolding();
   // A name the search listed is the file the run listed under it.
-  if (returnedFile.names(path) && returnedFile.holding == heldRunHolding()) {
-    return returnedFile.size;
+  ThreadFiles& files = thisThreadsFiles();
+  const ReturnedFile& returned = files.returned;
+  if (returned.names(path) && returned.holding == holding) return returned.size;
+  AskedFolder& asked = files.asked;
+  if (asked.holding == holding) {
+    if (const auto name = asked.nameIn(path)) {
+      if (const auto run = asked.run.lock()) {
+        const FileRecord* file = asked.listing->file(*name, asked.hint);
+        if (file == nullptr) return -1;
+        // The next file asked for is most often the next in the folder.
+        ++asked.hint;
+        return file->size;
+      }
+    }
   }
-  auto run = heldRun();
+  uint64_t heldNow = 0;
+  auto run = heldRun(heldNow);
   if (!run) return std::nullopt;
   auto below = run->below(path);
   if (!below) return std::nullopt;
-  return run->listedFileSize(*below).value_or(-1);
+  const RunFolder::Place place = run->placeOf(*below);
+  if (place.folder == nullptr) return -1;
+  // The path ends with the name (below() takes off a trailing "/" only):
+  // every path of the same beginning and another name names a file of this
+  // folder.
+  if (!place.name.empty() && path.ends_with(place.name)) {
+    asked.holding = heldNow;
+    asked.run = run;
+    asked.pathPrefix.assign(path.substr(0, path.size() - place.name.size()));
+    asked.listing = place.folder;
+    asked.hint = 0;
+  }
+  std::size_t hint = 0;
+  const FileRecord* file = place.folder->file(place.name, hint);
+  if (file == nullptr) return -1;
+  if (asked.listing == place.folder) asked.hint = hint + 1;
+  return file->size;
 }
 
 // Items: the file's path text, the count n and address of the n path texts

@@ -94,16 +94,14 @@ std::optional<std::string_view> RunFolder::below(std::string_view path) const {
   return rest;
 }
 
-std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
+RunFolder::Place RunFolder::placeOf(std::string_view path) {
   const auto [key, name] = folderAndName(path);
-  MutexLock lock(lastFolderMutex_);
-  if (lastFolder_ == nullptr || lastFolderKey_ != key) {
-    lastFolder_ = tree_->listing(key);
-    lastFolderKey_ = key;
-    lastFile_ = 0;
-  }
-  if (lastFolder_ == nullptr) return std::nullopt;
-  const FileRecord* file = lastFolder_->file(name, lastFile_);
+  return {tree_->listing(key), name};
+}
+
+std::optional<int64_t> RunFolder::listedFileSize(std::string_view path) {
+  const Place place = placeOf(path);
+  const FileRecord* file = place.folder != nullptr ? place.folder->file(place.name) : nullptr;
   if (file == nullptr) return std::nullopt;
   return file->size;
 }

@@ -76,9 +76,16 @@ class RunFolder {
   // The listing of folder `key` below the root, or null when this run has
   // no such folder.
   const FolderListing* listing(std::string_view key) { return tree_->listing(key); }
+  // Where the file at `path` below the root would be listed: the listing of
+  // its folder (null when this run has no such folder) and its name there.
+  struct Place {
+    const FolderListing* folder = nullptr;
+    std::string_view name;
+  };
+  Place placeOf(std::string_view path);
   // The size this run measured for the file at `path` below the root, or
   // nothing when the run did not list such a file.
-  std::optional<int64_t> listedFileSize(std::string_view path) EXCLUDES(lastFolderMutex_);
+  std::optional<int64_t> listedFileSize(std::string_view path);
 
   // A deletion's outcome (QM_DELETE_*) and, for QM_DELETE_FAILED, the
   // system's words (UTF-8).
@@ -144,13 +151,6 @@ class RunFolder {
   const std::function<void()> afterChecking_;
   const platform::TrashPlaces trashPlaces_;
   std::unique_ptr<TreeReader> tree_;
-
-  // The folder the last size was asked in: the program measures the files
-  // of one folder after another.
-  Mutex lastFolderMutex_;
-  std::string lastFolderKey_ GUARDED_BY(lastFolderMutex_);
-  const FolderListing* lastFolder_ GUARDED_BY(lastFolderMutex_) = nullptr;
-  std::size_t lastFile_ GUARDED_BY(lastFolderMutex_) = 0;
 
   Mutex deletionMutex_;
   std::optional<bool> rootInPlace_ GUARDED_BY(deletionMutex_);

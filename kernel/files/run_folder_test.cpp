@@ -250,6 +250,30 @@ TEST_F(RunFolderTest, ASizeAskedRightAfterTheSearchIsThatOfTheHeldRun) {
   EXPECT_EQ(command(fileSizeCommand, {top + "a.dat"}), 5u) << "the file system's, with no run";
 }
 
+// Sizes asked folder after folder, as the classification asks them, each
+// come from the listing of the folder the path names, of the run held now.
+TEST_F(RunFolderTest, SizesAskedFolderAfterFolderAreThoseOfEachFoldersListing) {
+  file("History/a.dat", 10);
+  file("History/b.dat", 11);
+  file("History/S/a.dat", 20);
+  file("History/S/T/a.dat", 30);
+  hold("History");
+  const std::string top = (work / "History").string() + "/";
+  ASSERT_EQ(scan("History").size(), 4u);
+  file("History/S/late.dat");
+  const std::pair<std::string, int64_t> asked[] = {
+      {"a.dat", 10},     {"b.dat", 11},      {"S/a.dat", 20}, {"S/T/a.dat", 30},
+      {"S/late.dat", -1}, {"S/a.dat", 20},    {"S/", -1},      {"S//a.dat", -1},
+      {"a.dat", 10},     {"S/T/none", -1},   {"S/T/a.dat", 30}};
+  for (const auto& [below, size] : asked) {
+    EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + below})), size) << below;
+  }
+  fs::resize_file(work / "History/S/a.dat", 5);
+  hold("History");
+  ASSERT_EQ(scan("History").size(), 5u);
+  EXPECT_EQ(command(fileSizeCommand, {top + "S/a.dat"}), 5u) << "measured by the run held now";
+}
+
 TEST_F(RunFolderTest, ASubFolderSwappedForALinkDuringTheScanIsNotFollowed) {
   file("History/a.~(1).dat");
   file("History/sub/only.~(1).dat");
