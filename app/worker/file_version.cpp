@@ -172,13 +172,12 @@ const std::vector<bool>& GroupVersions::decide() {
     for (std::size_t i = 0; i < versions_.size(); ++i) {
       if (kept_[i]) continue;
       const Version& version = versions_[i];
-      kept_[i] = version.runCount == 0 || std::none_of(greatest_.begin(), greatest_.end(),
-                                                       [&](uint32_t k) {
-                                                         const Version& other = versions_[k];
-                                                         return isLowerVersion(
-                                                             version.negative, runsOf(version),
-                                                             other.negative, runsOf(other));
-                                                       });
+      kept_[i] =
+          version.runCount == 0 ||
+          std::none_of(greatest_.begin(), greatest_.end(), [&](uint32_t k) {
+            const Version& other = versions_[k];
+            return isLowerVersion(version.negative, runsOf(version), other.negative, runsOf(other));
+          });
     }
   }
   versions_.clear();

@@ -70,8 +70,14 @@ TEST(FileVersionTest, OnlyDigitCharactersCount) {
   EXPECT_EQ(zeros.runs, (std::vector<std::string>{"7", ""}));
   EXPECT_EQ(zeros.text, "x-007.000");
   // The classification's test for a version reads no version.
-  for (std::string_view text : {"", "abc", "-", "\x81\x30\x81\x30", "\x81\x39\xEE\x39" "7",
-                                "\xB0\xA1" "5", "\x81", "x-007.000", "\xB0" "3"}) {
+  for (std::string_view text : {"", "abc", "-", "\x81\x30\x81\x30",
+                                "\x81\x39\xEE\x39"
+                                "7",
+                                "\xB0\xA1"
+                                "5",
+                                "\x81", "x-007.000",
+                                "\xB0"
+                                "3"}) {
     EXPECT_EQ(namesAVersion(text), parseFileVersion(text).has_value()) << text;
   }
 }

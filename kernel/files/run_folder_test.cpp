@@ -262,9 +262,9 @@ TEST_F(RunFolderTest, SizesAskedFolderAfterFolderAreThoseOfEachFoldersListing) {
   ASSERT_EQ(scan("History").size(), 4u);
   file("History/S/late.dat");
   const std::pair<std::string, int64_t> asked[] = {
-      {"a.dat", 10},     {"b.dat", 11},      {"S/a.dat", 20}, {"S/T/a.dat", 30},
-      {"S/late.dat", -1}, {"S/a.dat", 20},    {"S/", -1},      {"S//a.dat", -1},
-      {"a.dat", 10},     {"S/T/none", -1},   {"S/T/a.dat", 30}};
+      {"a.dat", 10},      {"b.dat", 11},    {"S/a.dat", 20},  {"S/T/a.dat", 30},
+      {"S/late.dat", -1}, {"S/a.dat", 20},  {"S/", -1},       {"S//a.dat", -1},
+      {"a.dat", 10},      {"S/T/none", -1}, {"S/T/a.dat", 30}};
   for (const auto& [below, size] : asked) {
     EXPECT_EQ(static_cast<int64_t>(command(fileSizeCommand, {top + below})), size) << below;
   }
