@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/testing/tree_walk.h"
 #include "platform/folder_handle.h"
 #include "platform/testing/temp_folder.h"
 
@@ -22,28 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::TempFolder;
-
-platform::FolderHandle openRoot(const std::string& path) {
-  auto outcome = platform::FolderHandle::OpenOutcome::Unreadable;
-  std::string why;
-  auto root = platform::FolderHandle::open(path, outcome, why);
-  EXPECT_TRUE(root.has_value()) << why;
-  return std::move(*root);
-}
-
-// The files below the root as the program's walk meets them ("a/b/x.dat"):
-// a folder's files, then its sub-folders in folder order.
-void walk(TreeReader& reader, const std::string& key, std::vector<std::string>& files) {
-  const FolderListing* listing = reader.listing(key);
-  ASSERT_NE(listing, nullptr) << key;
-  const std::string prefix = key.empty() ? "" : key + "/";
-  for (const FileRecord& file : listing->files) {
-    files.push_back(prefix + std::string(listing->name(file.nameOffset, file.nameLength)));
-  }
-  for (const SubFolderRecord& sub : listing->subFolders) {
-    walk(reader, prefix + std::string(listing->name(sub.nameOffset, sub.nameLength)), files);
-  }
-}
+using testing::openRoot;
+using testing::walk;
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/files/tree_reader.h"
+#include "kernel/testing/tree_walk.h"
 #include "platform/folder_handle.h"
 #include "platform/testing/temp_folder_win32.h"
 #include "platform/wide_text_win32.h"
@@ -22,33 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::Win32TempFolder;
+using testing::openRoot;
+using testing::walk;
 
 fs::path pathOf(const std::string& utf8) { return fs::path(platform::toWide(utf8)); }
 
 void makeFile(const std::string& path) {
   fs::create_directories(pathOf(path).parent_path());
   std::ofstream(pathOf(path)) << "x";
-}
-
-platform::FolderHandle openRoot(const std::string& path) {
-  auto outcome = platform::FolderHandle::OpenOutcome::Unreadable;
-  std::string why;
-  auto root = platform::FolderHandle::open(path, outcome, why);
-  EXPECT_TRUE(root.has_value()) << why;
-  return std::move(*root);
-}
-
-// The files below the root as the program's walk meets them, sorted.
-void walk(TreeReader& reader, const std::string& key, std::vector<std::string>& files) {
-  const FolderListing* listing = reader.listing(key);
-  ASSERT_NE(listing, nullptr) << key;
-  const std::string prefix = key.empty() ? "" : key + "/";
-  for (const FileRecord& file : listing->files) {
-    files.push_back(prefix + std::string(listing->name(file.nameOffset, file.nameLength)));
-  }
-  for (const SubFolderRecord& sub : listing->subFolders) {
-    walk(reader, prefix + std::string(listing->name(sub.nameOffset, sub.nameLength)), files);
-  }
 }
 
 std::vector<std::string> walked(TreeReader& reader) {
