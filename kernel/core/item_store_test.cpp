@@ -120,7 +120,7 @@ TEST(ItemStoreTest, DataSetOnAnyItemReadsAsAPlainListWould) {
       const std::string& folder =
           pick(4) == 0 || expected.empty() ? folders[pick(folders.size())] : expected.back();
       const std::string_view data = folder;
-      const std::string text = "f" + std::to_string(step);
+      const std::string text = std::string("f").append(std::to_string(step));
       if (folder.empty()) {
         if (!store.appendInPlace(text, nullptr)) store.append(text);
       } else if (!store.appendInPlace(text, &data)) {
