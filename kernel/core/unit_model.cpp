@@ -153,8 +153,7 @@ bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view d
     entry->writer.assertCallingThread();
     makeWaitingChanges(*entry, released);
   } else if (!entry->writer.isFree()) {
-    entry->waiting.push_back({WaitingChange::Kind::SetData, {}, std::string(data), index});
-    entry->hasWaiting.store(true, std::memory_order_release);
+    queueChange(*entry, {WaitingChange::Kind::SetData, {}, std::string(data), index});
     return true;
   }
   if (index >= entry->items.size()) return false;
@@ -162,26 +161,34 @@ bool UnitModel::setItemData(uint32_t list, std::size_t index, std::string_view d
   return true;
 }
 
-void UnitModel::addItem(uint32_t list, std::string_view text) {
-  Unit* entry = listUnit(list);
-  if (entry == nullptr) return;
-  if (entry->writer.isCallingThread()) {
-    entry->writer.assertCallingThread();
-    appendAsWriter(*entry, text, nullptr);
-    return;
-  }
-  appendLocked(*entry, text, nullptr);
-}
+void UnitModel::addItem(uint32_t list, std::string_view text) { addListItem(list, text, nullptr); }
 
 void UnitModel::addItem(uint32_t list, std::string_view text, std::string_view data) {
+  addListItem(list, text, &data);
+}
+
+void UnitModel::addListItem(uint32_t list, std::string_view text, const std::string_view* data) {
   Unit* entry = listUnit(list);
   if (entry == nullptr) return;
   if (entry->writer.isCallingThread()) {
     entry->writer.assertCallingThread();
-    appendAsWriter(*entry, text, &data);
+    appendAsWriter(*entry, text, data);
     return;
   }
-  appendLocked(*entry, text, &data);
+  appendLocked(*entry, text, data);
+}
+
+void UnitModel::queueChange(Unit& entry, WaitingChange change) const {
+  entry.waiting.push_back(std::move(change));
+  entry.hasWaiting.store(true, std::memory_order_release);
+}
+
+void UnitModel::appendItem(Unit& entry, std::string_view text, const std::string_view* data) const {
+  if (data != nullptr) {
+    entry.items.append(text, *data, dataTexts_);
+  } else {
+    entry.items.append(text);
+  }
 }
 
 void UnitModel::appendAsWriter(Unit& entry, std::string_view text, const std::string_view* data) {
@@ -193,11 +200,7 @@ void UnitModel::appendAsWriter(Unit& entry, std::string_view text, const std::st
   ItemStore::Growth growth = entry.items.growFor(text, data);
   MutexLock lock(mutex_);
   entry.items.install(growth);
-  if (data != nullptr) {
-    entry.items.append(text, *data, dataTexts_);
-  } else {
-    entry.items.append(text);
-  }
+  appendItem(entry, text, data);
 }
 
 void UnitModel::appendLocked(Unit& entry, std::string_view text, const std::string_view* data) {
@@ -205,16 +208,11 @@ void UnitModel::appendLocked(Unit& entry, std::string_view text, const std::stri
   if (entry.writer.isFree()) {
     // A thread that writes lists takes a list that nobody writes.
     if (writingDepth > 0) entry.writer.takeForCallingThread();
-    if (data != nullptr) {
-      entry.items.append(text, *data, dataTexts_);
-    } else {
-      entry.items.append(text);
-    }
+    appendItem(entry, text, data);
     return;
   }
-  entry.waiting.push_back({WaitingChange::Kind::Append, std::string(text),
-                           data != nullptr ? std::optional<std::string>(*data) : std::nullopt, 0});
-  entry.hasWaiting.store(true, std::memory_order_release);
+  queueChange(entry, {WaitingChange::Kind::Append, std::string(text),
+                      data != nullptr ? std::optional<std::string>(*data) : std::nullopt, 0});
 }
 
 void UnitModel::clearList(uint32_t list) {
@@ -228,8 +226,7 @@ void UnitModel::clearList(uint32_t list) {
       entry->writer.assertCallingThread();
       makeWaitingChanges(*entry, released);
     } else if (!entry->writer.isFree()) {
-      entry->waiting.push_back({WaitingChange::Kind::Clear, {}, {}, 0});
-      entry->hasWaiting.store(true, std::memory_order_release);
+      queueChange(*entry, {WaitingChange::Kind::Clear, {}, {}, 0});
       return;
     }
     clearLocked(*entry, released);

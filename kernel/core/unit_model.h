@@ -182,6 +182,13 @@ class UnitModel {
   // The writer makes the changes other threads left for its list.
   void takeWaitingChanges(Unit& entry) const REQUIRES(entry.writer) EXCLUDES(mutex_);
   void makeWaitingChanges(Unit& entry, ItemStore& released) const REQUIRES(mutex_, entry.writer);
+  void addListItem(uint32_t list, std::string_view text, const std::string_view* data)
+      EXCLUDES(mutex_);
+  // Leaves a change for the list's writer to make.
+  void queueChange(Unit& entry, WaitingChange change) const REQUIRES(mutex_);
+  // Appends an item, with its data when `data` is not null.
+  void appendItem(Unit& entry, std::string_view text, const std::string_view* data) const
+      REQUIRES(mutex_);
   void appendAsWriter(Unit& entry, std::string_view text, const std::string_view* data)
       REQUIRES(entry.writer) EXCLUDES(mutex_);
   void appendLocked(Unit& entry, std::string_view text, const std::string_view* data)
