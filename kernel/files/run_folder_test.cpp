@@ -509,13 +509,16 @@ TEST_F(RunFolderTest, AFileRenamedOverTheListedOneAfterItsCheckIsNotDeleted) {
       << "the unlisted file is still there";
 }
 
+// A change made to the held folder between its scan and a deletion, and the
+// outcome the deletion then has.
+struct ChangeSinceScan {
+  const char* what;
+  void (*change)(const fs::path& history);
+  int32_t outcome;
+};
+
 TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) {
-  struct Case {
-    const char* what;
-    void (*change)(const fs::path& history);
-    int32_t outcome;
-  };
-  const Case cases[] = {
+  const ChangeSinceScan cases[] = {
       {"unchanged", [](const fs::path&) {}, QM_DELETE_DONE},
       {"written to since the scan",
        [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "x"; },
@@ -532,7 +535,7 @@ TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) 
       {"the kept file removed", [](const fs::path& h) { fs::remove(h / "a.~(3).dat"); },
        QM_DELETE_KEPT_CHANGED},
   };
-  for (const Case& c : cases) {
+  for (const ChangeSinceScan& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"a.~(1).dat", "a.~(2).dat", "a.~(3).dat"})
       file(std::string("History/") + name, 2);
@@ -556,12 +559,7 @@ TEST_F(RunFolderTest, DeletesOnlyWhileTheFileAndTheFilesNamedWithItAreAsListed) 
 // Each case has a home trash of its own beside the dropped folder: the user's
 // real trash is never touched.
 TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
-  struct Case {
-    const char* what;
-    void (*change)(const fs::path& history);
-    int32_t outcome;
-  };
-  const Case cases[] = {
+  const ChangeSinceScan cases[] = {
       {"unchanged", [](const fs::path&) {}, QM_DELETE_DONE},
       {"written to since the scan",
        [](const fs::path& h) { std::ofstream(h / "a.~(1).dat", std::ios::app) << "x"; },
@@ -572,7 +570,7 @@ TEST_F(RunFolderTest, MovesToTheTrashOnlyWhatADeletionWouldDelete) {
       {"gone since the scan", [](const fs::path& h) { fs::remove(h / "a.~(1).dat"); },
        QM_DELETE_GONE},
   };
-  for (const Case& c : cases) {
+  for (const ChangeSinceScan& c : cases) {
     SCOPED_TRACE(c.what);
     file("History/sub/a.~(1).dat", 2);
     file("History/sub/a.~(2).dat", 2);
